@@ -1,0 +1,232 @@
+#include "Framework/DebugDraw.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace
+{
+bool g_glEnabled = false;
+DrawRecorder* g_recorder = nullptr;
+
+const b2Color k_textColor(0.9f, 0.6f, 0.6f);
+constexpr float k_axisScale = 0.4f;
+
+void record(DrawCommand::Kind kind, std::vector<b2Vec2> points, std::vector<b2Color> colors,
+            float size = 1.0f)
+{
+    if (g_recorder)
+    {
+        DrawCommand command{kind, std::move(points), std::move(colors), size, {}, 0, 0};
+        g_recorder->Record(std::move(command));
+    }
+}
+
+std::vector<b2Vec2> circlePoints(const b2Vec2& center, float radius)
+{
+    constexpr float k_increment = 2.0f * b2_pi / DebugDraw::k_circleSegments;
+    std::vector<b2Vec2> points;
+    points.reserve(DebugDraw::k_circleSegments);
+    float theta = 0.0f;
+    for (int i = 0; i < DebugDraw::k_circleSegments; ++i, theta += k_increment)
+        points.push_back(center + radius * b2Vec2(cosf(theta), sinf(theta)));
+    return points;
+}
+
+void vertexRun(GLenum mode, const b2Vec2* vertices, int32 count)
+{
+    glBegin(mode);
+    for (int32 i = 0; i < count; ++i)
+        glVertex2f(vertices[i].x, vertices[i].y);
+    glEnd();
+}
+
+// The translucent half-bright fill under a full-colour outline shared by solid shapes.
+void solidRun(const b2Vec2* vertices, int32 count, const b2Color& color)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f);
+    vertexRun(GL_TRIANGLE_FAN, vertices, count);
+    glDisable(GL_BLEND);
+    glColor4f(color.r, color.g, color.b, 1.0f);
+    vertexRun(GL_LINE_LOOP, vertices, count);
+}
+
+void drawText(int x, int y, const char* text)
+{
+    int width = glutGet(GLUT_WINDOW_WIDTH);
+    int height = glutGet(GLUT_WINDOW_HEIGHT);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, width, height, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glColor3f(k_textColor.r, k_textColor.g, k_textColor.b);
+    glRasterPos2i(x, y);
+    for (const char* c = text; *c; ++c)
+        glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
+
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+} // namespace
+
+std::vector<DrawCommand> DrawRecorder::CommandsOf(DrawCommand::Kind kind) const
+{
+    std::vector<DrawCommand> matching;
+    for (const DrawCommand& command : m_commands)
+        if (command.kind == kind)
+            matching.push_back(command);
+    return matching;
+}
+
+std::vector<std::string> DrawRecorder::Texts() const
+{
+    std::vector<std::string> texts;
+    for (const DrawCommand& command : m_commands)
+        if (command.kind == DrawCommand::Kind::Text)
+            texts.push_back(command.text);
+    return texts;
+}
+
+void DebugDraw::EnableGL(bool enabled)
+{
+    g_glEnabled = enabled;
+}
+bool DebugDraw::GLEnabled()
+{
+    return g_glEnabled;
+}
+void DebugDraw::SetRecorder(DrawRecorder* recorder)
+{
+    g_recorder = recorder;
+}
+DrawRecorder* DebugDraw::Recorder()
+{
+    return g_recorder;
+}
+
+void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
+{
+    record(DrawCommand::Kind::Polygon, {vertices, vertices + vertexCount}, {color});
+    if (!g_glEnabled)
+        return;
+    glColor3f(color.r, color.g, color.b);
+    vertexRun(GL_LINE_LOOP, vertices, vertexCount);
+}
+
+void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
+{
+    record(DrawCommand::Kind::SolidPolygon, {vertices, vertices + vertexCount}, {color});
+    if (g_glEnabled)
+        solidRun(vertices, vertexCount, color);
+}
+
+void DebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& color)
+{
+    record(DrawCommand::Kind::Circle, {center}, {color}, radius);
+    if (!g_glEnabled)
+        return;
+    std::vector<b2Vec2> points = circlePoints(center, radius);
+    glColor3f(color.r, color.g, color.b);
+    vertexRun(GL_LINE_LOOP, points.data(), k_circleSegments);
+}
+
+void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
+                                const b2Color& color)
+{
+    b2Vec2 axisEnd = center + radius * axis;
+    record(DrawCommand::Kind::SolidCircle, {center, axisEnd}, {color}, radius);
+    if (!g_glEnabled)
+        return;
+    std::vector<b2Vec2> points = circlePoints(center, radius);
+    solidRun(points.data(), k_circleSegments, color);
+    glBegin(GL_LINES);
+    glVertex2f(center.x, center.y);
+    glVertex2f(axisEnd.x, axisEnd.y);
+    glEnd();
+}
+
+void DebugDraw::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color)
+{
+    DrawGradientSegment(p1, color, p2, color);
+}
+
+void DebugDraw::DrawGradientSegment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
+                                    const b2Color& c2)
+{
+    record(DrawCommand::Kind::Segment, {p1, p2}, {c1, c2});
+    if (!g_glEnabled)
+        return;
+    glBegin(GL_LINES);
+    glColor3f(c1.r, c1.g, c1.b);
+    glVertex2f(p1.x, p1.y);
+    glColor3f(c2.r, c2.g, c2.b);
+    glVertex2f(p2.x, p2.y);
+    glEnd();
+}
+
+void DebugDraw::DrawPolygonOutline(const b2Vec2* vertices, int32 vertexCount, const b2Color& color,
+                                   float lineWidth)
+{
+    record(DrawCommand::Kind::Polygon, {vertices, vertices + vertexCount}, {color}, lineWidth);
+    if (!g_glEnabled)
+        return;
+    glLineWidth(lineWidth);
+    glColor3f(color.r, color.g, color.b);
+    vertexRun(GL_LINE_LOOP, vertices, vertexCount);
+    glLineWidth(1.0f);
+}
+
+void DebugDraw::DrawTransform(const b2Transform& xf)
+{
+    b2Vec2 xAxisEnd = xf.p + k_axisScale * xf.q.GetXAxis();
+    b2Vec2 yAxisEnd = xf.p + k_axisScale * xf.q.GetYAxis();
+    record(DrawCommand::Kind::Transform, {xf.p, xAxisEnd, yAxisEnd},
+           {b2Color(1, 0, 0), b2Color(0, 1, 0)});
+    if (!g_glEnabled)
+        return;
+    glBegin(GL_LINES);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glVertex2f(xf.p.x, xf.p.y);
+    glVertex2f(xAxisEnd.x, xAxisEnd.y);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glVertex2f(xf.p.x, xf.p.y);
+    glVertex2f(yAxisEnd.x, yAxisEnd.y);
+    glEnd();
+}
+
+void DebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color)
+{
+    record(DrawCommand::Kind::Point, {p}, {color}, size);
+    if (!g_glEnabled)
+        return;
+    glPointSize(size);
+    glBegin(GL_POINTS);
+    glColor3f(color.r, color.g, color.b);
+    glVertex2f(p.x, p.y);
+    glEnd();
+    glPointSize(1.0f);
+}
+
+void DebugDraw::DrawString(int x, int y, const char* format, ...)
+{
+    char buffer[k_textBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+
+    if (g_recorder)
+        g_recorder->Record({DrawCommand::Kind::Text, {}, {k_textColor}, 1.0f, buffer, x, y});
+    if (g_glEnabled)
+        drawText(x, y, buffer);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <string>
+#include <vector>
+
+// One drawing call as a recorder keeps it: headless tests and tools read these instead of pixels.
+struct DrawCommand
+{
+    enum class Kind
+    {
+        Polygon,
+        SolidPolygon,
+        Circle,
+        SolidCircle,
+        Segment,
+        Transform,
+        Point,
+        Text,
+    };
+
+    Kind kind;
+    std::vector<b2Vec2> points;  // vertices, centre (+ axis end), segment ends, or the point
+    std::vector<b2Color> colors; // one colour, or one per segment end for gradients
+    float size = 1.0f;           // circle radius, point size or line width
+    std::string text;
+    int x = 0;
+    int y = 0;
+};
+
+class DrawRecorder
+{
+  public:
+    void Record(DrawCommand command) { m_commands.push_back(std::move(command)); }
+    void Clear() { m_commands.clear(); }
+    const std::vector<DrawCommand>& Commands() const { return m_commands; }
+    std::vector<DrawCommand> CommandsOf(DrawCommand::Kind kind) const;
+    // The text lines in drawing order.
+    std::vector<std::string> Texts() const;
+
+  private:
+    std::vector<DrawCommand> m_commands;
+};
+
+// The immediate-mode OpenGL renderer behind the physics library's debug drawing, plus the
+// overlays and screen text the scenes draw. Until a window exists (EnableGL) it issues no GL or
+// GLUT call, so tests, tools and benchmarks can step scenes with no display at all.
+class DebugDraw : public b2Draw
+{
+  public:
+    static constexpr int k_textBufferSize = 128;
+    static constexpr int k_circleSegments = 16;
+
+    void DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
+    void DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
+    void DrawCircle(const b2Vec2& center, float radius, const b2Color& color) override;
+    void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
+                         const b2Color& color) override;
+    void DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) override;
+    void DrawTransform(const b2Transform& xf) override;
+    void DrawPoint(const b2Vec2& p, float size, const b2Color& color) override;
+
+    // A closed outline drawn at the given line width; the width goes back to 1 afterwards.
+    void DrawPolygonOutline(const b2Vec2* vertices, int32 vertexCount, const b2Color& color,
+                            float lineWidth);
+    // A line whose colour blends from c1 at p1 to c2 at p2.
+    void DrawGradientSegment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
+                             const b2Color& c2);
+    // Text at pixel (x, y) from the window's top-left corner, y being the baseline.
+    void DrawString(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+
+    // Switched on by the shell once its window and GL context exist.
+    static void EnableGL(bool enabled);
+    static bool GLEnabled();
+    // Every drawing call is also handed to the recorder while one is set (null: none).
+    static void SetRecorder(DrawRecorder* recorder);
+    static DrawRecorder* Recorder();
+};

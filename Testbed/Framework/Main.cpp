@@ -1,0 +1,221 @@
+#include "Framework/Panel.h"
+#include "Framework/Shell.h"
+
+#include <GL/freeglut.h>
+#include <backends/imgui_impl_glut.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <imgui.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+constexpr int k_titleSize = 32;
+constexpr int k_mouseButtons = 3;
+
+Shell shell;
+int mainWindow = 0;
+
+// ImGui reads the mouse buttons once per frame, so a press and release inside one frame would
+// be lost. A press is held until ImGui has seen it in a frame; then the release is delivered.
+struct ButtonLatch
+{
+    bool seen = true;
+    bool releasePending = false;
+    int releaseX = 0;
+    int releaseY = 0;
+};
+ButtonLatch latches[k_mouseButtons];
+// The scene gets the mouse only for buttons pressed over the scene viewport.
+bool sceneOwnsButton[k_mouseButtons] = {};
+
+bool overPanel(int x)
+{
+    return x >= shell.tw;
+}
+
+bool anySceneButtonDown()
+{
+    for (bool owned : sceneOwnsButton)
+        if (owned)
+            return true;
+    return false;
+}
+
+void Exit(int code)
+{
+    glutLeaveMainLoop();
+    std::exit(code);
+}
+
+void Resize(int w, int h)
+{
+    ImGui_ImplGLUT_ReshapeFunc(w, h);
+    shell.Resize(w, h);
+}
+
+void Timer(int)
+{
+    glutSetWindow(mainWindow);
+    glutPostRedisplay();
+    glutTimerFunc(Shell::k_framePeriodMs, Timer, 0);
+}
+
+void releaseLatchedButtons()
+{
+    for (int button = 0; button < k_mouseButtons; ++button)
+    {
+        ButtonLatch& latch = latches[button];
+        latch.seen = true;
+        if (latch.releasePending)
+        {
+            latch.releasePending = false;
+            ImGui_ImplGLUT_MouseFunc(button, GLUT_UP, latch.releaseX, latch.releaseY);
+        }
+    }
+}
+
+void DrawPanelFrame()
+{
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGLUT_NewFrame();
+    DrawPanel(shell);
+    ImGui::Render();
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    releaseLatchedButtons();
+}
+
+void SimulationLoop()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    shell.RunFrame();
+    DrawPanelFrame();
+    glutSwapBuffers();
+    shell.SwitchSceneIfSelected();
+}
+
+bool imguiTakesKeys()
+{
+    return ImGui::GetIO().WantTextInput;
+}
+
+void Keyboard(unsigned char key, int x, int y)
+{
+    ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+    if (!imguiTakesKeys())
+        shell.Keyboard(key);
+}
+
+void KeyboardUp(unsigned char key, int x, int y)
+{
+    ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
+    shell.KeyboardUp(key);
+}
+
+void KeyboardSpecial(int key, int x, int y)
+{
+    ImGui_ImplGLUT_SpecialFunc(key, x, y);
+    if (!imguiTakesKeys())
+        shell.KeyboardSpecial(key);
+}
+
+void imguiMouse(int button, int state, int x, int y)
+{
+    if (button >= k_mouseButtons)
+    {
+        ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+        return;
+    }
+    ButtonLatch& latch = latches[button];
+    if (state == GLUT_DOWN)
+    {
+        latch.seen = false;
+        latch.releasePending = false;
+        ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+    }
+    else if (!latch.seen)
+    {
+        latch.releasePending = true;
+        latch.releaseX = x;
+        latch.releaseY = y;
+    }
+    else
+        ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+}
+
+void Mouse(int button, int state, int x, int y)
+{
+    imguiMouse(button, state, x, y);
+    if (button >= k_mouseButtons)
+        return;
+    if (state == GLUT_DOWN)
+        sceneOwnsButton[button] = !overPanel(x);
+    if (!sceneOwnsButton[button])
+        return;
+    if (state == GLUT_UP)
+        sceneOwnsButton[button] = false;
+    shell.Mouse(button, state, glutGetModifiers(), x, y);
+}
+
+void MouseMotion(int x, int y)
+{
+    ImGui_ImplGLUT_MotionFunc(x, y);
+    if (anySceneButtonDown())
+        shell.MouseMotion(x, y);
+}
+
+void PassiveMotion(int x, int y)
+{
+    ImGui_ImplGLUT_MotionFunc(x, y);
+}
+
+void MouseWheel(int wheel, int direction, int x, int y)
+{
+    ImGui_ImplGLUT_MouseWheelFunc(wheel, direction, x, y);
+    if (!overPanel(x))
+        shell.MouseWheel(direction);
+}
+
+void initImGui()
+{
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui_ImplGLUT_Init();
+    ImGui_ImplOpenGL2_Init();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    shell.SetQuitFunction(Exit);
+    shell.Start();
+
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
+    glutInitWindowSize(shell.width, shell.height);
+    char title[k_titleSize];
+    std::snprintf(title, sizeof(title), "Box2D Version %d.%d.%d", b2_version.major,
+                  b2_version.minor, b2_version.revision);
+    mainWindow = glutCreateWindow(title);
+    DebugDraw::EnableGL(true);
+
+    glutDisplayFunc(SimulationLoop);
+    glutReshapeFunc(Resize);
+    glutKeyboardFunc(Keyboard);
+    glutSpecialFunc(KeyboardSpecial);
+    glutMouseFunc(Mouse);
+    glutMouseWheelFunc(MouseWheel);
+    glutMotionFunc(MouseMotion);
+    glutPassiveMotionFunc(PassiveMotion);
+    glutKeyboardUpFunc(KeyboardUp);
+
+    initImGui();
+    glutTimerFunc(Shell::k_framePeriodMs, Timer, 0);
+    glutMainLoop();
+    return 0;
+}

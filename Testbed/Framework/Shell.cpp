@@ -1,0 +1,250 @@
+#include "Framework/Shell.h"
+
+#include <GL/freeglut_std.h>
+#include <GL/glu.h>
+
+#include <cstdlib>
+
+namespace
+{
+constexpr int k_titleX = 5;
+constexpr int k_titleY = 15;
+constexpr int k_firstTextLine = 30;
+
+constexpr float k_viewHalfHeight = 25.0f;
+const b2Vec2 k_defaultViewCenter(0.0f, 20.0f);
+constexpr float k_keyZoomOut = 1.1f;
+constexpr float k_keyZoomIn = 0.9f;
+constexpr float k_maxKeyZoom = 20.0f;
+constexpr float k_minKeyZoom = 0.02f;
+constexpr float k_wheelZoom = 1.1f;
+constexpr float k_panStep = 0.5f;
+
+constexpr unsigned char k_escapeKey = 27;
+
+void exitProcess(int code)
+{
+    std::exit(code);
+}
+} // namespace
+
+Shell::Shell(const TestEntry* entries) : m_entries(entries), m_quit(exitProcess)
+{
+}
+
+Shell::~Shell()
+{
+    delete m_test;
+}
+
+void Shell::Start()
+{
+    testCount = CountTestEntries(m_entries);
+    testIndex = b2Clamp(testIndex, 0, testCount - 1);
+    testSelection = testIndex;
+    CreateTest();
+}
+
+void Shell::CreateTest()
+{
+    delete m_test;
+    m_test = nullptr;
+    m_entry = m_entries + testIndex;
+    m_test = m_entry->createFunction();
+}
+
+void Shell::ResetCamera()
+{
+    viewZoom = 1.0f;
+    settings.viewCenter = k_defaultViewCenter;
+}
+
+void Shell::ViewBounds(b2Vec2& lower, b2Vec2& upper) const
+{
+    float ratio = static_cast<float>(tw) / static_cast<float>(th);
+    b2Vec2 extents(ratio * k_viewHalfHeight, k_viewHalfHeight);
+    extents *= viewZoom;
+    lower = settings.viewCenter - extents;
+    upper = settings.viewCenter + extents;
+}
+
+void Shell::Resize(int w, int h)
+{
+    width = w;
+    height = h;
+    tx = 0;
+    ty = 0;
+    tw = b2Max(w - k_panelWidth, 1);
+    th = b2Max(h, 1);
+    ApplyProjection();
+}
+
+void Shell::ApplyProjection() const
+{
+    if (!DebugDraw::GLEnabled())
+        return;
+    glViewport(tx, ty, tw, th);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    b2Vec2 lower, upper;
+    ViewBounds(lower, upper);
+    gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
+}
+
+b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const
+{
+    float u = static_cast<float>(x) / static_cast<float>(tw);
+    float v = static_cast<float>(th - y) / static_cast<float>(th);
+    b2Vec2 lower, upper;
+    ViewBounds(lower, upper);
+    return b2Vec2((1.0f - u) * lower.x + u * upper.x, (1.0f - v) * lower.y + v * upper.y);
+}
+
+void Shell::RunFrame()
+{
+    m_test->SetTextLine(k_firstTextLine);
+    b2Vec2 oldCenter = settings.viewCenter;
+    settings.hertz = settingsHz;
+    m_test->Step(&settings);
+    if (oldCenter.x != settings.viewCenter.x || oldCenter.y != settings.viewCenter.y)
+        Resize(width, height);
+    m_test->DrawTitle(k_titleX, k_titleY, m_entry->name);
+}
+
+void Shell::SwitchSceneIfSelected()
+{
+    if (testSelection == testIndex)
+        return;
+    testIndex = testSelection;
+    CreateTest();
+    ResetCamera();
+    Resize(width, height);
+}
+
+void Shell::Pause()
+{
+    settings.pause = !settings.pause;
+}
+
+void Shell::SingleStep()
+{
+    settings.pause = 1;
+    settings.singleStep = 1;
+}
+
+void Shell::Restart()
+{
+    CreateTest();
+    Resize(width, height);
+}
+
+void Shell::Quit(int code)
+{
+    m_quit(code);
+}
+
+void Shell::Keyboard(unsigned char key)
+{
+    switch (key)
+    {
+    case k_escapeKey:
+        Quit(0);
+        break;
+    case 'z':
+        viewZoom = b2Min(k_keyZoomOut * viewZoom, k_maxKeyZoom);
+        Resize(width, height);
+        break;
+    case 'x':
+        viewZoom = b2Max(k_keyZoomIn * viewZoom, k_minKeyZoom);
+        Resize(width, height);
+        break;
+    case 'r':
+        CreateTest();
+        break;
+    case ' ':
+        m_test->LaunchBomb();
+        break;
+    case 'p':
+        Pause();
+        break;
+    case '[':
+        testSelection = testSelection == 0 ? testCount - 1 : testSelection - 1;
+        break;
+    case ']':
+        testSelection = testSelection + 1 == testCount ? 0 : testSelection + 1;
+        break;
+    default:
+        m_test->Keyboard(key);
+    }
+}
+
+void Shell::KeyboardSpecial(int key)
+{
+    switch (key)
+    {
+    case GLUT_KEY_LEFT:
+    case GLUT_KEY_F1:
+        settings.viewCenter.x -= k_panStep;
+        break;
+    case GLUT_KEY_RIGHT:
+        settings.viewCenter.x += k_panStep;
+        break;
+    case GLUT_KEY_DOWN:
+        settings.viewCenter.y -= k_panStep;
+        break;
+    case GLUT_KEY_UP:
+        settings.viewCenter.y += k_panStep;
+        break;
+    case GLUT_KEY_HOME:
+        ResetCamera();
+        break;
+    default:
+        return;
+    }
+    Resize(width, height);
+}
+
+void Shell::KeyboardUp(unsigned char key)
+{
+    m_test->KeyboardUp(key);
+}
+
+void Shell::Mouse(int button, int state, int modifiers, int x, int y)
+{
+    if (button == GLUT_LEFT_BUTTON)
+    {
+        b2Vec2 p = ConvertScreenToWorld(x, y);
+        if (state == GLUT_UP)
+            m_test->MouseUp(p);
+        else if (modifiers == GLUT_ACTIVE_SHIFT)
+            m_test->ShiftMouseDown(p);
+        else
+            m_test->MouseDown(p);
+    }
+    else if (button == GLUT_RIGHT_BUTTON)
+    {
+        m_rightMouseDown = state == GLUT_DOWN;
+        if (m_rightMouseDown)
+            m_lastp = ConvertScreenToWorld(x, y);
+    }
+}
+
+void Shell::MouseMotion(int x, int y)
+{
+    b2Vec2 p = ConvertScreenToWorld(x, y);
+    m_test->MouseMove(p);
+    if (!m_rightMouseDown)
+        return;
+    settings.viewCenter -= p - m_lastp;
+    Resize(width, height);
+    m_lastp = ConvertScreenToWorld(x, y);
+}
+
+void Shell::MouseWheel(int direction)
+{
+    if (direction > 0)
+        viewZoom /= k_wheelZoom;
+    else
+        viewZoom *= k_wheelZoom;
+    Resize(width, height);
+}

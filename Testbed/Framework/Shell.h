@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Framework/Settings.h"
+#include "Framework/Test.h"
+
+// The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
+// apart from the window itself, so the same rules run under GLUT, in the headless runner and in
+// tests. Window pixel coordinates have y growing downwards.
+class Shell
+{
+  public:
+    static constexpr int k_initialWidth = 1152;
+    static constexpr int k_initialHeight = 720;
+    static constexpr int k_panelWidth = 200;
+    static constexpr int k_framePeriodMs = 16;
+
+    using QuitFcn = void (*)(int code);
+
+    explicit Shell(const TestEntry* entries = g_testEntries);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Counts the registry and creates the selected scene (before any window exists).
+    void Start();
+    void SetQuitFunction(QuitFcn quit) { m_quit = quit; }
+
+    void Resize(int w, int h);
+    b2Vec2 ConvertScreenToWorld(int x, int y) const;
+
+    // One frame of the running scene: text line, step rate, step, camera follow-up, title.
+    void RunFrame();
+    // Replaces the scene when the panel or the bracket keys chose another one.
+    void SwitchSceneIfSelected();
+
+    void Pause();
+    void SingleStep();
+    void Restart();
+    void Quit(int code);
+
+    void Keyboard(unsigned char key);
+    void KeyboardSpecial(int key);
+    void KeyboardUp(unsigned char key);
+    void Mouse(int button, int state, int modifiers, int x, int y);
+    void MouseMotion(int x, int y);
+    void MouseWheel(int direction);
+
+    Test* CurrentTest() const { return m_test; }
+    const TestEntry* CurrentEntry() const { return m_entry; }
+    const TestEntry* Entries() const { return m_entries; }
+
+    Settings settings;
+    float settingsHz = 60.0f;
+    float viewZoom = 1.0f;
+    int testIndex = 0;
+    int testSelection = 0;
+    int testCount = 0;
+    int width = k_initialWidth;
+    int height = k_initialHeight;
+    int tx = 0;
+    int ty = 0;
+    int tw = k_initialWidth - k_panelWidth;
+    int th = k_initialHeight;
+
+  private:
+    void CreateTest();
+    void ResetCamera();
+    void ApplyProjection() const;
+    void ViewBounds(b2Vec2& lower, b2Vec2& upper) const;
+
+    const TestEntry* m_entries;
+    const TestEntry* m_entry = nullptr;
+    Test* m_test = nullptr;
+    bool m_rightMouseDown = false;
+    b2Vec2 m_lastp{0.0f, 0.0f};
+    QuitFcn m_quit;
+};
