@@ -1,0 +1,93 @@
+// Halvex: reads JSON scene documents into Box2D worlds, writes worlds back out
+// and keeps names for bodies, fixtures and joints.
+#pragma once
+
+#include <box2d/box2d.h>
+#include <json/json.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace halvex
+{
+struct BodySpec;
+struct FixtureSpec;
+struct JointSpec;
+struct SceneSpec;
+} // namespace halvex
+
+class Halvex
+{
+  public:
+    // decimalFloats: the writer spells scalars as decimal numbers (true) or as
+    // 8-digit hex bit patterns (false). Reading accepts both.
+    explicit Halvex(bool decimalFloats);
+
+    // Off by default: build every "chain" and "loop" as a run of two-sided
+    // edge fixtures, for documents made for two-sided chains.
+    void setTwoSidedChains(bool enabled) { m_twoSidedChains = enabled; }
+    bool getTwoSidedChains() const { return m_twoSidedChains; }
+
+    // Reading. Every function returns null after printing one line when the
+    // document is refused; no world is left behind then. The caller owns the
+    // returned world.
+    b2World* readFromFile(const char* filename);
+    b2World* readFromString(const std::string& text);
+    b2World* j2b2World(const Json::Value& root);
+    b2Body* j2b2Body(b2World* world, const Json::Value& body);
+    b2Fixture* j2b2Fixture(b2Body* body, const Json::Value& fixture);
+    b2Joint* j2b2Joint(b2World* world, const Json::Value& joint);
+
+    // Writing.
+    std::string writeToString(b2World* world);
+    bool writeToFile(b2World* world, const char* filename);
+    Json::Value b2j(b2World* world);
+    Json::Value b2j(b2Body* body);
+    Json::Value b2j(b2Fixture* fixture);
+    Json::Value b2j(b2Joint* joint);
+    int lookupBodyIndex(b2Body* body);
+    int lookupJointIndex(b2Joint* joint);
+
+    // Value codec.
+    void floatToJson(const char* name, float value, Json::Value& object);
+    void vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index = -1);
+    static std::string floatToHex(float value);
+    static float hexToFloat(const std::string& text);
+    // Lenient readers: a value of the wrong kind reads as the default.
+    static float jsonToFloat(const char* name, const Json::Value& object,
+                             float defaultValue = 0.0f);
+    static b2Vec2 jsonToVec(const char* name, const Json::Value& object, int index = -1,
+                            b2Vec2 defaultValue = b2Vec2(0.0f, 0.0f));
+
+    // Names.
+    void setBodyName(b2Body* body, const char* name);
+    void setFixtureName(b2Fixture* fixture, const char* name);
+    void setJointName(b2Joint* joint, const char* name);
+    std::string getBodyName(b2Body* body);
+    std::string getFixtureName(b2Fixture* fixture);
+    std::string getJointName(b2Joint* joint);
+    int getBodiesByName(const std::string& name, std::vector<b2Body*>& bodies);
+    int getFixturesByName(const std::string& name, std::vector<b2Fixture*>& fixtures);
+    int getJointsByName(const std::string& name, std::vector<b2Joint*>& joints);
+    b2Body* getBodyByName(const std::string& name);
+    b2Fixture* getFixtureByName(const std::string& name);
+    b2Joint* getJointByName(const std::string& name);
+
+  private:
+    b2World* buildWorld(const halvex::SceneSpec& scene);
+    b2Body* buildBody(b2World* world, const halvex::BodySpec& spec);
+    void buildFixture(b2Body* body, const halvex::FixtureSpec& spec,
+                      std::vector<b2Fixture*>* created);
+    b2Joint* buildJoint(b2World* world, const halvex::JointSpec& spec);
+
+    bool m_decimalFloats;
+    std::map<b2Body*, int> m_bodyIndexOf;
+    std::map<b2Joint*, int> m_jointIndexOf;
+    std::vector<b2Body*> m_readBodies;
+    std::vector<b2Joint*> m_readJoints;
+    std::map<b2Body*, std::string> m_bodyNames;
+    std::map<b2Fixture*, std::string> m_fixtureNames;
+    std::map<b2Joint*, std::string> m_jointNames;
+    bool m_twoSidedChains = false;
+};
