@@ -1,0 +1,85 @@
+# Shared helpers for tests and scripts that drive the real application window under Xvfb.
+# Source this file; it needs BUILD_DIR (the build folder). Exits 77 (skipped) without Xvfb.
+
+TESTBED_BIN="${BUILD_DIR:?BUILD_DIR must name the build folder}/Testbed/testbed"
+SCREEN_SIZE="${SCREEN_SIZE:-1280x800x24}"
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "Xvfb or xdotool missing: skipped"
+  exit 77
+fi
+
+window_tmp="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+WINDOW=""
+
+stop_all() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$window_tmp"
+}
+trap stop_all EXIT
+
+# Starts a private X server on a free display number.
+start_display() {
+  exec 9>"$window_tmp/displayfd"
+  Xvfb -displayfd 9 -screen 0 "$SCREEN_SIZE" -nolisten tcp >"$window_tmp/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$window_tmp/displayfd" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -n1 "$window_tmp/displayfd")"
+}
+
+# Starts the application in the folder that holds its data files and waits for its window.
+start_app() {
+  (cd "$BUILD_DIR/Testbed" && exec "$TESTBED_BIN") >"$window_tmp/app.log" 2>&1 &
+  app_pid=$!
+  for _ in $(seq 200); do
+    WINDOW="$(xdotool search --name '^Box2D Version' 2>/dev/null | head -n1)"
+    [ -n "$WINDOW" ] && break
+    sleep 0.05
+  done
+  [ -n "$WINDOW" ] || fail "the application window did not appear"
+  sleep 0.5
+}
+
+app_output() { cat "$window_tmp/app.log"; }
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+send_key() { xdotool key --window "$WINDOW" "$@" 2>/dev/null; }
+click_at() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1 2>/dev/null; }
+
+# Presses ] n times so the scene of registry row n runs.
+select_scene() {
+  for _ in $(seq "$1"); do send_key bracketright; sleep 0.05; done
+  sleep 0.3
+}
+
+screenshot() { import -window root "$1" 2>/dev/null; }
+
+# Mean of a channel (red, green, blue) over a region WxH+X+Y of a screenshot, 0..255.
+region_mean() {
+  convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)]" info:
+}
+
+# Waits up to 5 s for the application to exit and prints its status.
+wait_exit() {
+  for _ in $(seq 100); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid"
+      echo $?
+      app_pid=""
+      return
+    fi
+    sleep 0.05
+  done
+  echo "still running"
+}
