@@ -1,4 +1,6 @@
 #include "Framework/Test.h"
+#include "Tests/zelvan_Conveyors.h"
+#include "Tests/zelvan_HovercarSuspension.h"
 
 namespace
 {
@@ -10,5 +12,7 @@ Test* CreateEmptyTest()
 
 TestEntry g_testEntries[] = {
     {"Empty", CreateEmptyTest},
+    {"Hovercar suspension", zelvan_HovercarSuspension::Create},
+    {"Conveyor belts", zelvan_Conveyors::Create},
     {nullptr, nullptr},
 };

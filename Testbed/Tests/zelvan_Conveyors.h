@@ -1,0 +1,246 @@
+#pragma once
+
+#include "Framework/Test.h"
+
+#include <cmath>
+
+// A surface that moves without moving its body: contacts whose direction, seen from the
+// conveyor's body towards the other fixture, lies strictly inside (minAngle, maxAngle) get
+// tangentSpeed added to their surface speed.
+struct ConveyorInfo
+{
+    float minAngle;
+    float maxAngle;
+    float tangentSpeed;
+};
+
+// Two wavy static belts carry boxes along; a circle and a polygon drive themselves along the
+// floor by running their own underside, like a tank's tracks.
+class zelvan_Conveyors : public Test
+{
+  public:
+    // Directions within 45 degrees of the body's local -y axis: its underside.
+    static constexpr float k_undersideMin = -2.3561945f;
+    static constexpr float k_undersideMax = -0.78539819f;
+    static constexpr float k_upperBeltSpeed = 6.0f;
+    static constexpr float k_lowerBeltSpeed = -4.0f;
+    static constexpr float k_driveSpeed = 5.0f;
+    static constexpr float k_jumpImpulse = 150.0f;
+    static constexpr int k_beltVertexCount = 30;
+    static constexpr int k_boxCount = 25;
+
+    zelvan_Conveyors()
+        : m_circleConveyor{k_undersideMin, k_undersideMax, 0.0f}, m_polygonConveyor{k_undersideMin,
+                                                                                    k_undersideMax,
+                                                                                    0.0f},
+          m_upperBeltConveyor{-b2_pi, b2_pi, k_upperBeltSpeed},
+          m_lowerBeltConveyor{-b2_pi, b2_pi, k_lowerBeltSpeed}, m_circleBody(nullptr)
+    {
+        createCircle();
+        createPolygon();
+        createRoomAndBelts();
+        createBoxes();
+    }
+
+    static Test* Create() { return new zelvan_Conveyors; }
+
+    void PreSolve(b2Contact* contact, const b2Manifold*) override
+    {
+        b2WorldManifold worldManifold;
+        contact->GetWorldManifold(&worldManifold);
+        const b2Vec2 normal = worldManifold.normal;
+        float speed = surfaceSpeed(contact->GetFixtureA(), normal) +
+                      surfaceSpeed(contact->GetFixtureB(), -normal);
+        contact->SetTangentSpeed(speed);
+    }
+
+    void Step(Settings* settings) override
+    {
+        m_debugDraw.DrawString(k_textX, m_textLine,
+                               "Use q/w/e to control circle, a/d to control polygon");
+        m_textLine += k_textLineStep;
+        Test::Step(settings);
+    }
+
+    void Keyboard(unsigned char key) override
+    {
+        switch (key)
+        {
+        case 'q':
+            m_circleConveyor.tangentSpeed = -k_driveSpeed;
+            break;
+        case 'e':
+            m_circleConveyor.tangentSpeed = k_driveSpeed;
+            break;
+        case 'w':
+            m_circleBody->ApplyLinearImpulse(b2Vec2(0.0f, k_jumpImpulse),
+                                             m_circleBody->GetWorldCenter(), true);
+            break;
+        case 'a':
+            m_polygonConveyor.tangentSpeed = -k_driveSpeed;
+            break;
+        case 'd':
+            m_polygonConveyor.tangentSpeed = k_driveSpeed;
+            break;
+        default:
+            Test::Keyboard(key);
+        }
+    }
+
+    void KeyboardUp(unsigned char key) override
+    {
+        switch (key)
+        {
+        case 'a':
+        case 'd':
+            m_polygonConveyor.tangentSpeed = 0.0f;
+            break;
+        case 'q':
+        case 'e':
+            m_circleConveyor.tangentSpeed = 0.0f;
+            break;
+        default:
+            Test::KeyboardUp(key);
+        }
+    }
+
+  protected:
+    ConveyorInfo m_circleConveyor;
+    ConveyorInfo m_polygonConveyor;
+    ConveyorInfo m_upperBeltConveyor;
+    ConveyorInfo m_lowerBeltConveyor;
+    b2Body* m_circleBody;
+
+  private:
+    static constexpr int k_textX = 5;
+    static constexpr int32 k_textLineStep = 15;
+    static constexpr float k_friction = 0.8f;
+    static constexpr float k_beltFriction = 0.9f;
+    static constexpr float k_boxFriction = 0.9f;
+    static constexpr float k_boxDensity = 3.0f;
+
+    // The conveyor speed a fixture gives a contact whose direction, from the fixture towards
+    // the other one, is the world vector `away`.
+    static float surfaceSpeed(b2Fixture* fixture, const b2Vec2& away)
+    {
+        const auto* info = reinterpret_cast<const ConveyorInfo*>(fixture->GetUserData().pointer);
+        if (info == nullptr)
+            return 0.0f;
+        b2Vec2 local = fixture->GetBody()->GetLocalVector(away);
+        float angle = std::atan2(local.y, local.x);
+        return (info->minAngle < angle && angle < info->maxAngle) ? info->tangentSpeed : 0.0f;
+    }
+
+    static uintptr_t userData(ConveyorInfo& info) { return reinterpret_cast<uintptr_t>(&info); }
+
+    b2Body* createDriver(const b2Vec2& position, bool fixedRotation)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position = position;
+        def.fixedRotation = fixedRotation;
+        def.allowSleep = false;
+        return m_world->CreateBody(&def);
+    }
+
+    void createCircle()
+    {
+        m_circleBody = createDriver(b2Vec2(-5.0f, 10.0f), true);
+        b2CircleShape circle;
+        circle.m_radius = 2.0f;
+        b2FixtureDef fd;
+        fd.shape = &circle;
+        fd.friction = k_friction;
+        fd.density = 1.0f;
+        fd.userData.pointer = userData(m_circleConveyor);
+        m_circleBody->CreateFixture(&fd);
+    }
+
+    void createPolygon()
+    {
+        b2Body* body = createDriver(b2Vec2(5.0f, 10.0f), false);
+        const b2Vec2 vertices[] = {{-2.4f, -2.0f}, {2.4f, -2.0f}, {2.0f, 2.0f}, {-2.0f, 2.0f}};
+        b2PolygonShape polygon;
+        polygon.Set(vertices, 4);
+        b2FixtureDef fd;
+        fd.shape = &polygon;
+        fd.friction = k_friction;
+        fd.density = 1.0f;
+        fd.userData.pointer = userData(m_polygonConveyor);
+        body->CreateFixture(&fd);
+    }
+
+    void createRoomAndBelts()
+    {
+        b2BodyDef def;
+        b2Body* ground = m_world->CreateBody(&def);
+
+        struct Wall
+        {
+            b2Vec2 halfExtents;
+            b2Vec2 center;
+        };
+        const Wall walls[] = {{{20.0f, 1.0f}, {0.0f, 0.0f}},
+                              {{20.0f, 1.0f}, {0.0f, 40.0f}},
+                              {{1.0f, 20.0f}, {-20.0f, 20.0f}},
+                              {{1.0f, 20.0f}, {20.0f, 20.0f}}};
+        for (const Wall& wall : walls)
+        {
+            b2PolygonShape box;
+            box.SetAsBox(wall.halfExtents.x, wall.halfExtents.y, wall.center, 0.0f);
+            b2FixtureDef fd;
+            fd.shape = &box;
+            fd.friction = k_friction;
+            fd.density = 1.0f;
+            ground->CreateFixture(&fd);
+        }
+
+        createBelt(ground, b2Vec2(0.0f, 0.0f), m_upperBeltConveyor);
+        createBelt(ground, b2Vec2(10.0f, -10.0f), m_lowerBeltConveyor);
+    }
+
+    // The wavy belt from x = -19 to x = 10 around y = 30, moved by `offset`. Chains collide on
+    // the right-hand side of their vertex order only, so the vertices run right to left to
+    // keep the solid side facing up.
+    void createBelt(b2Body* ground, const b2Vec2& offset, ConveyorInfo& info)
+    {
+        b2Vec2 vertices[k_beltVertexCount];
+        for (int i = 0; i < k_beltVertexCount; ++i)
+        {
+            float x = static_cast<float>(i) * (30.0f / 30.0f) - 19.0f;
+            float y = std::sin(30.0f * x / 30.0f) * 0.5f + 30.0f;
+            vertices[k_beltVertexCount - 1 - i] = b2Vec2(x, y) + offset;
+        }
+        const b2Vec2 first = vertices[0];
+        const b2Vec2 last = vertices[k_beltVertexCount - 1];
+        const b2Vec2 before = 2.0f * first - vertices[1];
+        const b2Vec2 after = 2.0f * last - vertices[k_beltVertexCount - 2];
+
+        b2ChainShape chain;
+        chain.CreateChain(vertices, k_beltVertexCount, before, after);
+        b2FixtureDef fd;
+        fd.shape = &chain;
+        fd.density = 0.0f;
+        fd.friction = k_beltFriction;
+        fd.userData.pointer = userData(info);
+        ground->CreateFixture(&fd);
+    }
+
+    void createBoxes()
+    {
+        b2PolygonShape box;
+        box.SetAsBox(0.4f, 0.5f);
+        b2FixtureDef fd;
+        fd.shape = &box;
+        fd.friction = k_boxFriction;
+        fd.density = k_boxDensity;
+        for (int i = 0; i < k_boxCount; ++i)
+        {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(-18.5f + static_cast<float>(i % 5),
+                             32.5f + static_cast<float>(i) / 6.0f);
+            m_world->CreateBody(&def)->CreateFixture(&fd);
+        }
+    }
+};

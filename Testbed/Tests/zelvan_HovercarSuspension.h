@@ -1,0 +1,206 @@
+#pragma once
+
+#include "Framework/Test.h"
+#include "Tests/zelvan_Buoyancy_functions.h"
+
+#include <cfloat>
+
+// Keeps the closest hit along the ray: returning the fraction shortens the ray to each hit.
+class HovercarRayCastClosestCallback : public b2RayCastCallback
+{
+  public:
+    float ReportFixture(b2Fixture*, const b2Vec2& point, const b2Vec2&, float fraction) override
+    {
+        m_hit = true;
+        m_point = point;
+        return fraction;
+    }
+
+    bool m_hit = false;
+    b2Vec2 m_point{0.0f, 0.0f};
+};
+
+// A flat box held about 3 m above bumpy ground by a damped spring that reads its height from a
+// ray cast straight down; the keys push it sideways and lift it.
+class zelvan_HovercarSuspension : public Test
+{
+  public:
+    enum ControlBits
+    {
+        e_left = 1,
+        e_right = 2,
+        e_up = 4,
+    };
+
+    static constexpr float k_targetHeight = 3.0f;
+    static constexpr float k_springConstant = 50.0f;
+    static constexpr float k_dampingFactor = 0.25f;
+    static constexpr float k_noReading = FLT_MAX;
+    static constexpr float k_maxLateralSpeed = 10.0f;
+    static constexpr float k_maxVerticalSpeed = 10.0f;
+    static constexpr float k_lateralForce = 50.0f;
+    static constexpr float k_verticalForce = 100.0f;
+    static constexpr int k_terrainFirstX = -61;
+    static constexpr int k_terrainLastX = 59;
+    static constexpr int k_boxCount = 10;
+
+    zelvan_HovercarSuspension() : m_carBody(nullptr), m_controlState(0)
+    {
+        createTerrain();
+        createCar();
+        createBoxes();
+    }
+
+    static Test* Create() { return new zelvan_HovercarSuspension; }
+
+    void Step(Settings* settings) override
+    {
+        float distance = k_noReading;
+        const b2Vec2 rayStart = m_carBody->GetWorldPoint(k_rayStart);
+        const b2Vec2 rayEnd = m_carBody->GetWorldPoint(k_rayEnd);
+        m_debugDraw.DrawSegment(rayStart, rayEnd, b2Color(1.0f, 1.0f, 1.0f));
+
+        HovercarRayCastClosestCallback callback;
+        m_world->RayCast(&callback, rayStart, rayEnd);
+        if (callback.m_hit)
+            distance = b2Distance(rayStart, callback.m_point);
+
+        if (distance < k_targetHeight)
+            distance = applySuspension(distance);
+        applyControls();
+
+        Test::Step(settings);
+
+        m_debugDraw.DrawString(k_textX, m_textLine,
+                               "Press a/d to move left/right, w to fly upwards");
+        m_textLine += k_textLineStep;
+        if (distance == k_noReading)
+            m_debugDraw.DrawString(k_textX, m_textLine, "Distance above ground: (out of range)");
+        else
+            m_debugDraw.DrawString(k_textX, m_textLine, "Distance above ground: %.3f", distance);
+        m_textLine += k_textLineStep;
+    }
+
+    void Keyboard(unsigned char key) override
+    {
+        int32 bit = controlBit(key);
+        if (bit != 0)
+            m_controlState |= bit;
+        else
+            Test::Keyboard(key);
+    }
+
+    void KeyboardUp(unsigned char key) override
+    {
+        int32 bit = controlBit(key);
+        if (bit != 0)
+            m_controlState &= ~bit;
+        else
+            Test::KeyboardUp(key);
+    }
+
+  protected:
+    b2Body* m_carBody;
+    int32 m_controlState;
+
+  private:
+    static constexpr int k_textX = 5;
+    static constexpr int32 k_textLineStep = 15;
+    static constexpr float k_terrainHeightScale = 2.0f;
+    static constexpr float k_friction = 0.8f;
+    static inline const b2Vec2 k_rayStart{0.0f, -0.5f}; // the middle of the car's underside
+    static inline const b2Vec2 k_rayEnd{0.0f, -5.0f};
+
+    static int32 controlBit(unsigned char key)
+    {
+        switch (key)
+        {
+        case 'a':
+            return e_left;
+        case 'd':
+            return e_right;
+        case 'w':
+            return e_up;
+        default:
+            return 0;
+        }
+    }
+
+    // Pushes the car towards the target height with its weight cancelled; returns the damped
+    // distance, which reads a rising car as higher and a falling one as lower.
+    float applySuspension(float distance)
+    {
+        const b2Vec2 center = m_carBody->GetWorldCenter();
+        float damped = distance + k_dampingFactor * m_carBody->GetLinearVelocity().y;
+        float error = k_targetHeight - damped;
+        m_carBody->ApplyForce(b2Vec2(0.0f, k_springConstant * error), center, true);
+        m_carBody->ApplyForce(-m_carBody->GetMass() * m_world->GetGravity(), center, true);
+        return damped;
+    }
+
+    // Applied every frame, also when zero, which keeps the car awake.
+    void applyControls()
+    {
+        const b2Vec2 velocity = m_carBody->GetLinearVelocity();
+        b2Vec2 force(0.0f, 0.0f);
+        const int32 lateral = m_controlState & (e_left | e_right);
+        if (lateral == e_left && velocity.x > -k_maxLateralSpeed)
+            force.x = -k_lateralForce;
+        else if (lateral == e_right && velocity.x < k_maxLateralSpeed)
+            force.x = k_lateralForce;
+        if ((m_controlState & e_up) != 0 && velocity.y < k_maxVerticalSpeed)
+            force.y = k_verticalForce;
+        m_carBody->ApplyForce(force, m_carBody->GetWorldCenter(), true);
+    }
+
+    static b2Vec2 terrainPoint(int x)
+    {
+        float height = k_terrainHeightScale * rnd_1();
+        return b2Vec2(static_cast<float>(x), height);
+    }
+
+    // A polyline of random heights: it starts at x = -60 and steps back to x = -61 before
+    // running right, one random draw per point in point order.
+    void createTerrain()
+    {
+        b2BodyDef def;
+        b2Body* terrain = m_world->CreateBody(&def);
+        b2FixtureDef fd;
+        fd.density = 0.0f;
+        b2Vec2 previous = terrainPoint(k_terrainFirstX + 1);
+        for (int x = k_terrainFirstX; x <= k_terrainLastX; ++x)
+        {
+            b2Vec2 next = terrainPoint(x);
+            b2EdgeShape edge;
+            edge.SetTwoSided(previous, next);
+            fd.shape = &edge;
+            terrain->CreateFixture(&fd);
+            previous = next;
+        }
+    }
+
+    b2Body* createBox(const b2Vec2& position, float halfWidth, float halfHeight, bool fixedRotation)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position = position;
+        def.fixedRotation = fixedRotation;
+        b2Body* body = m_world->CreateBody(&def);
+        b2PolygonShape box;
+        box.SetAsBox(halfWidth, halfHeight);
+        b2FixtureDef fd;
+        fd.shape = &box;
+        fd.density = 1.0f;
+        fd.friction = k_friction;
+        body->CreateFixture(&fd);
+        return body;
+    }
+
+    void createCar() { m_carBody = createBox(b2Vec2(0.0f, 10.0f), 2.0f, 0.5f, true); }
+
+    void createBoxes()
+    {
+        for (int i = 0; i < k_boxCount; ++i)
+            createBox(b2Vec2(0.0f, 15.0f), 0.5f, 0.5f, false);
+    }
+};
