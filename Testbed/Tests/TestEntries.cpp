@@ -1,4 +1,6 @@
 #include "Framework/Test.h"
+#include "Tests/zelvan_Buoyancy.h"
+#include "Tests/zelvan_Buoyancy_boat.h"
 #include "Tests/zelvan_Conveyors.h"
 #include "Tests/zelvan_HovercarSuspension.h"
 
@@ -11,6 +13,8 @@ Test* CreateEmptyTest()
 } // namespace
 
 TestEntry g_testEntries[] = {
+    {"Buoyancy", zelvan_Buoyancy::Create},
+    {"Buoyancy - boat", zelvan_Buoyancy_boat::Create},
     {"Empty", CreateEmptyTest},
     {"Hovercar suspension", zelvan_HovercarSuspension::Create},
     {"Conveyor belts", zelvan_Conveyors::Create},

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "zelvan_Buoyancy.h"
+
+#include <array>
+
+// A boat with a springy mast and a sprung ball on deck floats on a wide sea. Holding a drives it
+// and throws spray boxes out behind it; the view follows, and past x = 450 everything that moves
+// is carried back by 900 so the trip never ends.
+class zelvan_Buoyancy_boat : public Test
+{
+  public:
+    static constexpr int k_sprayCount = 32;
+    static constexpr int k_sceneryPointCount = 100;
+
+    zelvan_Buoyancy_boat();
+    ~zelvan_Buoyancy_boat() override;
+
+    static Test* Create() { return new zelvan_Buoyancy_boat; }
+
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void Step(Settings* settings) override;
+    void Keyboard(unsigned char key) override;
+    void KeyboardUp(unsigned char key) override;
+
+  protected:
+    // Forwards to the base's listener and forgets the boat when its body is destroyed (a bomb
+    // that reached the sea first), so no frame touches a dead body.
+    class BoatDestructionListener : public b2DestructionListener
+    {
+      public:
+        void SayGoodbye(b2Joint* joint) override;
+        void SayGoodbye(b2Fixture* fixture) override;
+
+        zelvan_Buoyancy_boat* m_scene = nullptr;
+    };
+
+    void drive();
+    void throwSpray();
+    void followBoat(Settings* settings) const;
+    void wrapAround(Settings* settings);
+    void drawScenery();
+
+    std::set<zelvan_Buoyancy::FixturePair> m_fixturePairs;
+    b2Body* m_boatBody;
+    bool m_driving;
+    std::array<b2Vec2, k_sceneryPointCount> m_sceneryPoints;
+    std::array<b2Body*, k_sprayCount> m_sprayBodies;
+    int m_sprayTimer;
+    int m_sprayIndex;
+    BoatDestructionListener m_boatDestructionListener;
+};
