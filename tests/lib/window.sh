@@ -83,3 +83,35 @@ wait_exit() {
   done
   echo "still running"
 }
+
+# Number of pixels of exactly colour R,G,B in region WxH+X+Y of a screenshot.
+count_colour() {
+  convert "$1" -crop "$2" +repage -fill black +opaque "rgb($3)" -fill white -opaque "rgb($3)" \
+    -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+
+# Number of pixels that differ between two screenshots within region WxH+X+Y.
+pixels_changed() {
+  crops_differ "$1" "$3" "$2" "$3"
+}
+
+# Number of pixels that differ between region R1 of image A and region R2 of image B.
+crops_differ() {
+  convert "$1" -crop "$2" +repage "$window_tmp/crop-a.png"
+  convert "$3" -crop "$4" +repage "$window_tmp/crop-b.png"
+  compare -metric AE "$window_tmp/crop-a.png" "$window_tmp/crop-b.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# Bounding box "X Y W H" of what is drawn in the scene viewport below the text lines.
+content_box() {
+  convert "$1" -crop 940x660+0+40 +repage -fuzz 5% -trim -format "%X %Y %w %h" info: | tr -d '+'
+}
+
+# Panel and scene regions of the 1152 x 720 window.
+PANEL_REGION="200x720+952+0"
+SCENE_REGION="952x720+0+0"
+TITLE_REGION="300x20+0+0"
+SCENE_LIST_REGION="190x24+957+22"
+STATISTICS_BOX="975 435"
+QUIT_BUTTON="1050 570"
+TEXT_COLOUR="230,153,153"

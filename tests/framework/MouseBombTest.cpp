@@ -1,0 +1,140 @@
+#include "Framework/Test.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A static ledge, a kinematic platform and a dynamic unit box standing apart from each other.
+class Playground : public Test
+{
+  public:
+    Playground()
+    {
+        m_ledge = addBox(b2_staticBody, b2Vec2(-10.0f, 0.0f));
+        m_platform = addBox(b2_kinematicBody, b2Vec2(10.0f, 0.0f));
+        m_box = addBox(b2_dynamicBody, b2Vec2(0.0f, 5.0f));
+        m_world->SetGravity(b2Vec2(0.0f, 0.0f));
+    }
+
+    b2Body* addBox(b2BodyType type, const b2Vec2& position)
+    {
+        b2BodyDef bd;
+        bd.type = type;
+        bd.position = position;
+        b2Body* body = m_world->CreateBody(&bd);
+        b2PolygonShape shape;
+        shape.SetAsBox(0.5f, 0.5f);
+        body->CreateFixture(&shape, 1.0f);
+        return body;
+    }
+
+    void step()
+    {
+        Settings settings;
+        Step(&settings);
+    }
+
+    using Test::m_bomb;
+    using Test::m_bombSpawning;
+    using Test::m_mouseJoint;
+    using Test::m_mouseWorld;
+    b2Body* m_ledge;
+    b2Body* m_platform;
+    b2Body* m_box;
+};
+
+TEST(MouseJoint, OnlyADynamicBodyUnderTheCursorIsGrabbed)
+{
+    const b2Vec2 misses[] = {{0.0f, -20.0f}, {-10.0f, 0.0f}, {10.0f, 0.0f}, {0.501f, 5.0f}};
+    for (const b2Vec2& p : misses)
+    {
+        Playground scene;
+        scene.MouseDown(p);
+        EXPECT_EQ(scene.m_mouseJoint, nullptr) << p.x << ", " << p.y;
+        EXPECT_EQ(scene.m_mouseWorld, p);
+    }
+}
+
+TEST(MouseJoint, DraggingMovesTheBodyAndReleaseLetsGo)
+{
+    Playground scene;
+    scene.MouseDown(b2Vec2(0.2f, 5.2f));
+    ASSERT_NE(scene.m_mouseJoint, nullptr);
+    EXPECT_FLOAT_EQ(scene.m_mouseJoint->GetMaxForce(), 1000.0f * scene.m_box->GetMass());
+
+    scene.MouseMove(b2Vec2(3.2f, 5.2f));
+    for (int i = 0; i < 120; ++i)
+        scene.step();
+    b2Vec2 held = scene.m_mouseJoint->GetAnchorB();
+    EXPECT_NEAR(held.x, 3.2f, 0.05f);
+    EXPECT_NEAR(held.y, 5.2f, 0.05f);
+
+    scene.MouseUp(b2Vec2(3.2f, 5.2f));
+    EXPECT_EQ(scene.m_mouseJoint, nullptr);
+    EXPECT_EQ(scene.GetWorld()->GetJointCount(), 0);
+}
+
+TEST(Bomb, SlingshotFiresFromTheStartPointAgainstTheDrag)
+{
+    Playground scene;
+    scene.ShiftMouseDown(b2Vec2(0.0f, 20.0f));
+    EXPECT_TRUE(scene.m_bombSpawning);
+    scene.MouseMove(b2Vec2(-1.0f, 20.0f));
+    scene.MouseUp(b2Vec2(-1.0f, 20.0f));
+
+    EXPECT_FALSE(scene.m_bombSpawning);
+    ASSERT_NE(scene.m_bomb, nullptr);
+    EXPECT_EQ(scene.m_bomb->GetPosition(), b2Vec2(0.0f, 20.0f));
+    EXPECT_EQ(scene.m_bomb->GetLinearVelocity(), b2Vec2(30.0f, 0.0f));
+    EXPECT_TRUE(scene.m_bomb->IsBullet());
+    const b2Fixture* fixture = scene.m_bomb->GetFixtureList();
+    EXPECT_FLOAT_EQ(fixture->GetShape()->m_radius, 0.3f);
+    EXPECT_FLOAT_EQ(fixture->GetDensity(), 20.0f);
+}
+
+TEST(Bomb, ShiftClickWhileDraggingStartsNoBomb)
+{
+    Playground scene;
+    scene.MouseDown(b2Vec2(0.0f, 5.0f));
+    scene.ShiftMouseDown(b2Vec2(0.0f, 5.0f));
+    EXPECT_FALSE(scene.m_bombSpawning);
+}
+
+TEST(Bomb, AtMostOneBombAndSpaceWhileDraggingItRemovesTheJoint)
+{
+    Playground scene;
+    scene.LaunchBomb(b2Vec2(0.0f, 10.0f), b2Vec2(0.0f, 0.0f));
+    scene.MouseDown(b2Vec2(0.0f, 10.0f));
+    ASSERT_NE(scene.m_mouseJoint, nullptr);
+    int bodies = scene.GetWorld()->GetBodyCount();
+
+    scene.LaunchBomb();
+
+    EXPECT_EQ(scene.m_bomb->GetPosition().y, 30.0f) << "the new bomb replaced the old one";
+    EXPECT_EQ(scene.m_mouseJoint, nullptr);
+    EXPECT_EQ(scene.GetWorld()->GetBodyCount(), bodies);
+    scene.MouseUp(b2Vec2(0.0f, 10.0f));
+    EXPECT_EQ(scene.GetWorld()->GetJointCount(), 0);
+}
+
+TEST(Bomb, SpaceBarBombFallsFromAboveTowardsTheAxis)
+{
+    Playground scene;
+    scene.LaunchBomb();
+    b2Vec2 p = scene.m_bomb->GetPosition();
+    EXPECT_EQ(p.y, 30.0f);
+    EXPECT_GE(p.x, -15.0f);
+    EXPECT_LE(p.x, 15.0f);
+    EXPECT_EQ(scene.m_bomb->GetLinearVelocity(), b2Vec2(-5.0f * p.x, -150.0f));
+}
+
+TEST(RandomFloat, StaysWithinItsBounds)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        float r = RandomFloat(-2.0f, 3.0f);
+        EXPECT_GE(r, -2.0f);
+        EXPECT_LE(r, 3.0f);
+    }
+}
+} // namespace

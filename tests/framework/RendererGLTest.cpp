@@ -1,0 +1,155 @@
+// The renderer against real OpenGL in a real window; runs under Xvfb (tests/window/renderer.sh)
+// and skips itself where there is no display.
+
+#include "Framework/DebugDraw.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+
+namespace
+{
+constexpr int k_size = 200;
+
+class RendererGL : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        int argc = 1;
+        char name[] = "renderer";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
+        glutInitWindowSize(k_size, k_size);
+        glutCreateWindow("renderer");
+        glutDisplayFunc([] {});
+        // Let the window be mapped: an unmapped window's pixels are undefined.
+        for (int i = 0; i < 20; ++i)
+            glutMainLoopEvent();
+        DebugDraw::EnableGL(true);
+        s_ready = true;
+    }
+    static void TearDownTestSuite() { DebugDraw::EnableGL(false); }
+
+    void SetUp() override
+    {
+        if (!s_ready)
+            GTEST_SKIP() << "no display";
+        glViewport(0, 0, k_size, k_size);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluOrtho2D(-10, 10, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // The brightest colour within a pixel of a world point of the -10..10 view, 0..255.
+    static std::array<int, 3> pixelAt(float x, float y)
+    {
+        glFinish();
+        unsigned char rgb[9 * 3];
+        int px = static_cast<int>((x + 10.0f) / 20.0f * k_size);
+        int py = static_cast<int>((y + 10.0f) / 20.0f * k_size);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(px - 1, py - 1, 3, 3, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        std::array<int, 3> brightest{0, 0, 0};
+        for (int i = 0; i < 9; ++i)
+            if (rgb[3 * i] >= brightest[0])
+                brightest = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        return brightest;
+    }
+
+    static void expectCleanState()
+    {
+        float pointSize = 0.0f;
+        glGetFloatv(GL_POINT_SIZE, &pointSize);
+        float lineWidth = 0.0f;
+        glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+        EXPECT_EQ(pointSize, 1.0f);
+        EXPECT_EQ(lineWidth, 1.0f);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    DebugDraw draw;
+    static bool s_ready;
+};
+bool RendererGL::s_ready = false;
+
+const b2Vec2 k_square[] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+const b2Color k_red(1.0f, 0.0f, 0.0f);
+
+TEST_F(RendererGL, EveryPrimitiveLeavesPointSizeLineWidthAndBlendingReset)
+{
+    const std::function<void(DebugDraw&)> primitives[] = {
+        [](DebugDraw& d) { d.DrawPolygon(k_square, 4, k_red); },
+        [](DebugDraw& d) { d.DrawSolidPolygon(k_square, 4, k_red); },
+        [](DebugDraw& d) { d.DrawCircle(b2Vec2(0, 0), 3, k_red); },
+        [](DebugDraw& d) { d.DrawSolidCircle(b2Vec2(0, 0), 3, b2Vec2(1, 0), k_red); },
+        [](DebugDraw& d) { d.DrawSegment(b2Vec2(0, 0), b2Vec2(1, 1), k_red); },
+        [](DebugDraw& d) { d.DrawTransform(b2Transform(b2Vec2(1, 1), b2Rot(0.5f))); },
+        [](DebugDraw& d) { d.DrawPoint(b2Vec2(0, 0), 10.0f, k_red); },
+        [](DebugDraw& d) { d.DrawPolygonOutline(k_square, 4, k_red, 2.0f); },
+        [](DebugDraw& d) { d.DrawString(5, 15, "text %d", 1); },
+    };
+    for (const auto& primitive : primitives)
+    {
+        primitive(draw);
+        expectCleanState();
+    }
+}
+
+TEST_F(RendererGL, DrawStringRestoresBothMatrices)
+{
+    float projection[16], modelView[16], after[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glTranslatef(1.0f, 2.0f, 0.0f);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+
+    draw.DrawString(5, 15, "Buoyancy");
+
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    EXPECT_TRUE(std::equal(after, after + 16, modelView));
+    glGetFloatv(GL_PROJECTION_MATRIX, after);
+    EXPECT_TRUE(std::equal(after, after + 16, projection));
+}
+
+TEST_F(RendererGL, SolidShapesHaveAHalfBrightTranslucentFillUnderAFullOutline)
+{
+    draw.DrawSolidPolygon(k_square, 4, k_red);
+    std::array<int, 3> fill = pixelAt(0.0f, 0.0f);
+    EXPECT_NEAR(fill[0], 64, 2) << "half the colour at half opacity over black";
+    EXPECT_EQ(fill[1], 0);
+    std::array<int, 3> edge = pixelAt(-5.0f, 0.0f);
+    EXPECT_EQ(edge[0], 255);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw.DrawSolidCircle(b2Vec2(0, 0), 4.0f, b2Vec2(1, 0), k_red);
+    EXPECT_NEAR(pixelAt(-2.0f, 2.0f)[0], 64, 2);
+    EXPECT_EQ(pixelAt(2.0f, 0.0f)[0], 255) << "the axis line";
+}
+
+TEST_F(RendererGL, TextIsDrawnInItsColourFromTheTopLeft)
+{
+    draw.DrawString(5, 15, "MMMMMMMM");
+    glFinish();
+    unsigned char row[k_size * 3];
+    glReadPixels(0, k_size - 12, k_size, 1, GL_RGB, GL_UNSIGNED_BYTE, row);
+    bool found = false;
+    for (int x = 0; x < 80; ++x)
+        found = found || (row[3 * x] == 230 && row[3 * x + 1] == 153 && row[3 * x + 2] == 153);
+    EXPECT_TRUE(found) << "text colour (0.9, 0.6, 0.6) near the top-left corner";
+}
+} // namespace

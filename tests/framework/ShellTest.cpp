@@ -1,0 +1,216 @@
+#include "Framework/Shell.h"
+
+#include <GL/freeglut_std.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// A scene that remembers what reached it.
+class RecordingScene : public Test
+{
+  public:
+    RecordingScene() { ++s_created; }
+
+    void Keyboard(unsigned char key) override { m_keys.push_back(key); }
+    void KeyboardUp(unsigned char key) override { m_keysUp.push_back(key); }
+    void MouseDown(const b2Vec2& p) override
+    {
+        ++m_mouseDowns;
+        Test::MouseDown(p);
+    }
+    void Step(Settings* settings) override
+    {
+        Test::Step(settings);
+        if (m_hertzForNextFrame > 0.0f)
+            settings->hertz = m_hertzForNextFrame;
+        m_hertzSeen.push_back(settings->hertz);
+    }
+
+    using Test::m_bombSpawning;
+    std::vector<unsigned char> m_keys;
+    std::vector<unsigned char> m_keysUp;
+    std::vector<float> m_hertzSeen;
+    float m_hertzForNextFrame = 0.0f;
+    int m_mouseDowns = 0;
+    static int s_created;
+};
+int RecordingScene::s_created = 0;
+
+Test* createRecordingScene()
+{
+    return new RecordingScene;
+}
+
+TestEntry k_entries[] = {
+    {"first", createRecordingScene},
+    {"second", createRecordingScene},
+    {"third", createRecordingScene},
+    {nullptr, nullptr},
+};
+
+struct ShellFixture : ::testing::Test
+{
+    Shell shell{k_entries};
+    void SetUp() override { shell.Start(); }
+    RecordingScene& scene() { return *static_cast<RecordingScene*>(shell.CurrentTest()); }
+};
+
+TEST_F(ShellFixture, CountsTheRegistryUpToTheTerminator)
+{
+    EXPECT_EQ(shell.testCount, 3);
+    EXPECT_EQ(shell.CurrentEntry(), &k_entries[0]);
+}
+
+TEST_F(ShellFixture, BracketsWrapAndTheSwitchWaitsForTheNextFrameAndResetsTheCamera)
+{
+    shell.Keyboard('[');
+    EXPECT_EQ(shell.testSelection, 2);
+    EXPECT_EQ(shell.testIndex, 0);
+    shell.Keyboard(']');
+    shell.Keyboard(']');
+    EXPECT_EQ(shell.testSelection, 1);
+
+    shell.Keyboard('z');
+    shell.KeyboardSpecial(GLUT_KEY_UP);
+    shell.RunFrame();
+    shell.SwitchSceneIfSelected();
+    EXPECT_EQ(shell.CurrentEntry(), &k_entries[1]);
+    EXPECT_EQ(shell.viewZoom, 1.0f);
+    EXPECT_EQ(shell.settings.viewCenter, b2Vec2(0.0f, 20.0f));
+
+    shell.testSelection = 2;
+    shell.Keyboard(']');
+    EXPECT_EQ(shell.testSelection, 0);
+}
+
+TEST_F(ShellFixture, RestartAndRKeepTheCamera)
+{
+    shell.Keyboard('x');
+    shell.KeyboardSpecial(GLUT_KEY_LEFT);
+    int created = RecordingScene::s_created;
+    shell.Keyboard('r');
+    shell.Restart();
+    EXPECT_EQ(RecordingScene::s_created, created + 2);
+    EXPECT_FLOAT_EQ(shell.viewZoom, 0.9f);
+    EXPECT_EQ(shell.settings.viewCenter, b2Vec2(-0.5f, 20.0f));
+}
+
+TEST_F(ShellFixture, KeyZoomStopsAtItsLimitsButTheWheelDoesNot)
+{
+    for (int i = 0; i < 100; ++i)
+        shell.Keyboard('z');
+    EXPECT_FLOAT_EQ(shell.viewZoom, 20.0f);
+    shell.MouseWheel(-1);
+    EXPECT_FLOAT_EQ(shell.viewZoom, 22.0f);
+
+    for (int i = 0; i < 200; ++i)
+        shell.Keyboard('x');
+    EXPECT_FLOAT_EQ(shell.viewZoom, 0.02f);
+    shell.MouseWheel(1);
+    EXPECT_FLOAT_EQ(shell.viewZoom, 0.02f / 1.1f);
+}
+
+TEST_F(ShellFixture, CameraKeys)
+{
+    struct Case
+    {
+        int key;
+        b2Vec2 center;
+    };
+    const Case cases[] = {
+        {GLUT_KEY_LEFT, {-0.5f, 20.0f}}, {GLUT_KEY_F1, {-0.5f, 20.0f}},
+        {GLUT_KEY_RIGHT, {0.5f, 20.0f}}, {GLUT_KEY_DOWN, {0.0f, 19.5f}},
+        {GLUT_KEY_UP, {0.0f, 20.5f}},    {GLUT_KEY_PAGE_UP, {0.0f, 20.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        shell.settings.viewCenter.Set(0.0f, 20.0f);
+        shell.KeyboardSpecial(c.key);
+        EXPECT_EQ(shell.settings.viewCenter, c.center) << "key " << c.key;
+    }
+    shell.viewZoom = 3.0f;
+    shell.KeyboardSpecial(GLUT_KEY_HOME);
+    EXPECT_EQ(shell.viewZoom, 1.0f);
+    EXPECT_EQ(shell.settings.viewCenter, b2Vec2(0.0f, 20.0f));
+}
+
+TEST_F(ShellFixture, KeysTheShellDoesNotUseReachTheScene)
+{
+    for (unsigned char key : std::string("ZXRPaq1"))
+        shell.Keyboard(key);
+    shell.KeyboardUp('z');
+    EXPECT_EQ(std::string(scene().m_keys.begin(), scene().m_keys.end()), "ZXRPaq1");
+    EXPECT_EQ(scene().m_keysUp, std::vector<unsigned char>{'z'});
+}
+
+TEST_F(ShellFixture, PKeyAndButtonsPauseAndStep)
+{
+    shell.Keyboard('p');
+    EXPECT_EQ(shell.settings.pause, 1);
+    shell.Pause();
+    EXPECT_EQ(shell.settings.pause, 0);
+    shell.SingleStep();
+    EXPECT_EQ(shell.settings.pause, 1);
+    EXPECT_EQ(shell.settings.singleStep, 1);
+    shell.RunFrame();
+    EXPECT_EQ(shell.settings.singleStep, 0);
+    EXPECT_EQ(shell.settings.pause, 1);
+}
+
+TEST_F(ShellFixture, ScreenToWorldMapsTheViewportCorners)
+{
+    shell.Resize(1152, 720);
+    float halfWidth = 25.0f * 952.0f / 720.0f;
+    b2Vec2 topLeft = shell.ConvertScreenToWorld(0, 0);
+    b2Vec2 bottomRight = shell.ConvertScreenToWorld(952, 720);
+    EXPECT_FLOAT_EQ(topLeft.x, -halfWidth);
+    EXPECT_FLOAT_EQ(topLeft.y, 45.0f);
+    EXPECT_FLOAT_EQ(bottomRight.x, halfWidth);
+    EXPECT_FLOAT_EQ(bottomRight.y, -5.0f);
+}
+
+TEST_F(ShellFixture, RightDragKeepsTheWorldPointUnderTheCursor)
+{
+    shell.Resize(1152, 720);
+    b2Vec2 grabbed = shell.ConvertScreenToWorld(300, 200);
+    shell.Mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, 300, 200);
+    shell.MouseMotion(350, 260);
+    shell.MouseMotion(420, 300);
+    b2Vec2 under = shell.ConvertScreenToWorld(420, 300);
+    EXPECT_NEAR(under.x, grabbed.x, 1e-4f);
+    EXPECT_NEAR(under.y, grabbed.y, 1e-4f);
+
+    shell.Mouse(GLUT_RIGHT_BUTTON, GLUT_UP, 0, 420, 300);
+    b2Vec2 center = shell.settings.viewCenter;
+    shell.MouseMotion(500, 500);
+    EXPECT_EQ(shell.settings.viewCenter, center);
+}
+
+TEST_F(ShellFixture, OnlyShiftAloneStartsABomb)
+{
+    shell.Mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL, 100, 100);
+    EXPECT_EQ(scene().m_mouseDowns, 1);
+    EXPECT_FALSE(scene().m_bombSpawning);
+    shell.Mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 100, 100);
+
+    shell.Mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, GLUT_ACTIVE_SHIFT, 100, 100);
+    EXPECT_EQ(scene().m_mouseDowns, 1);
+    EXPECT_TRUE(scene().m_bombSpawning);
+    shell.Mouse(GLUT_LEFT_BUTTON, GLUT_UP, GLUT_ACTIVE_SHIFT, 120, 100);
+    EXPECT_FALSE(scene().m_bombSpawning);
+}
+
+TEST_F(ShellFixture, AHertzWrittenByASceneLastsOneFrame)
+{
+    shell.settingsHz = 50.0f;
+    scene().m_hertzForNextFrame = 120.0f;
+    shell.RunFrame();
+    EXPECT_EQ(shell.settings.hertz, 120.0f);
+    scene().m_hertzForNextFrame = 0.0f;
+    shell.RunFrame();
+    EXPECT_EQ(scene().m_hertzSeen.back(), 50.0f);
+}
+} // namespace

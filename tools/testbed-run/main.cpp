@@ -1,0 +1,155 @@
+// Runs any registered scene with no window, exactly as the application's frame loop does, with
+// scripted input, and prints what the scene drew or writes its world as a scene file.
+
+#include "ScriptedInput.h"
+
+#include "Framework/Shell.h"
+#include "Halvex.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <map>
+
+namespace
+{
+constexpr int k_usageError = 2;
+constexpr int k_failure = 1;
+
+struct Options
+{
+    bool list = false;
+    std::string scene;
+    int frames = 0;
+    float hertz = 60.0f;
+    std::vector<std::string> settings;
+    std::vector<std::string> actions;
+    bool text = false;
+    std::string dump;
+};
+
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "testbed-run: %s\n", message.c_str());
+    return k_usageError;
+}
+
+int findScene(const std::string& name)
+{
+    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
+        if (name == g_testEntries[row].name)
+            return row;
+    return -1;
+}
+
+void listScenes()
+{
+    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
+        std::printf("%s\n", g_testEntries[row].name);
+}
+
+void quitRun(int code)
+{
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+int run(const Options& options)
+{
+    int row = findScene(options.scene);
+    if (row < 0)
+        return usageError("unknown scene '" + options.scene + "' (see --list)");
+
+    Shell shell;
+    shell.SetQuitFunction(quitRun);
+    for (const std::string& assignment : options.settings)
+    {
+        std::string error;
+        if (!applySetting(shell.settings, assignment, error))
+            return usageError(error);
+    }
+    shell.settingsHz = shell.settings.hertz;
+    if (options.hertz != 60.0f)
+        shell.settingsHz = options.hertz;
+
+    std::multimap<int, ScriptedAction> script;
+    for (const std::string& text : options.actions)
+    {
+        int frame = 0;
+        ScriptedAction action{};
+        std::string error;
+        if (!parseScriptedAction(text, frame, action, error))
+            return usageError(error);
+        script.emplace(frame, action);
+    }
+
+    shell.testIndex = row;
+    shell.Start();
+    DrawRecorder recorder;
+    for (int frame = 0; frame < options.frames; ++frame)
+    {
+        auto [first, last] = script.equal_range(frame);
+        for (auto it = first; it != last; ++it)
+            applyScriptedAction(shell, it->second);
+        bool lastFrame = frame + 1 == options.frames;
+        DebugDraw::SetRecorder(lastFrame ? &recorder : nullptr);
+        shell.RunFrame();
+        DebugDraw::SetRecorder(nullptr);
+        shell.SwitchSceneIfSelected();
+    }
+
+    if (options.text)
+        for (const std::string& line : recorder.Texts())
+            std::printf("%s\n", line.c_str());
+
+    if (!options.dump.empty())
+    {
+        Halvex writer(true);
+        if (!writer.writeToFile(shell.CurrentTest()->GetWorld(), options.dump.c_str()))
+            return k_failure;
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    CLI::App app{"Runs a registered scene headless with scripted input."};
+    app.add_flag("--list", options.list, "Print the registered scene names, one a line");
+    app.add_option("--scene", options.scene, "Name of the scene to run");
+    app.add_option("--frames", options.frames, "Number of frames to run")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
+        ->check(CLI::Range(5.0f, 200.0f));
+    app.add_option("--set", options.settings, "FIELD=VALUE for any Settings field, repeatable");
+    app.add_option("--at", options.actions,
+                   "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
+                   "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
+                   "mousemove X Y, mouseup X Y (world coordinates), bomb, pause, singlestep or "
+                   "restart");
+    app.add_flag("--text", options.text, "Print the text lines drawn in the last frame");
+    app.add_option("--dump", options.dump, "Write the world after the last frame to FILE");
+
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::CallForHelp& help)
+    {
+        return app.exit(help);
+    }
+    catch (const CLI::ParseError& error)
+    {
+        return usageError(error.what());
+    }
+
+    if (options.list)
+    {
+        listScenes();
+        return 0;
+    }
+    if (options.scene.empty())
+        return usageError("--scene NAME or --list is required");
+    return run(options);
+}
