@@ -1,0 +1,252 @@
+#include "HalvexCodec.h"
+#include "Halvex.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace halvex
+{
+namespace codec
+{
+namespace
+{
+const int kHexDigitCount = 8;
+const char kHexDigits[] = "0123456789ABCDEF";
+
+uint32_t bitsOf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatOf(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+int hexDigitValue(char digit)
+{
+    if (digit >= '0' && digit <= '9')
+    {
+        return digit - '0';
+    }
+    if (digit >= 'A' && digit <= 'F')
+    {
+        return digit - 'A' + 10;
+    }
+    if (digit >= 'a' && digit <= 'f')
+    {
+        return digit - 'a' + 10;
+    }
+    return -1;
+}
+
+bool isZero(b2Vec2 vector)
+{
+    return vector.x == 0.0f && vector.y == 0.0f;
+}
+} // namespace
+
+const Json::Value* find(const Json::Value& object, const char* key)
+{
+    if (!object.isObject())
+    {
+        return nullptr;
+    }
+    return object.find(key, key + std::strlen(key));
+}
+
+std::string hexDigits(float value)
+{
+    uint32_t bits = bitsOf(value);
+    char text[kHexDigitCount];
+    for (int i = 0; i < kHexDigitCount; ++i)
+    {
+        text[i] = kHexDigits[(bits >> (4 * (kHexDigitCount - 1 - i))) & 0xF];
+    }
+    return std::string(text, kHexDigitCount);
+}
+
+bool parseHex(const std::string& text, float& value)
+{
+    if (text.size() != kHexDigitCount)
+    {
+        return false;
+    }
+    uint32_t bits = 0;
+    for (char digit : text)
+    {
+        int nibble = hexDigitValue(digit);
+        if (nibble < 0)
+        {
+            return false;
+        }
+        bits = (bits << 4) | static_cast<uint32_t>(nibble);
+    }
+    value = floatOf(bits);
+    return true;
+}
+
+bool narrowToFloat(double wide, float& value)
+{
+    if (std::isnan(wide))
+    {
+        value = NAN;
+        return true;
+    }
+    if (std::fabs(wide) > FLT_MAX)
+    {
+        return false;
+    }
+    value = static_cast<float>(wide);
+    return true;
+}
+
+void putScalar(Json::Value& slot, float value, bool decimal)
+{
+    if (value == 0.0f)
+    {
+        slot = 0;
+    }
+    else if (value == 1.0f)
+    {
+        slot = 1;
+    }
+    else if (decimal)
+    {
+        slot = static_cast<double>(value);
+    }
+    else
+    {
+        slot = hexDigits(value);
+    }
+}
+
+void putVector(Json::Value& slot, b2Vec2 vector, bool decimal)
+{
+    if (isZero(vector))
+    {
+        slot = 0;
+        return;
+    }
+    putScalar(member(slot, "x"), vector.x, decimal);
+    putScalar(member(slot, "y"), vector.y, decimal);
+}
+
+void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, bool decimal)
+{
+    Json::Value& xs = member(list, "x");
+    Json::Value& ys = member(list, "y");
+    if (decimal)
+    {
+        xs[index] = static_cast<double>(point.x);
+        ys[index] = static_cast<double>(point.y);
+        return;
+    }
+    xs[index] = point.x == 0.0f ? Json::Value(0) : Json::Value(hexDigits(point.x));
+    ys[index] = point.y == 0.0f ? Json::Value(0) : Json::Value(hexDigits(point.y));
+}
+} // namespace codec
+} // namespace halvex
+
+namespace
+{
+// The lenient reading of one scalar element: wrong kinds read as the default.
+float lenientScalar(const Json::Value* value, float defaultValue)
+{
+    using namespace halvex::codec;
+    if (!value || value->isNull())
+    {
+        return defaultValue;
+    }
+    if (value->isString())
+    {
+        return Halvex::hexToFloat(value->asString());
+    }
+    if (value->isBool())
+    {
+        return value->asBool() ? 1.0f : 0.0f;
+    }
+    if (value->isNumeric())
+    {
+        float narrow;
+        return narrowToFloat(value->asDouble(), narrow)
+                   ? narrow
+                   : std::copysign(INFINITY, value->asDouble());
+    }
+    return defaultValue;
+}
+} // namespace
+
+void Halvex::floatToJson(const char* name, float value, Json::Value& object)
+{
+    halvex::codec::putScalar(object[name], value, m_decimalFloats);
+}
+
+void Halvex::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
+{
+    if (index < 0)
+    {
+        halvex::codec::putVector(object[name], vector, m_decimalFloats);
+    }
+    else
+    {
+        halvex::codec::putVertex(object[name], static_cast<Json::ArrayIndex>(index), vector,
+                                 m_decimalFloats);
+    }
+}
+
+std::string Halvex::floatToHex(float value)
+{
+    return halvex::codec::hexDigits(value);
+}
+
+float Halvex::hexToFloat(const std::string& text)
+{
+    // Missing or foreign characters count as the digit 0.
+    uint32_t bits = 0;
+    for (size_t i = 0; i < halvex::codec::kHexDigitCount; ++i)
+    {
+        int nibble = i < text.size() ? halvex::codec::hexDigitValue(text[i]) : 0;
+        bits = (bits << 4) | static_cast<uint32_t>(nibble < 0 ? 0 : nibble);
+    }
+    return halvex::codec::floatOf(bits);
+}
+
+float Halvex::jsonToFloat(const char* name, const Json::Value& object, float defaultValue)
+{
+    return lenientScalar(halvex::codec::find(object, name), defaultValue);
+}
+
+b2Vec2 Halvex::jsonToVec(const char* name, const Json::Value& object, int index,
+                         b2Vec2 defaultValue)
+{
+    const Json::Value* value = halvex::codec::find(object, name);
+    if (!value)
+    {
+        return defaultValue;
+    }
+    if (index < 0)
+    {
+        if (halvex::codec::isJsonInteger(*value))
+        {
+            return b2Vec2(0.0f, 0.0f);
+        }
+        return b2Vec2(jsonToFloat("x", *value, 0.0f), jsonToFloat("y", *value, 0.0f));
+    }
+    auto element = [&](const char* axis) -> const Json::Value*
+    {
+        const Json::Value* list = halvex::codec::find(*value, axis);
+        if (!list || !list->isArray() || static_cast<Json::ArrayIndex>(index) >= list->size())
+        {
+            return nullptr;
+        }
+        return &(*list)[static_cast<Json::ArrayIndex>(index)];
+    };
+    return b2Vec2(lenientScalar(element("x"), 0.0f), lenientScalar(element("y"), 0.0f));
+}

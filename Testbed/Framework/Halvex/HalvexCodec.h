@@ -1,0 +1,39 @@
+// Spelling of scalars, vectors and vertex lists, shared by the writer, the
+// reader and the public codec functions.
+#pragma once
+
+#include <box2d/box2d.h>
+#include <json/json.h>
+
+#include <string>
+
+namespace halvex
+{
+namespace codec
+{
+// The member key without a lookup allocation when the key is a literal.
+inline Json::Value& member(Json::Value& object, const char* literalKey)
+{
+    return object[Json::StaticString(literalKey)];
+}
+
+// An integer as the document spells it (2.0 is a real, not an integer).
+inline bool isJsonInteger(const Json::Value& value)
+{
+    return value.type() == Json::intValue || value.type() == Json::uintValue;
+}
+
+// Null when the object has no such member, or is not an object at all.
+const Json::Value* find(const Json::Value& object, const char* key);
+
+void putScalar(Json::Value& slot, float value, bool decimal);
+void putVector(Json::Value& slot, b2Vec2 vector, bool decimal);
+void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, bool decimal);
+
+std::string hexDigits(float value);
+// Exactly eight hex digits (either case); false for anything else.
+bool parseHex(const std::string& text, float& value);
+// A double as float, false when it lies beyond the float range.
+bool narrowToFloat(double wide, float& value);
+} // namespace codec
+} // namespace halvex

@@ -1,0 +1,329 @@
+#include "Halvex.h"
+#include "HalvexCompat.h"
+#include "HalvexValidation.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+// Json::Reader throws on documents nested beyond its stack limit; that is a
+// parse failure like any other.
+bool parseDocument(const std::string& text, Json::Value& root, std::string& errors)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    try
+    {
+        Json::Reader reader;
+        if (reader.parse(text, root, true))
+        {
+            return true;
+        }
+        errors = reader.getFormattedErrorMessages();
+    }
+    catch (const std::exception& error)
+    {
+        errors = std::string("* ") + error.what() + "\n";
+    }
+#pragma GCC diagnostic pop
+    return false;
+}
+
+bool readWholeFile(std::ifstream& file, std::string& text)
+{
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return !file.bad();
+}
+
+void printWorldNotes(const b2World& world)
+{
+    bool noted = false;
+    auto note = [&noted](bool condition, const char* text)
+    {
+        if (condition)
+        {
+            std::cout << text;
+            noted = true;
+        }
+    };
+    note(!world.GetAutoClearForces(), "Note: world is not set to auto clear forces.\n");
+    note(world.GetWarmStarting(), "Note: world is set to use warm starting.\n");
+    note(world.GetContinuousPhysics(), "Note: world is set to use continuous physics.\n");
+    note(world.GetSubStepping(), "Note: world is set to use sub stepping.\n");
+    if (noted)
+    {
+        std::cout << "Recreated behaviour may differ from original.\n";
+    }
+}
+
+void refuse(const std::string& message)
+{
+    std::cout << message << std::endl;
+}
+} // namespace
+
+b2World* Halvex::readFromFile(const char* filename)
+{
+    if (!filename)
+    {
+        return nullptr;
+    }
+    std::ifstream file(filename, std::ios::binary);
+    std::string text;
+    if (!file || !readWholeFile(file, text))
+    {
+        std::cout << "Could not open file " << filename << " for reading\n";
+        return nullptr;
+    }
+    Json::Value root;
+    std::string errors;
+    if (!parseDocument(text, root, errors))
+    {
+        std::cout << "Failed to parse " << filename << std::endl << errors;
+        return nullptr;
+    }
+    return j2b2World(root);
+}
+
+b2World* Halvex::readFromString(const std::string& text)
+{
+    Json::Value root;
+    std::string errors;
+    if (!parseDocument(text, root, errors))
+    {
+        std::cout << "Failed to parse string\n" << errors;
+        return nullptr;
+    }
+    return j2b2World(root);
+}
+
+b2World* Halvex::j2b2World(const Json::Value& root)
+{
+    m_readBodies.clear();
+    m_readJoints.clear();
+    try
+    {
+        halvex::SceneSpec scene;
+        halvex::SceneDecoder decoder;
+        if (!decoder.decodeScene(root, scene))
+        {
+            refuse(decoder.error());
+            return nullptr;
+        }
+        return buildWorld(scene);
+    }
+    catch (const std::exception& error)
+    {
+        m_readBodies.clear();
+        m_readJoints.clear();
+        refuse(std::string("Invalid scene: ") + error.what());
+        return nullptr;
+    }
+}
+
+b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
+{
+    halvex::BodySpec spec;
+    halvex::SceneDecoder decoder;
+    if (!world)
+    {
+        return nullptr;
+    }
+    if (!body.isObject())
+    {
+        refuse("Invalid scene: body is not an object");
+        return nullptr;
+    }
+    if (!decoder.decodeBody(body, spec))
+    {
+        refuse(decoder.error());
+        return nullptr;
+    }
+    return buildBody(world, spec);
+}
+
+b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
+{
+    halvex::FixtureSpec spec;
+    halvex::SceneDecoder decoder;
+    if (!body || fixture.isNull())
+    {
+        return nullptr;
+    }
+    if (!fixture.isObject())
+    {
+        refuse("Invalid scene: fixture is not an object");
+        return nullptr;
+    }
+    if (!decoder.decodeFixture(fixture, spec))
+    {
+        refuse(decoder.error());
+        return nullptr;
+    }
+    std::vector<b2Fixture*> created;
+    buildFixture(body, spec, &created);
+    return created.empty() ? nullptr : created.front();
+}
+
+b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
+{
+    halvex::JointContext context;
+    for (b2Body* body : m_readBodies)
+    {
+        context.bodyMasses.push_back(body->GetMass());
+    }
+    for (b2Joint* known : m_readJoints)
+    {
+        context.readJoints.push_back(known ? known->GetType() : e_unknownJoint);
+    }
+    halvex::JointSpec spec;
+    halvex::SceneDecoder decoder;
+    if (!world)
+    {
+        return nullptr;
+    }
+    if (!joint.isObject())
+    {
+        refuse("Invalid scene: joint is not an object");
+        return nullptr;
+    }
+    if (!decoder.decodeJoint(joint, context, spec))
+    {
+        refuse(decoder.error());
+        return nullptr;
+    }
+    return buildJoint(world, spec);
+}
+
+b2World* Halvex::buildWorld(const halvex::SceneSpec& scene)
+{
+    std::unique_ptr<b2World> world(new b2World(scene.gravity));
+    world->SetAllowSleeping(scene.allowSleep);
+    world->SetAutoClearForces(scene.autoClearForces);
+    world->SetWarmStarting(scene.warmStarting);
+    world->SetContinuousPhysics(scene.continuousPhysics);
+    world->SetSubStepping(scene.subStepping);
+    printWorldNotes(*world);
+
+    m_readBodies.reserve(scene.bodies.size());
+    for (const halvex::BodySpec& body : scene.bodies)
+    {
+        m_readBodies.push_back(buildBody(world.get(), body));
+    }
+    m_readJoints.reserve(scene.joints.size());
+    for (const halvex::JointSpec& joint : scene.joints)
+    {
+        m_readJoints.push_back(buildJoint(world.get(), joint));
+    }
+    return world.release();
+}
+
+b2Body* Halvex::buildBody(b2World* world, const halvex::BodySpec& spec)
+{
+    b2Body* body = world->CreateBody(&spec.def);
+    if (!spec.name.empty())
+    {
+        setBodyName(body, spec.name.c_str());
+    }
+    for (const halvex::FixtureSpec& fixture : spec.fixtures)
+    {
+        buildFixture(body, fixture, nullptr);
+    }
+    body->SetMassData(&spec.massData);
+    return body;
+}
+
+void Halvex::buildFixture(b2Body* body, const halvex::FixtureSpec& spec,
+                          std::vector<b2Fixture*>* created)
+{
+    // Created without density so the library does not compute a mass that
+    // the document's mass data replaces anyway.
+    b2FixtureDef def = spec.def;
+    def.density = 0.0f;
+    auto create = [&](const b2Shape& shape)
+    {
+        def.shape = &shape;
+        b2Fixture* fixture = body->CreateFixture(&def);
+        fixture->SetDensity(spec.def.density);
+        if (!spec.name.empty())
+        {
+            setFixtureName(fixture, spec.name.c_str());
+        }
+        if (created)
+        {
+            created->push_back(fixture);
+        }
+    };
+
+    bool closed = spec.kind == halvex::ShapeKind::loop;
+    int count = static_cast<int>(spec.points.size());
+    switch (spec.kind)
+    {
+    case halvex::ShapeKind::circle:
+        create(spec.circle);
+        break;
+    case halvex::ShapeKind::edge:
+        create(spec.edge);
+        break;
+    case halvex::ShapeKind::polygon:
+        create(spec.polygon);
+        break;
+    case halvex::ShapeKind::chain:
+    case halvex::ShapeKind::loop:
+        if (m_twoSidedChains)
+        {
+            for (const b2EdgeShape& edge : halvex::compat::twoSidedEdges(spec.points, closed))
+            {
+                create(edge);
+            }
+        }
+        else
+        {
+            b2ChainShape chain;
+            if (closed)
+            {
+                chain.CreateLoop(spec.points.data(), count);
+            }
+            else
+            {
+                chain.CreateChain(spec.points.data(), count, spec.prevVertex, spec.nextVertex);
+            }
+            create(chain);
+        }
+        break;
+    case halvex::ShapeKind::none:
+        break;
+    }
+}
+
+b2Joint* Halvex::buildJoint(b2World* world, const halvex::JointSpec& spec)
+{
+    halvex::JointDef def = spec.def;
+    b2JointDef* base = halvex::baseDef(def);
+    if (!base)
+    {
+        return nullptr;
+    }
+    base->bodyA = m_readBodies[static_cast<size_t>(spec.bodyA)];
+    base->bodyB = m_readBodies[static_cast<size_t>(spec.bodyB)];
+    if (auto* gear = std::get_if<b2GearJointDef>(&def))
+    {
+        gear->joint1 = m_readJoints[static_cast<size_t>(spec.joint1)];
+        gear->joint2 = m_readJoints[static_cast<size_t>(spec.joint2)];
+    }
+    b2Joint* joint = world->CreateJoint(base);
+    if (base->type == e_mouseJoint)
+    {
+        static_cast<b2MouseJoint*>(joint)->SetTarget(spec.mouseTarget);
+    }
+    if (!spec.name.empty())
+    {
+        setJointName(joint, spec.name.c_str());
+    }
+    return joint;
+}

@@ -1,0 +1,154 @@
+// Turns a parsed document into plain definitions, checking everything the
+// physics library would abort on, so that no world is created for a document
+// that cannot be built completely.
+#pragma once
+
+#include <box2d/box2d.h>
+#include <json/json.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace halvex
+{
+enum class ShapeKind
+{
+    none,
+    circle,
+    edge,
+    chain,
+    loop,
+    polygon
+};
+
+struct FixtureSpec
+{
+    b2FixtureDef def; // its shape is set when the fixture is built
+    std::string name;
+    ShapeKind kind = ShapeKind::none;
+    b2CircleShape circle;
+    b2EdgeShape edge;
+    b2PolygonShape polygon;
+    std::vector<b2Vec2> points; // chain and loop
+    b2Vec2 prevVertex{0.0f, 0.0f};
+    b2Vec2 nextVertex{0.0f, 0.0f};
+};
+
+struct BodySpec
+{
+    b2BodyDef def;
+    std::string name;
+    std::vector<FixtureSpec> fixtures;
+    b2MassData massData{};
+};
+
+// A rope is a distance joint definition; monostate is an entry that creates no joint.
+using JointDef = std::variant<std::monostate, b2RevoluteJointDef, b2PrismaticJointDef,
+                              b2DistanceJointDef, b2PulleyJointDef, b2MouseJointDef, b2GearJointDef,
+                              b2WheelJointDef, b2WeldJointDef, b2FrictionJointDef>;
+
+struct JointSpec
+{
+    JointDef def;
+    int bodyA = 0;
+    int bodyB = 0;
+    int joint1 = 0; // gear: places in the reader's joint list
+    int joint2 = 0;
+    b2Vec2 mouseTarget{0.0f, 0.0f};
+    std::string name;
+};
+
+struct SceneSpec
+{
+    b2Vec2 gravity{0.0f, 0.0f};
+    bool allowSleep = false;
+    bool autoClearForces = false;
+    bool warmStarting = false;
+    bool continuousPhysics = false;
+    bool subStepping = false;
+    std::vector<BodySpec> bodies;
+    std::vector<JointSpec> joints; // in the reader's joint list order
+};
+
+// What a joint may refer to: the bodies read so far (by the mass they end up
+// with) and the kinds in the reader's joint list (e_unknownJoint where none was made).
+struct JointContext
+{
+    std::vector<float> bodyMasses;
+    std::vector<b2JointType> readJoints;
+};
+
+b2JointType jointType(const JointDef& def);
+b2JointDef* baseDef(JointDef& def);
+
+// The checks that the polygon and chain constructors of the library assert on.
+bool polygonIsSound(const b2Vec2* points, int count);
+bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed);
+bool massDataAccepted(b2BodyType type, bool fixedRotation, const b2MassData& massData);
+
+class SceneDecoder
+{
+  public:
+    bool decodeScene(const Json::Value& root, SceneSpec& scene);
+    bool decodeBody(const Json::Value& body, BodySpec& spec);
+    bool decodeFixture(const Json::Value& fixture, FixtureSpec& spec);
+    bool decodeJoint(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+
+    // "Invalid scene: <where>: <what>" for the last refusal.
+    const std::string& error() const { return m_error; }
+
+  private:
+    struct Where
+    {
+        int body = -1;
+        int fixture = -1;
+        int joint = -1;
+    };
+
+    bool fail(const std::string& what);
+    bool flag(const Json::Value& object, const char* key, bool fallback, bool& out);
+    bool integer(const Json::Value& object, const char* key, int fallback, int& out);
+    bool bits(const Json::Value& object, const char* key, int fallback, int& out);
+    bool text(const Json::Value& object, const char* key, std::string& out);
+    bool scalar(const Json::Value& object, const char* key, float fallback, float& out);
+    bool amount(const Json::Value& object, const char* key, float& out);
+    bool vector(const Json::Value& object, const char* key, b2Vec2& out);
+    bool vertices(const Json::Value& shape, const char* shapeKey, std::vector<b2Vec2>& out);
+    bool element(const Json::Value& value, const std::string& what, float& out);
+    bool objects(const Json::Value& parent, const char* key, std::vector<const Json::Value*>& out);
+
+    bool decodeWorld(const Json::Value& root, SceneSpec& scene);
+    bool decodeBodies(const Json::Value& root, SceneSpec& scene);
+    bool decodeJoints(const Json::Value& root, SceneSpec& scene);
+    bool decodeBodyDef(const Json::Value& body, b2BodyDef& def);
+    bool decodeMassData(const Json::Value& body, BodySpec& spec);
+    bool decodeFilter(const Json::Value& fixture, b2Filter& filter);
+    bool decodeShape(const Json::Value& fixture, FixtureSpec& spec);
+    bool decodeCircle(const Json::Value& shape, FixtureSpec& spec);
+    bool decodeEdge(const Json::Value& shape, FixtureSpec& spec);
+    bool decodeChain(const Json::Value& shape, FixtureSpec& spec);
+    bool decodeLoop(const Json::Value& shape, FixtureSpec& spec);
+    bool decodePolygon(const Json::Value& shape, FixtureSpec& spec);
+    bool decodeJointKind(const std::string& type, const Json::Value& joint,
+                         const JointContext& context, JointSpec& spec);
+    bool decodeRevolute(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodePrismatic(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodeDistance(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodePulley(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodeMouse(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodeGear(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodeWheel(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodeWeld(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodeFriction(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodeRope(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool anchors(const Json::Value& joint, b2Vec2& anchorA, b2Vec2& anchorB);
+    // A frequency and damping ratio whose stiffness and damping stay finite.
+    bool spring(const Json::Value& joint, const char* frequencyKey, const char* ratioKey,
+                float massA, float massB, float& frequency, float& ratio);
+    bool gearTarget(const JointContext& context, const char* key, int place);
+
+    Where m_where;
+    std::string m_error;
+};
+} // namespace halvex

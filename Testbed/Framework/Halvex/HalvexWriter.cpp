@@ -1,0 +1,529 @@
+#include "Halvex.h"
+#include "HalvexCodec.h"
+#include "HalvexCompat.h"
+
+#include <cassert>
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using halvex::codec::member;
+
+namespace
+{
+const char* const kBodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
+const char* const kIndentation = "   ";
+
+mode_t modeForNewFile(const char* filename)
+{
+    struct stat existing;
+    if (stat(filename, &existing) == 0)
+    {
+        return existing.st_mode & 07777;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int descriptor, const std::string& text)
+{
+    size_t written = 0;
+    while (written < text.size())
+    {
+        ssize_t count = write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0)
+        {
+            return false;
+        }
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// Writes beside the target and renames over it only once everything is on
+// disk, so a failed write leaves the old file as it was.
+bool replaceFile(const char* filename, const std::string& text)
+{
+    std::string temporary = std::string(filename) + ".XXXXXX";
+    int descriptor = mkstemp(&temporary[0]);
+    if (descriptor < 0)
+    {
+        return false;
+    }
+    bool ok = fchmod(descriptor, modeForNewFile(filename)) == 0 && writeAll(descriptor, text) &&
+              fsync(descriptor) == 0;
+    ok = close(descriptor) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), filename) == 0;
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+    }
+    return ok;
+}
+} // namespace
+
+std::string Halvex::writeToString(b2World* world)
+{
+    if (!world)
+    {
+        return "";
+    }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Json::StyledWriter writer;
+    return writer.write(b2j(world));
+#pragma GCC diagnostic pop
+}
+
+bool Halvex::writeToFile(b2World* world, const char* filename)
+{
+    if (!world || !filename)
+    {
+        return false;
+    }
+    std::ostringstream text;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Json::StyledStreamWriter writer(kIndentation);
+    writer.write(text, b2j(world));
+#pragma GCC diagnostic pop
+    if (!replaceFile(filename, text.str()))
+    {
+        std::cout << "Could not open file " << filename << " for writing\n";
+        return false;
+    }
+    return true;
+}
+
+Json::Value Halvex::b2j(b2World* world)
+{
+    m_bodyIndexOf.clear();
+    m_jointIndexOf.clear();
+    Json::Value root;
+    halvex::codec::putVector(member(root, "gravity"), world->GetGravity(), m_decimalFloats);
+    member(root, "allowSleep") = world->GetAllowSleeping();
+    member(root, "autoClearForces") = world->GetAutoClearForces();
+    member(root, "warmStarting") = world->GetWarmStarting();
+    member(root, "continuousPhysics") = world->GetContinuousPhysics();
+    member(root, "subStepping") = world->GetSubStepping();
+
+    Json::ArrayIndex i = 0;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+    {
+        m_bodyIndexOf[body] = static_cast<int>(i);
+        member(root, "body")[i++] = b2j(body);
+    }
+
+    // Gear joints last, so that every joint they refer to has its place.
+    i = 0;
+    for (bool gears : {false, true})
+    {
+        for (b2Joint* joint = world->GetJointList(); joint; joint = joint->GetNext())
+        {
+            if ((joint->GetType() == e_gearJoint) == gears)
+            {
+                member(root, "joint")[i] = b2j(joint);
+                m_jointIndexOf[joint] = static_cast<int>(i++);
+            }
+        }
+    }
+    return root;
+}
+
+Json::Value Halvex::b2j(b2Body* body)
+{
+    Json::Value object;
+    std::string name = getBodyName(body);
+    if (!name.empty())
+    {
+        member(object, "name") = name;
+    }
+    Json::Value& type = member(object, "type");
+    type = static_cast<int>(body->GetType());
+    type.setComment(std::string(kBodyTypeComments[body->GetType()]), Json::commentAfterOnSameLine);
+
+    halvex::codec::putVector(member(object, "position"), body->GetPosition(), m_decimalFloats);
+    halvex::codec::putScalar(member(object, "angle"), body->GetAngle(), m_decimalFloats);
+    halvex::codec::putVector(member(object, "linearVelocity"),
+                             halvex::compat::originVelocity(*body), m_decimalFloats);
+    halvex::codec::putScalar(member(object, "angularVelocity"), body->GetAngularVelocity(),
+                             m_decimalFloats);
+    if (body->GetLinearDamping() != 0.0f)
+    {
+        halvex::codec::putScalar(member(object, "linearDamping"), body->GetLinearDamping(),
+                                 m_decimalFloats);
+    }
+    if (body->GetAngularDamping() != 0.0f)
+    {
+        halvex::codec::putScalar(member(object, "angularDamping"), body->GetAngularDamping(),
+                                 m_decimalFloats);
+    }
+    if (body->GetGravityScale() != 1.0f)
+    {
+        halvex::codec::putScalar(member(object, "gravityScale"), body->GetGravityScale(),
+                                 m_decimalFloats);
+    }
+    if (body->IsBullet())
+    {
+        member(object, "bullet") = true;
+    }
+    if (!body->IsSleepingAllowed())
+    {
+        member(object, "allowSleep") = false;
+    }
+    if (halvex::compat::writesAwake(*body))
+    {
+        member(object, "awake") = true;
+    }
+    if (!body->IsEnabled())
+    {
+        member(object, "active") = false;
+    }
+    if (body->IsFixedRotation())
+    {
+        member(object, "fixedRotation") = true;
+    }
+
+    b2MassData massData;
+    body->GetMassData(&massData);
+    if (massData.mass != 0.0f)
+    {
+        halvex::codec::putScalar(member(object, "massData-mass"), massData.mass, m_decimalFloats);
+    }
+    if (massData.center.x != 0.0f || massData.center.y != 0.0f)
+    {
+        halvex::codec::putVector(member(object, "massData-center"), massData.center,
+                                 m_decimalFloats);
+    }
+    if (massData.I != 0.0f)
+    {
+        halvex::codec::putScalar(member(object, "massData-I"), massData.I, m_decimalFloats);
+    }
+
+    Json::ArrayIndex k = 0;
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+    {
+        member(object, "fixture")[k++] = b2j(fixture);
+    }
+    return object;
+}
+
+namespace
+{
+void putVertices(Json::Value& shape, const b2Vec2* points, int count, bool decimal)
+{
+    Json::Value& list = member(shape, "vertices");
+    for (int i = 0; i < count; ++i)
+    {
+        halvex::codec::putVertex(list, static_cast<Json::ArrayIndex>(i), points[i], decimal);
+    }
+}
+
+void putCircle(Json::Value& shape, const b2CircleShape& circle, bool decimal)
+{
+    halvex::codec::putScalar(member(shape, "radius"), circle.m_radius, decimal);
+    halvex::codec::putVector(member(shape, "center"), circle.m_p, decimal);
+}
+
+void putEdge(Json::Value& shape, const b2EdgeShape& edge, bool decimal)
+{
+    halvex::codec::putVector(member(shape, "vertex1"), edge.m_vertex1, decimal);
+    halvex::codec::putVector(member(shape, "vertex2"), edge.m_vertex2, decimal);
+    if (halvex::compat::writesGhostVertices(edge))
+    {
+        member(shape, "hasVertex0") = true;
+        member(shape, "hasVertex3") = true;
+        halvex::codec::putVector(member(shape, "vertex0"), edge.m_vertex0, decimal);
+        halvex::codec::putVector(member(shape, "vertex3"), edge.m_vertex3, decimal);
+    }
+}
+
+void putPolygon(Json::Value& shape, const b2PolygonShape& polygon, bool decimal)
+{
+    int vertexCount = polygon.m_count;
+    assert(vertexCount <= b2_maxPolygonVertices);
+    putVertices(shape, polygon.m_vertices, vertexCount, decimal);
+}
+
+void putChain(Json::Value& shape, const b2ChainShape& chain, bool decimal)
+{
+    putVertices(shape, chain.m_vertices, chain.m_count, decimal);
+    member(shape, "hasPrevVertex") = true;
+    member(shape, "hasNextVertex") = true;
+    halvex::codec::putVector(member(shape, "prevVertex"), chain.m_prevVertex, decimal);
+    halvex::codec::putVector(member(shape, "nextVertex"), chain.m_nextVertex, decimal);
+}
+} // namespace
+
+Json::Value Halvex::b2j(b2Fixture* fixture)
+{
+    Json::Value object;
+    std::string name = getFixtureName(fixture);
+    if (!name.empty())
+    {
+        member(object, "name") = name;
+    }
+    if (fixture->GetRestitution() != 0.0f)
+    {
+        halvex::codec::putScalar(member(object, "restitution"), fixture->GetRestitution(),
+                                 m_decimalFloats);
+    }
+    if (fixture->GetFriction() != 0.0f)
+    {
+        halvex::codec::putScalar(member(object, "friction"), fixture->GetFriction(),
+                                 m_decimalFloats);
+    }
+    if (fixture->GetDensity() != 0.0f)
+    {
+        halvex::codec::putScalar(member(object, "density"), fixture->GetDensity(), m_decimalFloats);
+    }
+    if (fixture->IsSensor())
+    {
+        member(object, "sensor") = true;
+    }
+    const b2Filter& filter = fixture->GetFilterData();
+    if (filter.categoryBits != 0x0001)
+    {
+        member(object, "filter-categoryBits") = static_cast<Json::UInt>(filter.categoryBits);
+    }
+    if (filter.maskBits != 0xFFFF)
+    {
+        member(object, "filter-maskBits") = static_cast<Json::UInt>(filter.maskBits);
+    }
+    if (filter.groupIndex != 0)
+    {
+        member(object, "filter-groupIndex") = static_cast<int>(filter.groupIndex);
+    }
+
+    b2Shape* shape = fixture->GetShape();
+    switch (shape->GetType())
+    {
+    case b2Shape::e_circle:
+        putCircle(member(object, "circle"), *static_cast<b2CircleShape*>(shape), m_decimalFloats);
+        break;
+    case b2Shape::e_edge:
+        putEdge(member(object, "edge"), *static_cast<b2EdgeShape*>(shape), m_decimalFloats);
+        break;
+    case b2Shape::e_polygon:
+        putPolygon(member(object, "polygon"), *static_cast<b2PolygonShape*>(shape),
+                   m_decimalFloats);
+        break;
+    case b2Shape::e_chain:
+        putChain(member(object, "chain"), *static_cast<b2ChainShape*>(shape), m_decimalFloats);
+        break;
+    default:
+        std::cout << "Unknown shape type : " << shape->GetType() << std::endl;
+        break;
+    }
+    return object;
+}
+
+namespace
+{
+// Writes one joint kind's keys; the anchors the library keeps locally are
+// written from there, without a round trip through world coordinates.
+class JointWriter
+{
+  public:
+    JointWriter(Json::Value& object, bool decimal) : m_object(object), m_decimal(decimal) {}
+
+    void scalar(const char* key, float value)
+    {
+        halvex::codec::putScalar(member(m_object, key), value, m_decimal);
+    }
+    void vector(const char* key, b2Vec2 value)
+    {
+        halvex::codec::putVector(member(m_object, key), value, m_decimal);
+    }
+    void flag(const char* key, bool value) { member(m_object, key) = value; }
+    void type(const char* name) { member(m_object, "type") = name; }
+    void anchors(b2Vec2 anchorA, b2Vec2 anchorB)
+    {
+        vector("anchorA", anchorA);
+        vector("anchorB", anchorB);
+    }
+    void spring(const char* frequencyKey, const char* ratioKey, float stiffness, float damping,
+                b2Joint& joint)
+    {
+        halvex::compat::Spring spring = halvex::compat::springFromSoftness(
+            {stiffness, damping}, joint.GetBodyA()->GetMass(), joint.GetBodyB()->GetMass());
+        scalar(frequencyKey, spring.frequency);
+        scalar(ratioKey, spring.dampingRatio);
+    }
+
+    void revolute(b2RevoluteJoint& joint)
+    {
+        type("revolute");
+        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
+        scalar("refAngle", joint.GetReferenceAngle());
+        scalar("jointSpeed", joint.GetJointSpeed());
+        flag("enableLimit", joint.IsLimitEnabled());
+        scalar("lowerLimit", joint.GetLowerLimit());
+        scalar("upperLimit", joint.GetUpperLimit());
+        flag("enableMotor", joint.IsMotorEnabled());
+        scalar("motorSpeed", joint.GetMotorSpeed());
+        scalar("maxMotorTorque", joint.GetMaxMotorTorque());
+    }
+
+    void prismatic(b2PrismaticJoint& joint)
+    {
+        type("prismatic");
+        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
+        vector("localAxisA", joint.GetLocalAxisA());
+        scalar("refAngle", joint.GetReferenceAngle());
+        flag("enableLimit", joint.IsLimitEnabled());
+        scalar("lowerLimit", joint.GetLowerLimit());
+        scalar("upperLimit", joint.GetUpperLimit());
+        flag("enableMotor", joint.IsMotorEnabled());
+        scalar("maxMotorForce", joint.GetMaxMotorForce());
+        scalar("motorSpeed", joint.GetMotorSpeed());
+    }
+
+    void distance(b2DistanceJoint& joint)
+    {
+        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
+        if (halvex::compat::writesAsRope(joint))
+        {
+            type("rope");
+            scalar("maxLength", joint.GetMaxLength());
+            return;
+        }
+        type("distance");
+        scalar("length", joint.GetLength());
+        spring("frequency", "dampingRatio", joint.GetStiffness(), joint.GetDamping(), joint);
+    }
+
+    void pulley(b2PulleyJoint& joint)
+    {
+        type("pulley");
+        vector("groundAnchorA", joint.GetGroundAnchorA());
+        vector("groundAnchorB", joint.GetGroundAnchorB());
+        anchors(joint.GetBodyA()->GetLocalPoint(joint.GetAnchorA()),
+                joint.GetBodyB()->GetLocalPoint(joint.GetAnchorB()));
+        scalar("lengthA", joint.GetCurrentLengthA());
+        scalar("lengthB", joint.GetCurrentLengthB());
+        scalar("ratio", joint.GetRatio());
+    }
+
+    void mouse(b2MouseJoint& joint)
+    {
+        type("mouse");
+        vector("target", joint.GetTarget());
+        vector("anchorB", joint.GetAnchorB());
+        scalar("maxForce", joint.GetMaxForce());
+        spring("frequency", "dampingRatio", joint.GetStiffness(), joint.GetDamping(), joint);
+    }
+
+    void gear(b2GearJoint& joint, int joint1, int joint2)
+    {
+        type("gear");
+        member(m_object, "joint1") = joint1;
+        member(m_object, "joint2") = joint2;
+        member(m_object, "ratio") = static_cast<double>(joint.GetRatio());
+    }
+
+    void wheel(b2WheelJoint& joint)
+    {
+        type("wheel");
+        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
+        vector("localAxisA", joint.GetLocalAxisA());
+        flag("enableMotor", joint.IsMotorEnabled());
+        scalar("motorSpeed", joint.GetMotorSpeed());
+        scalar("maxMotorTorque", joint.GetMaxMotorTorque());
+        spring("springFrequency", "springDampingRatio", joint.GetStiffness(), joint.GetDamping(),
+               joint);
+    }
+
+    void weld(b2WeldJoint& joint)
+    {
+        type("weld");
+        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
+        scalar("refAngle", joint.GetReferenceAngle());
+    }
+
+    void friction(b2FrictionJoint& joint)
+    {
+        type("friction");
+        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
+        scalar("maxForce", joint.GetMaxForce());
+        scalar("maxTorque", joint.GetMaxTorque());
+    }
+
+  private:
+    Json::Value& m_object;
+    bool m_decimal;
+};
+} // namespace
+
+Json::Value Halvex::b2j(b2Joint* joint)
+{
+    Json::Value object;
+    member(object, "bodyA") = lookupBodyIndex(joint->GetBodyA());
+    member(object, "bodyB") = lookupBodyIndex(joint->GetBodyB());
+    if (joint->GetCollideConnected())
+    {
+        member(object, "collideConnected") = true;
+    }
+    std::string name = getJointName(joint);
+    if (!name.empty())
+    {
+        member(object, "name") = name;
+    }
+
+    JointWriter writer(object, m_decimalFloats);
+    switch (joint->GetType())
+    {
+    case e_revoluteJoint:
+        writer.revolute(*static_cast<b2RevoluteJoint*>(joint));
+        break;
+    case e_prismaticJoint:
+        writer.prismatic(*static_cast<b2PrismaticJoint*>(joint));
+        break;
+    case e_distanceJoint:
+        writer.distance(*static_cast<b2DistanceJoint*>(joint));
+        break;
+    case e_pulleyJoint:
+        writer.pulley(*static_cast<b2PulleyJoint*>(joint));
+        break;
+    case e_mouseJoint:
+        writer.mouse(*static_cast<b2MouseJoint*>(joint));
+        break;
+    case e_gearJoint:
+    {
+        b2GearJoint* gear = static_cast<b2GearJoint*>(joint);
+        writer.gear(*gear, lookupJointIndex(gear->GetJoint1()),
+                    lookupJointIndex(gear->GetJoint2()));
+        break;
+    }
+    case e_wheelJoint:
+        writer.wheel(*static_cast<b2WheelJoint*>(joint));
+        break;
+    case e_weldJoint:
+        writer.weld(*static_cast<b2WeldJoint*>(joint));
+        break;
+    case e_frictionJoint:
+        writer.friction(*static_cast<b2FrictionJoint*>(joint));
+        break;
+    default:
+        std::cout << "Unknown joint type not stored in snapshot : " << joint->GetType()
+                  << std::endl;
+        break;
+    }
+    return object;
+}
+
+int Halvex::lookupBodyIndex(b2Body* body)
+{
+    auto found = m_bodyIndexOf.find(body);
+    return found == m_bodyIndexOf.end() ? 0 : found->second;
+}
+
+int Halvex::lookupJointIndex(b2Joint* joint)
+{
+    auto found = m_jointIndexOf.find(joint);
+    return found == m_jointIndexOf.end() ? 0 : found->second;
+}
