@@ -15,6 +15,7 @@ namespace
 {
 constexpr int k_usageError = 2;
 constexpr int k_failure = 1;
+constexpr int k_maxFrames = 100000000;
 
 struct Options
 {
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     app.add_flag("--list", options.list, "Print the registered scene names, one a line");
     app.add_option("--scene", options.scene, "Name of the scene to run");
     app.add_option("--frames", options.frames, "Number of frames to run")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0, k_maxFrames));
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
         ->check(CLI::Range(5.0f, 200.0f));
     app.add_option("--set", options.settings, "FIELD=VALUE for any Settings field, repeatable");

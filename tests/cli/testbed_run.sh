@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The headless runner: scene list, usage errors, scripted input, text and world dumps, and every
+# registered scene running 600 frames with no X display at all.
+set -u
+run="$BUILD_DIR/tools/testbed-run/testbed-run"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+unset DISPLAY
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$run" --list >"$tmp/list" || fail "--list failed"
+[ "$(head -n1 "$tmp/list")" = "Buoyancy" ] || fail "the first registered scene is not Buoyancy"
+
+expect_usage_error() {
+  "$run" "$@" >"$tmp/out" 2>"$tmp/err"
+  local status=$?
+  [ "$status" = 2 ] || fail "'$*' exited $status, expected 2"
+  [ "$(wc -l <"$tmp/err")" = 1 ] || fail "'$*' did not give a one-line error: $(cat "$tmp/err")"
+}
+expect_usage_error --scene "No such scene" --frames 1
+expect_usage_error --scene Buoyancy --frames ten
+expect_usage_error --scene Buoyancy --frames 1 --at "1:jump"
+expect_usage_error --scene Buoyancy --frames 1 --at "x:key a"
+expect_usage_error --scene Buoyancy --frames 1 --at "1:mousedown 1"
+expect_usage_error --scene Buoyancy --frames 1 --set noSuchField=1
+expect_usage_error --scene Buoyancy --frames 1 --set velocityIterations=many
+expect_usage_error --no-such-option
+
+"$run" --scene Buoyancy --frames 2 --at "0:pause" --set drawStatistics=1 --text >"$tmp/text" ||
+  fail "a paused run failed"
+[ "$(sed -n 1p "$tmp/text")" = "****PAUSED****" ] || fail "paused text missing: $(cat "$tmp/text")"
+grep -q "^bodies/contacts/joints = " "$tmp/text" || fail "--set drawStatistics=1 had no effect"
+[ "$(tail -n1 "$tmp/text")" = "Buoyancy" ] || fail "the title is not the last text line"
+
+# Space-bar bombs fall from the same places on every run: rand() is never seeded.
+bombs() {
+  for frames in 1 2 3; do
+    "$run" --scene Buoyancy --frames "$frames" --at "0:pause" --at "0:key space" \
+      --at "1:key space" --at "2:key space" --dump "$tmp/bomb.json" || fail "dump failed"
+    grep -q '"bullet" : true' "$tmp/bomb.json" || fail "the dump holds no bomb"
+    cat "$tmp/bomb.json"
+  done
+}
+bombs >"$tmp/run1"
+bombs >"$tmp/run2"
+cmp -s "$tmp/run1" "$tmp/run2" || fail "two runs gave different bombs"
+
+while IFS= read -r scene; do
+  "$run" --scene "$scene" --frames 600 --at "100:bomb" --at "200:key space" >/dev/null ||
+    fail "'$scene' did not run 600 frames"
+done <"$tmp/list"
+echo "testbed-run: passed"
