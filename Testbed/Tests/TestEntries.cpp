@@ -3,6 +3,8 @@
 #include "Tests/zelvan_Buoyancy_boat.h"
 #include "Tests/zelvan_Conveyors.h"
 #include "Tests/zelvan_HovercarSuspension.h"
+#include "Tests/zelvan_OneWayWalls.h"
+#include "Tests/zelvan_OneWayWalls_demo.h"
 
 namespace
 {
@@ -15,6 +17,8 @@ Test* CreateEmptyTest()
 TestEntry g_testEntries[] = {
     {"Buoyancy", zelvan_Buoyancy::Create},
     {"Buoyancy - boat", zelvan_Buoyancy_boat::Create},
+    {"One-way walls example", zelvan_OneWayWalls_demo::Create},
+    {"One-way walls", zelvan_OneWayWalls::Create},
     {"Empty", CreateEmptyTest},
     {"Hovercar suspension", zelvan_HovercarSuspension::Create},
     {"Conveyor belts", zelvan_Conveyors::Create},

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "Framework/Test.h"
+
+#include <cmath>
+#include <unordered_set>
+
+// The outline every one-way wall is made from: 5 wide, 1 thick, with a shallow point underneath.
+// Its top face lies on local y = 0.5 and local +y is the solid side.
+constexpr int k_oneWayWallVertexCount = 5;
+inline const b2Vec2 k_oneWayWallOutline[k_oneWayWallVertexCount] = {
+    b2Vec2(0.0f, -0.75f), b2Vec2(2.5f, -0.5f), b2Vec2(2.5f, 0.5f), b2Vec2(-2.5f, 0.5f),
+    b2Vec2(-2.5f, -0.5f)};
+
+// A body must come down onto the solid face faster than this to be held wherever it touches;
+// slower bodies are held only where they touch the top face.
+constexpr float k_oneWayApproachSpeed = -1.0f;
+constexpr float k_oneWaySlowSpeed = 1.0f;
+constexpr double k_oneWayTopFaceMargin = 0.05;
+
+// Whether a contact that is just beginning between a one-way wall and another fixture holds the
+// other body: true when at any point it comes down fast onto the wall's solid side, or touches
+// near the top face without moving away from it fast. The top face lies at 0.5 / scaleDivisor.
+inline bool oneWayContactHolds(b2Contact* contact, b2Fixture* wall, b2Fixture* other,
+                               unsigned long scaleDivisor)
+{
+    b2WorldManifold worldManifold;
+    contact->GetWorldManifold(&worldManifold);
+    b2Body* wallBody = wall->GetBody();
+    b2Body* otherBody = other->GetBody();
+    const double topFace = 0.5 / static_cast<double>(scaleDivisor) - k_oneWayTopFaceMargin;
+
+    for (int32 i = 0; i < contact->GetManifold()->pointCount; ++i)
+    {
+        const b2Vec2& point = worldManifold.points[i];
+        b2Vec2 relative =
+            wallBody->GetLocalVector(otherBody->GetLinearVelocityFromWorldPoint(point) -
+                                     wallBody->GetLinearVelocityFromWorldPoint(point));
+        if (relative.y < k_oneWayApproachSpeed)
+            return true;
+        if (relative.y < k_oneWaySlowSpeed && wallBody->GetLocalPoint(point).y > topFace)
+            return true;
+    }
+    return false;
+}
+
+// The contacts that one-way walls switched off. The physics library switches every contact back
+// on whenever it updates it, so each one is switched off again before it is solved, until the two
+// fixtures separate: a body stays passing through a wall until it has left it entirely.
+class DisabledContacts
+{
+  public:
+    void disable(b2Contact* contact)
+    {
+        m_contacts.insert(contact);
+        contact->SetEnabled(false);
+    }
+    bool contains(b2Contact* contact) const { return m_contacts.count(contact) != 0; }
+    void keepDisabled(b2Contact* contact)
+    {
+        if (contains(contact))
+            contact->SetEnabled(false);
+    }
+    void release(b2Contact* contact)
+    {
+        m_contacts.erase(contact);
+        contact->SetEnabled(true);
+    }
+
+  private:
+    std::unordered_set<b2Contact*> m_contacts;
+};
+
+// A closed room with platforms that bodies pass through from below and stand on from above:
+// static walls, two kinematic walls that move, a hinged wall, a flipped wall and a free box.
+class zelvan_OneWayWalls : public Test
+{
+  public:
+    zelvan_OneWayWalls()
+    {
+        b2Body* ground = buildRoom();
+        addWall(b2_staticBody, b2Vec2(0.0f, 7.55f));
+        addWall(b2_staticBody, b2Vec2(-10.0f, 7.5f));
+        m_kinematicWallA = addWall(b2_kinematicBody, b2Vec2(0.0f, 10.0f));
+        m_kinematicWallB = addWall(b2_kinematicBody, b2Vec2(0.0f, 15.0f));
+        addHingedWall(ground);
+        addFlippedWall();
+        addBox();
+    }
+
+    static Test* Create() { return new zelvan_OneWayWalls; }
+
+    void BeginContact(b2Contact* contact) override
+    {
+        b2Fixture* fixtureA = contact->GetFixtureA();
+        b2Fixture* fixtureB = contact->GetFixtureB();
+        if (isWall(fixtureA))
+            holdOrPass(contact, fixtureA, fixtureB);
+        else if (isWall(fixtureB))
+            holdOrPass(contact, fixtureB, fixtureA);
+    }
+
+    void EndContact(b2Contact* contact) override { m_disabledContacts.release(contact); }
+
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override
+    {
+        Test::PreSolve(contact, oldManifold);
+        m_disabledContacts.keepDisabled(contact);
+    }
+
+    void Step(Settings* settings) override
+    {
+        float angle = static_cast<float>(m_stepCount * k_anglePerStep);
+        driveTowards(m_kinematicWallA, b2Vec2(k_ellipseHalfWidth * std::sin(angle),
+                                              k_wallACentreY + k_travel * std::cos(angle)));
+        driveTowards(m_kinematicWallB, b2Vec2(0.0f, k_wallBCentreY - k_travel * std::cos(angle)));
+        Test::Step(settings);
+    }
+
+  protected:
+    b2Body* m_kinematicWallA;
+    b2Body* m_kinematicWallB;
+
+  private:
+    static constexpr uintptr_t k_wallMarker = 1;
+    static constexpr double k_anglePerStep = 0.025;
+    static constexpr float k_ellipseHalfWidth = 2.0f;
+    static constexpr float k_travel = 2.55f;
+    static constexpr float k_wallACentreY = 10.0f;
+    static constexpr float k_wallBCentreY = 15.0f;
+    // Fixed, whatever the step rate: at 60 Hz a kinematic wall reaches its target in one step.
+    static constexpr float k_catchUpRate = 60.0f;
+
+    static bool isWall(b2Fixture* fixture) { return fixture->GetUserData().pointer != 0; }
+
+    void holdOrPass(b2Contact* contact, b2Fixture* wall, b2Fixture* other)
+    {
+        if (!oneWayContactHolds(contact, wall, other, 1))
+            m_disabledContacts.disable(contact);
+    }
+
+    void driveTowards(b2Body* wall, const b2Vec2& target)
+    {
+        wall->SetLinearVelocity(k_catchUpRate * (target - wall->GetPosition()));
+    }
+
+    b2Body* buildRoom()
+    {
+        struct Side
+        {
+            float halfWidth, halfHeight, x, y;
+        };
+        const Side sides[] = {{20, 1, 0, 0}, {20, 1, 0, 40}, {1, 20, -20, 20}, {1, 20, 20, 20}};
+        b2BodyDef bd;
+        b2Body* ground = m_world->CreateBody(&bd);
+        for (const Side& side : sides)
+        {
+            b2PolygonShape box;
+            box.SetAsBox(side.halfWidth, side.halfHeight, b2Vec2(side.x, side.y), 0.0f);
+            ground->CreateFixture(&box, 0.0f);
+        }
+        return ground;
+    }
+
+    b2Body* addWall(b2BodyType type, const b2Vec2& position, float density = 0.0f)
+    {
+        b2BodyDef bd;
+        bd.type = type;
+        bd.position = position;
+        b2Body* body = m_world->CreateBody(&bd);
+        b2PolygonShape shape;
+        shape.Set(k_oneWayWallOutline, k_oneWayWallVertexCount);
+        body->CreateFixture(&shape, density)->GetUserData().pointer = k_wallMarker;
+        return body;
+    }
+
+    void addHingedWall(b2Body* ground)
+    {
+        b2Body* wall = addWall(b2_dynamicBody, b2Vec2(10.0f, 15.0f), 1.0f);
+        b2RevoluteJointDef jd;
+        jd.bodyA = ground;
+        jd.bodyB = wall;
+        jd.localAnchorA.Set(12.25f, 15.0f);
+        jd.localAnchorB.Set(2.25f, 0.0f);
+        m_world->CreateJoint(&jd);
+    }
+
+    void addFlippedWall()
+    {
+        b2Body* wall = addWall(b2_dynamicBody, b2Vec2(-10.0f, 15.0f), 1.0f);
+        wall->SetTransform(wall->GetPosition(), b2_pi);
+    }
+
+    void addBox()
+    {
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position.Set(0.0f, 8.6f);
+        b2Body* box = m_world->CreateBody(&bd);
+        b2PolygonShape shape;
+        shape.SetAsBox(0.5f, 0.5f);
+        box->CreateFixture(&shape, 1.0f);
+    }
+
+    DisabledContacts m_disabledContacts;
+};
