@@ -5,6 +5,8 @@
 #include "Tests/zelvan_HovercarSuspension.h"
 #include "Tests/zelvan_OneWayWalls.h"
 #include "Tests/zelvan_OneWayWalls_demo.h"
+#include "Tests/zelvan_StickyProjectiles.h"
+#include "Tests/zelvan_Trajectories.h"
 
 namespace
 {
@@ -21,6 +23,8 @@ TestEntry g_testEntries[] = {
     {"One-way walls", zelvan_OneWayWalls::Create},
     {"Empty", CreateEmptyTest},
     {"Hovercar suspension", zelvan_HovercarSuspension::Create},
+    {"Sticky projectiles", zelvan_StickyProjectiles::Create},
+    {"Trajectories", zelvan_Trajectories::Create},
     {"Conveyor belts", zelvan_Conveyors::Create},
     {nullptr, nullptr},
 };

@@ -1,0 +1,346 @@
+#pragma once
+
+#include "Framework/Test.h"
+
+#include <cmath>
+#include <vector>
+
+// The closest hit along a ray, passing over the fixtures of one body.
+class TrajectoryRayCastClosestCallback : public b2RayCastCallback
+{
+  public:
+    explicit TrajectoryRayCastClosestCallback(b2Body* ignoreBody) : m_ignoreBody(ignoreBody) {}
+
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override
+    {
+        if (fixture->GetBody() == m_ignoreBody)
+            return -1.0f;
+        m_hit = true;
+        m_point = point;
+        m_normal = normal;
+        return fraction;
+    }
+
+    b2Body* m_ignoreBody;
+    bool m_hit = false;
+    b2Vec2 m_point{0.0f, 0.0f};
+    b2Vec2 m_normal{0.0f, 0.0f};
+};
+
+// Predicts projectile paths exactly as the physics step integrates them, and solves for the
+// launch velocity that drops the computer's ball into a movable target.
+class zelvan_Trajectories : public Test
+{
+  public:
+    zelvan_Trajectories()
+    {
+        b2FixtureDef fd;
+        fd.friction = 0.2f;
+        fd.density = 0.0f;
+        fd.restitution = 0.0f;
+        buildRoom(fd);
+        buildTarget(fd);
+        buildLauncher(fd);
+        buildProjectiles(fd);
+        m_playerProjectile->SetGravityScale(0.0f);
+        m_computerProjectile->SetGravityScale(0.0f);
+        m_playerFiring = false;
+        m_computerFiring = false;
+        m_launchSpeed = 10.0f;
+        m_mouseWorld.Set(11.0f, 22.0f);
+    }
+
+    static Test* Create() { return new zelvan_Trajectories; }
+
+    // The position after n steps of explicit integration (velocity updated before position).
+    b2Vec2 getTrajectoryPoint(const b2Vec2& startingPosition, const b2Vec2& startingVelocity,
+                              float n) const
+    {
+        b2Vec2 stepVelocity = k_timeStep * startingVelocity;
+        b2Vec2 stepGravity = stepGravityOf();
+        return startingPosition + n * stepVelocity + 0.5f * (n * n + n) * stepGravity;
+    }
+
+    float getTimestepsToTop(const b2Vec2& startingVelocity) const
+    {
+        return -(k_timeStep * startingVelocity.y) / stepGravityOf().y - 1.0f;
+    }
+
+    float getMaxHeight(const b2Vec2& startingPosition, const b2Vec2& startingVelocity) const
+    {
+        if (startingVelocity.y < 0.0f)
+            return startingPosition.y;
+        float stepVelocityY = k_timeStep * startingVelocity.y;
+        float stepGravityY = stepGravityOf().y;
+        float n = -stepVelocityY / stepGravityY - 1.0f;
+        return startingPosition.y + n * stepVelocityY + 0.5f * (n * n + n) * stepGravityY;
+    }
+
+    // The launch speed that makes the path peak the given height above the start.
+    float calculateVerticalVelocityForHeight(float desiredHeight) const
+    {
+        if (desiredHeight <= 0.0f)
+            return 0.0f;
+        float a = 0.5f / stepGravityOf().y;
+        float b = 0.5f;
+        float c = desiredHeight;
+        float root = std::sqrt(b * b - 4.0f * a * c);
+        float quadraticSolution1 = (-b - root) / (2.0f * a);
+        float quadraticSolution2 = (-b + root) / (2.0f * a);
+        float stepSpeed = quadraticSolution1 < 0.0f ? quadraticSolution2 : quadraticSolution1;
+        return stepSpeed * k_stepsPerSecond;
+    }
+
+    b2Vec2 getComputerTargetPosition() const
+    {
+        return m_targetBody->GetPosition() + b2Vec2(0.0f, 0.26f);
+    }
+
+    // The ball peaks at the target's height just as it reaches the target's near rim.
+    b2Vec2 getComputerLaunchVelocity() const
+    {
+        b2Vec2 target = getComputerTargetPosition();
+        float verticalSpeed = calculateVerticalVelocityForHeight(target.y - k_computerLaunch.y);
+        float targetX = m_targetBody->GetPosition().x;
+        float edgeX = targetX > k_computerLaunch.x ? targetX - k_rimOffset : targetX + k_rimOffset;
+        float steps = verticalSpeed > 0.0f ? getTimestepsToTop(b2Vec2(0.0f, verticalSpeed))
+                                           : stepsToFallTo(target.y);
+        float horizontalSpeed = (edgeX - k_computerLaunch.x) / steps * k_stepsPerSecond;
+        return b2Vec2(horizontalSpeed, verticalSpeed);
+    }
+
+    void Keyboard(unsigned char key) override
+    {
+        switch (key)
+        {
+        case 'q':
+            launch(m_playerProjectile, launchPoint(), m_launcherBody->GetAngle(), launchVelocity());
+            m_playerFiring = true;
+            break;
+        case 'w':
+            reset(m_playerProjectile);
+            m_playerFiring = false;
+            break;
+        case 'a':
+            m_launchSpeed *= 1.02f;
+            break;
+        case 's':
+            m_launchSpeed *= 0.98f;
+            break;
+        case 'd':
+            launch(m_computerProjectile, k_computerLaunch, 0.0f, getComputerLaunchVelocity());
+            m_computerFiring = true;
+            break;
+        case 'f':
+            reset(m_computerProjectile);
+            m_computerFiring = false;
+            break;
+        case 'm':
+            m_targetBody->SetTransform(m_mouseWorld, 0.0f);
+            break;
+        default:
+            Test::Keyboard(key);
+        }
+    }
+
+    void KeyboardUp(unsigned char key) override { Test::KeyboardUp(key); }
+
+    void Step(Settings* settings) override
+    {
+        b2Vec2 p = launchPoint();
+        b2Vec2 v = launchVelocity();
+        if (!m_playerFiring)
+            m_playerProjectile->SetTransform(p, m_launcherBody->GetAngle());
+
+        drawPredictedPath(p, v);
+        float h = getMaxHeight(p, v);
+        m_debugDraw.DrawSegment(b2Vec2(-20.0f, h), b2Vec2(20.0f, h),
+                                b2Color(1.0f, 1.0f, 1.0f, 0.5f));
+        b2Vec2 u = getComputerLaunchVelocity();
+        m_debugDraw.DrawGradientSegment(k_computerLaunch, b2Color(1.0f, 0.0f, 0.0f),
+                                        k_computerLaunch + 0.1f * u, b2Color(0.0f, 1.0f, 0.0f));
+
+        if (!m_computerFiring)
+            m_computerProjectile->SetTransform(k_computerLaunch, 0.0f);
+
+        Test::Step(settings);
+        printTexts();
+    }
+
+  protected:
+    // Every prediction uses the step the simulation runs at by default, whatever the setting.
+    static constexpr float k_timeStep = 1.0f / 60.0f;
+    static constexpr float k_stepsPerSecond = 60.0f;
+    static constexpr int k_maxPathPoints = 300;
+    static constexpr float k_pointSize = 5.0f;
+    static constexpr float k_rimOffset = 0.25f;
+    inline static const b2Vec2 k_computerLaunch{15.0f, 5.0f};
+
+    b2Body* m_launcherBody;
+    b2Body* m_playerProjectile;
+    b2Body* m_computerProjectile;
+    b2Body* m_targetBody;
+    bool m_playerFiring;
+    bool m_computerFiring;
+    float m_launchSpeed;
+
+  private:
+    b2Vec2 stepGravityOf() const { return k_timeStep * k_timeStep * m_world->GetGravity(); }
+
+    // Steps a ball launched horizontally takes to fall to a height at or below the launch
+    // height; at least one, so a target level with the launcher still gets a finite speed.
+    float stepsToFallTo(float height) const
+    {
+        float drop = b2Max(k_computerLaunch.y - height, 0.0f);
+        float steps = 0.5f * (std::sqrt(1.0f - 8.0f * drop / stepGravityOf().y) - 1.0f);
+        return b2Max(steps, 1.0f);
+    }
+
+    b2Vec2 launchPoint() const { return m_launcherBody->GetWorldPoint(b2Vec2(3.0f, 0.0f)); }
+    b2Vec2 launchVelocity() const
+    {
+        return m_launcherBody->GetWorldVector(b2Vec2(m_launchSpeed, 0.0f));
+    }
+
+    static void launch(b2Body* projectile, const b2Vec2& position, float angle,
+                       const b2Vec2& velocity)
+    {
+        projectile->SetAwake(true);
+        projectile->SetGravityScale(1.0f);
+        projectile->SetAngularVelocity(0.0f);
+        projectile->SetTransform(position, angle);
+        projectile->SetLinearVelocity(velocity);
+    }
+
+    static void reset(b2Body* projectile)
+    {
+        projectile->SetGravityScale(0.0f);
+        projectile->SetAngularVelocity(0.0f);
+    }
+
+    // A dashed line (one segment per pair of points) that stops where the path first hits.
+    void drawPredictedPath(const b2Vec2& p, const b2Vec2& v)
+    {
+        TrajectoryRayCastClosestCallback raycast(m_playerProjectile);
+        std::vector<b2Vec2> dashes;
+        b2Vec2 lastPoint = p;
+        for (int n = 0; n < k_maxPathPoints; ++n)
+        {
+            b2Vec2 point = getTrajectoryPoint(p, v, static_cast<float>(n));
+            if (n > 0)
+            {
+                m_world->RayCast(&raycast, lastPoint, point);
+                if (raycast.m_hit)
+                {
+                    dashes.push_back(raycast.m_point);
+                    break;
+                }
+            }
+            dashes.push_back(point);
+            lastPoint = point;
+        }
+        const b2Color yellow(1.0f, 1.0f, 0.0f);
+        for (size_t i = 0; i + 1 < dashes.size(); i += 2)
+            m_debugDraw.DrawSegment(dashes[i], dashes[i + 1], yellow);
+
+        if (raycast.m_hit)
+            m_debugDraw.DrawPoint(raycast.m_point, k_pointSize, b2Color(0.0f, 1.0f, 1.0f));
+        m_debugDraw.DrawPoint(m_playerProjectile->GetPosition(), k_pointSize,
+                              b2Color(0.0f, 1.0f, 0.0f));
+    }
+
+    void addBox(b2Body* body, b2FixtureDef& fd, const b2Vec2& halfExtents, const b2Vec2& center)
+    {
+        b2PolygonShape box;
+        box.SetAsBox(halfExtents.x, halfExtents.y, center, 0.0f);
+        fd.shape = &box;
+        body->CreateFixture(&fd);
+    }
+
+    void buildRoom(b2FixtureDef& fd)
+    {
+        addBox(m_groundBody, fd, {20.0f, 1.0f}, {0.0f, 0.0f});
+        addBox(m_groundBody, fd, {20.0f, 1.0f}, {0.0f, 40.0f});
+        addBox(m_groundBody, fd, {1.0f, 20.0f}, {-20.0f, 20.0f});
+        addBox(m_groundBody, fd, {1.0f, 20.0f}, {20.0f, 20.0f});
+        fd.friction = 0.95f;
+        addBox(m_groundBody, fd, {1.5f, 0.25f}, {3.0f, 35.0f});
+        addBox(m_groundBody, fd, {1.5f, 0.25f}, {13.0f, 30.0f});
+    }
+
+    // Two triangles forming a chevron whose notch cups the ball.
+    void buildTarget(b2FixtureDef& fd)
+    {
+        b2BodyDef bd;
+        bd.type = b2_kinematicBody;
+        bd.position.Set(11.0f, 22.0f);
+        m_targetBody = m_world->CreateBody(&bd);
+        for (float side : {1.0f, -1.0f})
+        {
+            b2Vec2 vertices[3] = {{0.0f, -0.5f}, {side * 0.25f, 0.0f}, {0.0f, -0.25f}};
+            b2PolygonShape triangle;
+            triangle.Set(vertices, 3);
+            fd.shape = &triangle;
+            m_targetBody->CreateFixture(&fd);
+        }
+    }
+
+    // A circle held by a braked revolute joint: it stays at whatever angle it is dragged to.
+    void buildLauncher(b2FixtureDef& fd)
+    {
+        b2Vec2 position(-15.0f, 5.0f);
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position = position;
+        m_launcherBody = m_world->CreateBody(&bd);
+        b2CircleShape circle;
+        circle.m_radius = 2.0f;
+        fd.shape = &circle;
+        fd.density = 1.0f;
+        m_launcherBody->CreateFixture(&fd);
+
+        b2RevoluteJointDef jd;
+        jd.bodyA = m_groundBody;
+        jd.bodyB = m_launcherBody;
+        jd.localAnchorA = position;
+        jd.localAnchorB.SetZero();
+        jd.enableMotor = true;
+        jd.motorSpeed = 0.0f;
+        jd.maxMotorTorque = 250.0f;
+        m_world->CreateJoint(&jd);
+    }
+
+    void buildProjectiles(b2FixtureDef& fd)
+    {
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position.Set(0.0f, -5.0f);
+        m_playerProjectile = m_world->CreateBody(&bd);
+        addBox(m_playerProjectile, fd, {0.5f, 0.5f}, {0.0f, 0.0f});
+
+        m_computerProjectile = m_world->CreateBody(&bd);
+        b2CircleShape circle;
+        circle.m_radius = 0.25f;
+        fd.shape = &circle;
+        m_computerProjectile->CreateFixture(&fd);
+    }
+
+    void printTexts()
+    {
+        static const char* const k_help[] = {
+            "Rotate the circle on the left to change launch direction",
+            "Use a/s to change the launch speed",
+            "Use q/w to launch and reset the projectile",
+            "",
+            "Use d/f to launch and reset the computer controlled projectile",
+            "Hold down m and use the left mouse button to move the computer's target",
+        };
+        for (const char* line : k_help)
+        {
+            if (*line)
+                m_debugDraw.DrawString(5, m_textLine, "%s", line);
+            m_textLine += 15;
+        }
+    }
+};
