@@ -6,12 +6,6 @@
 
 namespace
 {
-constexpr int k_minVelocityIterations = 1;
-constexpr int k_maxVelocityIterations = 500;
-constexpr int k_minPositionIterations = 0;
-constexpr int k_maxPositionIterations = 100;
-constexpr float k_minHertz = 5.0f;
-constexpr float k_maxHertz = 200.0f;
 constexpr float k_hertzStep = 1.0f;
 constexpr float k_drawGroupHeight = 275.0f;
 
@@ -69,14 +63,12 @@ void sceneList(Shell& shell)
 void solverControls(Shell& shell)
 {
     Settings& settings = shell.settings;
-    if (ImGui::InputInt("Vel Iters", &settings.velocityIterations))
-        settings.velocityIterations =
-            b2Clamp(settings.velocityIterations, k_minVelocityIterations, k_maxVelocityIterations);
-    if (ImGui::InputInt("Pos Iters", &settings.positionIterations))
-        settings.positionIterations =
-            b2Clamp(settings.positionIterations, k_minPositionIterations, k_maxPositionIterations);
-    if (ImGui::InputFloat("Hertz", &shell.settingsHz, k_hertzStep, 10.0f * k_hertzStep, "%.1f"))
-        shell.settingsHz = b2Clamp(shell.settingsHz, k_minHertz, k_maxHertz);
+    bool edited = ImGui::InputInt("Vel Iters", &settings.velocityIterations);
+    edited |= ImGui::InputInt("Pos Iters", &settings.positionIterations);
+    edited |=
+        ImGui::InputFloat("Hertz", &shell.settingsHz, k_hertzStep, 10.0f * k_hertzStep, "%.1f");
+    if (edited)
+        shell.ClampPanelValues();
     flagBoxes(settings, std::begin(k_worldSwitches), std::end(k_worldSwitches));
 }
 

@@ -121,6 +121,15 @@ void Shell::SwitchSceneIfSelected()
     Resize(width, height);
 }
 
+void Shell::ClampPanelValues()
+{
+    settings.velocityIterations =
+        b2Clamp(settings.velocityIterations, k_minVelocityIterations, k_maxVelocityIterations);
+    settings.positionIterations =
+        b2Clamp(settings.positionIterations, k_minPositionIterations, k_maxPositionIterations);
+    settingsHz = b2Clamp(settingsHz, k_minHertz, k_maxHertz);
+}
+
 void Shell::Pause()
 {
     settings.pause = !settings.pause;

@@ -13,6 +13,12 @@ class Shell
     static constexpr int k_initialHeight = 720;
     static constexpr int k_panelWidth = 200;
     static constexpr int k_framePeriodMs = 16;
+    static constexpr int k_minVelocityIterations = 1;
+    static constexpr int k_maxVelocityIterations = 500;
+    static constexpr int k_minPositionIterations = 0;
+    static constexpr int k_maxPositionIterations = 100;
+    static constexpr float k_minHertz = 5.0f;
+    static constexpr float k_maxHertz = 200.0f;
 
     using QuitFcn = void (*)(int code);
 
@@ -32,6 +38,9 @@ class Shell
     void RunFrame();
     // Replaces the scene when the panel or the bracket keys chose another one.
     void SwitchSceneIfSelected();
+
+    // Brings the panel's spinner values back within their limits after an edit.
+    void ClampPanelValues();
 
     void Pause();
     void SingleStep();

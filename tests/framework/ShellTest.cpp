@@ -203,6 +203,33 @@ TEST_F(ShellFixture, OnlyShiftAloneStartsABomb)
     EXPECT_FALSE(scene().m_bombSpawning);
 }
 
+TEST_F(ShellFixture, PanelSpinnersClampToTheirLimits)
+{
+    struct Case
+    {
+        int velocity, position;
+        float hertz;
+        int clampedVelocity, clampedPosition;
+        float clampedHertz;
+    };
+    const Case cases[] = {
+        {0, -1, 4.9f, 1, 0, 5.0f},
+        {501, 101, 200.1f, 500, 100, 200.0f},
+        {1, 0, 5.0f, 1, 0, 5.0f},
+        {8, 3, 60.0f, 8, 3, 60.0f},
+    };
+    for (const Case& c : cases)
+    {
+        shell.settings.velocityIterations = c.velocity;
+        shell.settings.positionIterations = c.position;
+        shell.settingsHz = c.hertz;
+        shell.ClampPanelValues();
+        EXPECT_EQ(shell.settings.velocityIterations, c.clampedVelocity);
+        EXPECT_EQ(shell.settings.positionIterations, c.clampedPosition);
+        EXPECT_EQ(shell.settingsHz, c.clampedHertz);
+    }
+}
+
 TEST_F(ShellFixture, AHertzWrittenByASceneLastsOneFrame)
 {
     shell.settingsHz = 50.0f;
