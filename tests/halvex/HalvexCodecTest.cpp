@@ -1,0 +1,107 @@
+// Spelling of scalars, vectors and vertex lists.
+#include "HalvexTestSupport.h"
+
+#include <cmath>
+
+TEST(Codec, HexDigitsOfKnownFloats)
+{
+    const struct
+    {
+        float value;
+        const char* hex;
+    } cases[] = {{0.5f, "3F000000"}, {-10.0f, "C1200000"}, {0.3f, "3E99999A"},
+                 {-2.5f, "C0200000"}, {1.0f, "3F800000"}, {-0.0f, "80000000"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.hex, Halvex::floatToHex(c.value));
+        EXPECT_EQ(c.value, Halvex::hexToFloat(c.hex)) << c.hex;
+    }
+}
+
+TEST(Codec, HexDecodingOfShortOrForeignTextStaysInBounds)
+{
+    EXPECT_EQ(Halvex::hexToFloat("3F000000"), Halvex::hexToFloat("3F"));
+    EXPECT_EQ(Halvex::hexToFloat("3F800000"), Halvex::hexToFloat("3f800000"));
+    EXPECT_EQ(0.0f, Halvex::hexToFloat(""));
+}
+
+TEST(Codec, ScalarsZeroAndOneAreIntegersInBothModes)
+{
+    for (bool decimal : {false, true})
+    {
+        Halvex halvex(decimal);
+        Json::Value object;
+        halvex.floatToJson("zero", 0.0f, object);
+        halvex.floatToJson("negativeZero", -0.0f, object);
+        halvex.floatToJson("one", 1.0f, object);
+        halvex.floatToJson("half", 0.5f, object);
+        halvex.floatToJson("nan", NAN, object);
+        EXPECT_TRUE(object["zero"].isInt());
+        EXPECT_TRUE(object["negativeZero"].isInt());
+        EXPECT_EQ(1, object["one"].asInt());
+        EXPECT_TRUE(object["one"].isInt());
+        if (decimal)
+        {
+            EXPECT_TRUE(object["half"].isDouble() && !object["half"].isIntegral());
+            EXPECT_EQ(0.5, object["half"].asDouble());
+        }
+        else
+        {
+            EXPECT_EQ("3F000000", object["half"].asString());
+            EXPECT_EQ("7FC00000", object["nan"].asString());
+        }
+    }
+}
+
+TEST(Codec, VectorsAndVertexLists)
+{
+    Halvex hex(false);
+    Halvex decimal(true);
+    Json::Value h;
+    Json::Value d;
+    hex.vecToJson("zero", b2Vec2(0.0f, -0.0f), h);
+    hex.vecToJson("v", b2Vec2(1.0f, 0.0f), h);
+    hex.vecToJson("vertices", b2Vec2(1.0f, 0.0f), h, 0);
+    decimal.vecToJson("vertices", b2Vec2(1.0f, 0.0f), d, 0);
+    decimal.vecToJson("vertices", b2Vec2(0.25f, 2.0f), d, 1);
+
+    EXPECT_TRUE(h["zero"].isInt());
+    EXPECT_EQ(1, h["v"]["x"].asInt());
+    EXPECT_TRUE(h["v"]["y"].isInt());
+    EXPECT_EQ("3F800000", h["vertices"]["x"][0].asString());
+    EXPECT_TRUE(h["vertices"]["y"][0].isInt());
+    EXPECT_EQ(Json::realValue, d["vertices"]["x"][0].type());
+    EXPECT_EQ(2.0, d["vertices"]["y"][1].asDouble());
+}
+
+TEST(Codec, ReadingScalarsAndVectors)
+{
+    Json::Value object = halvextest::parse(R"({
+        "hexOne": "3F800000", "hexMinusTen": "C1200000", "decimal": 0.25, "integer": 3,
+        "null": null, "seven": 7, "vec": {"x": "3F000000"}, "nullVec": null,
+        "vertices": {"x": [1, "40000000", 3.5, 4], "y": [5, 6, 7]}
+    })");
+    EXPECT_EQ(1.0f, Halvex::jsonToFloat("hexOne", object));
+    EXPECT_EQ(-10.0f, Halvex::jsonToFloat("hexMinusTen", object));
+    EXPECT_EQ(0.25f, Halvex::jsonToFloat("decimal", object));
+    EXPECT_EQ(3.0f, Halvex::jsonToFloat("integer", object));
+    EXPECT_EQ(9.0f, Halvex::jsonToFloat("null", object, 9.0f));
+    EXPECT_EQ(9.0f, Halvex::jsonToFloat("missing", object, 9.0f));
+
+    EXPECT_EQ(b2Vec2(0.0f, 0.0f), Halvex::jsonToVec("seven", object, -1, b2Vec2(4, 4)));
+    EXPECT_EQ(b2Vec2(0.5f, 0.0f), Halvex::jsonToVec("vec", object));
+    EXPECT_EQ(b2Vec2(0.0f, 0.0f), Halvex::jsonToVec("nullVec", object, -1, b2Vec2(4, 4)));
+    EXPECT_EQ(b2Vec2(4.0f, 4.0f), Halvex::jsonToVec("missing", object, -1, b2Vec2(4, 4)));
+
+    EXPECT_EQ(b2Vec2(2.0f, 6.0f), Halvex::jsonToVec("vertices", object, 1));
+    EXPECT_EQ(b2Vec2(4.0f, 0.0f), Halvex::jsonToVec("vertices", object, 3));
+}
+
+TEST(Codec, LenientReadersNeverThrowOnWrongKinds)
+{
+    Json::Value object = halvextest::parse(R"({"array": [1], "object": {"x": []}, "text": 5})");
+    EXPECT_EQ(2.0f, Halvex::jsonToFloat("array", object, 2.0f));
+    EXPECT_EQ(0.0f, Halvex::jsonToVec("object", object).x);
+    EXPECT_EQ(2.0f, Halvex::jsonToFloat("x", object["array"], 2.0f));
+    EXPECT_EQ(b2Vec2(0.0f, 0.0f), Halvex::jsonToVec("object", object, 0));
+}

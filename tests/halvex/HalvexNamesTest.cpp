@@ -1,0 +1,77 @@
+// The name tables and their lookups.
+#include "HalvexTestSupport.h"
+
+#include <algorithm>
+
+namespace
+{
+struct ThreeBodies : testing::Test
+{
+    b2World world{b2Vec2(0.0f, 0.0f)};
+    std::vector<b2Body*> bodies;
+    Halvex halvex{false};
+
+    void SetUp() override
+    {
+        b2BodyDef def;
+        for (int i = 0; i < 3; ++i)
+        {
+            bodies.push_back(world.CreateBody(&def));
+        }
+        std::sort(bodies.begin(), bodies.end());
+    }
+};
+} // namespace
+
+TEST_F(ThreeBodies, DuplicatesComeInAddressOrderAndLookupsAppend)
+{
+    halvex.setBodyName(bodies[2], "barrel");
+    halvex.setBodyName(bodies[0], "barrel");
+    halvex.setBodyName(bodies[1], "Barrel");
+
+    std::vector<b2Body*> found;
+    EXPECT_EQ(2, halvex.getBodiesByName("barrel", found));
+    EXPECT_EQ((std::vector<b2Body*>{bodies[0], bodies[2]}), found);
+    EXPECT_EQ(bodies[0], halvex.getBodyByName("barrel"));
+    EXPECT_EQ(bodies[1], halvex.getBodyByName("Barrel"));
+    EXPECT_EQ(nullptr, halvex.getBodyByName("BARREL"));
+
+    halvex.setBodyName(bodies[1], "barrel");
+    std::vector<b2Body*> held = {bodies[1], bodies[1]};
+    EXPECT_EQ(5, halvex.getBodiesByName("barrel", held));
+}
+
+TEST_F(ThreeBodies, RenamingReplacesAndUnnamedAddsNothing)
+{
+    halvex.setBodyName(bodies[0], "first");
+    halvex.setBodyName(bodies[0], "second");
+    EXPECT_EQ(nullptr, halvex.getBodyByName("first"));
+    EXPECT_EQ("second", halvex.getBodyName(bodies[0]));
+    EXPECT_EQ("", halvex.getBodyName(bodies[1]));
+    std::vector<b2Body*> empty;
+    EXPECT_EQ(0, halvex.getBodiesByName("", empty));
+}
+
+TEST_F(ThreeBodies, EachKindAnswersForItself)
+{
+    b2CircleShape circle;
+    circle.m_radius = 1.0f;
+    b2Fixture* fixture = bodies[0]->CreateFixture(&circle, 0.0f);
+    b2WeldJointDef weld;
+    weld.bodyA = bodies[0];
+    weld.bodyB = bodies[1];
+    b2Joint* joint = world.CreateJoint(&weld);
+    halvex.setBodyName(bodies[2], "water");
+    halvex.setFixtureName(fixture, "water");
+    halvex.setJointName(joint, "water");
+
+    std::vector<b2Fixture*> fixtures;
+    std::vector<b2Joint*> joints;
+    EXPECT_EQ(1, halvex.getFixturesByName("water", fixtures));
+    EXPECT_EQ(fixture, fixtures[0]);
+    EXPECT_EQ(1, halvex.getJointsByName("water", joints));
+    EXPECT_EQ(joint, halvex.getJointByName("water"));
+    EXPECT_EQ(bodies[2], halvex.getBodyByName("water"));
+    EXPECT_EQ("water", halvex.getFixtureName(fixture));
+    EXPECT_EQ("water", halvex.getJointName(joint));
+}

@@ -1,0 +1,225 @@
+// Reading documents: defaults, notes, joint list places and gear joints.
+#include "HalvexTestSupport.h"
+
+using namespace halvextest;
+
+namespace
+{
+const char* const kTwoBodies = R"(
+    "body": [ {"type": 0}, {"type": 2, "position": {"x": 1, "y": 0}} ]
+)";
+
+std::string document(const std::string& members) { return "{" + members + "}"; }
+
+std::vector<b2Joint*> jointsInCreationOrder(b2World* world)
+{
+    std::vector<b2Joint*> joints;
+    for (b2Joint* joint = world->GetJointList(); joint; joint = joint->GetNext())
+    {
+        joints.insert(joints.begin(), joint);
+    }
+    return joints;
+}
+} // namespace
+
+TEST(Reader, WorldFlagsDefaultToOffAndNotesFollowTheSettings)
+{
+    const struct
+    {
+        const char* members;
+        const char* notes;
+    } cases[] = {
+        {"", "Note: world is not set to auto clear forces.\n"
+             "Recreated behaviour may differ from original.\n"},
+        {R"("autoClearForces": true)", ""},
+        {R"("autoClearForces": true, "warmStarting": true, "continuousPhysics": true)",
+         "Note: world is set to use warm starting.\n"
+         "Note: world is set to use continuous physics.\n"
+         "Recreated behaviour may differ from original.\n"},
+        {R"("autoClearForces": true, "subStepping": true)",
+         "Note: world is set to use sub stepping.\nRecreated behaviour may differ from original.\n"},
+    };
+    for (const auto& c : cases)
+    {
+        Halvex halvex(false);
+        Loaded loaded;
+        load(halvex, document(c.members), loaded);
+        ASSERT_NE(nullptr, loaded.world) << c.members;
+        EXPECT_EQ(c.notes, loaded.output) << c.members;
+    }
+
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, "{}", loaded);
+    EXPECT_FALSE(loaded.world->GetAllowSleeping());
+    EXPECT_FALSE(loaded.world->GetWarmStarting());
+    EXPECT_FALSE(loaded.world->GetContinuousPhysics());
+    EXPECT_FALSE(loaded.world->GetSubStepping());
+    EXPECT_EQ(b2Vec2(0.0f, 0.0f), loaded.world->GetGravity());
+}
+
+TEST(Reader, BodyArrayStopsAtTheFirstNull)
+{
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, R"({"body": [ {"name": "a"}, null, {"name": "b"} ]})", loaded);
+    ASSERT_NE(nullptr, loaded.world);
+    EXPECT_EQ(1, loaded.world->GetBodyCount());
+    EXPECT_EQ(nullptr, halvex.getBodyByName("b"));
+}
+
+TEST(Reader, BodyDefaultsAndMassDataDecideTheMass)
+{
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, R"({"body": [
+        {"type": 2, "fixture": [ {"density": 5, "circle": {"radius": 1}} ]},
+        {"type": 2, "awake": true, "massData-mass": 3, "massData-I": 2,
+         "massData-center": {"x": 0.5, "y": 0}}
+    ]})",
+         loaded);
+    ASSERT_NE(nullptr, loaded.world);
+    b2Body* withMass = loaded.world->GetBodyList();
+    b2Body* plain = withMass->GetNext();
+    EXPECT_EQ(1.0f, plain->GetMass());
+    EXPECT_FALSE(plain->IsAwake());
+    EXPECT_TRUE(plain->IsSleepingAllowed());
+    EXPECT_TRUE(plain->IsEnabled());
+    EXPECT_EQ(1.0f, plain->GetGravityScale());
+    EXPECT_EQ(5.0f, plain->GetFixtureList()->GetDensity());
+    EXPECT_EQ(0.0f, plain->GetFixtureList()->GetFriction());
+    EXPECT_EQ(3.0f, withMass->GetMass());
+    EXPECT_FLOAT_EQ(2.0f, withMass->GetInertia());
+    EXPECT_EQ(b2Vec2(0.5f, 0.0f), withMass->GetLocalCenter());
+    EXPECT_TRUE(withMass->IsAwake());
+}
+
+TEST(Reader, FixtureShapeChoiceFiltersAndNames)
+{
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, R"({"body": [ {"type": 2, "fixture": [
+        {"name": "both", "circle": {"radius": 1},
+         "polygon": {"vertices": {"x": [0, 1, 0], "y": [0, 0, 1]}}},
+        {"name": "none"},
+        {"name": "bits", "filter-categoryBits": 98304, "filter-maskBits": 3,
+         "filter-groupIndex": -3, "sensor": true, "edge": {"vertex2": {"x": 1, "y": 0}}}
+    ]} ]})",
+         loaded);
+    ASSERT_NE(nullptr, loaded.world);
+    EXPECT_EQ(2, countFixtures(loaded.world));
+    ASSERT_NE(nullptr, halvex.getFixtureByName("both"));
+    EXPECT_EQ(b2Shape::e_circle, halvex.getFixtureByName("both")->GetType());
+    EXPECT_EQ(nullptr, halvex.getFixtureByName("none"));
+    b2Fixture* bits = halvex.getFixtureByName("bits");
+    ASSERT_NE(nullptr, bits);
+    EXPECT_EQ(0x8000, bits->GetFilterData().categoryBits);
+    EXPECT_EQ(3, bits->GetFilterData().maskBits);
+    EXPECT_EQ(-3, bits->GetFilterData().groupIndex);
+    EXPECT_TRUE(bits->IsSensor());
+}
+
+TEST(Reader, JointKeysThatNeedCare)
+{
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, document(std::string(kTwoBodies) + R"(, "joint": [
+        {"type": "prismatic", "bodyA": 0, "bodyB": 1, "localAxis1": {"x": 0, "y": 1},
+         "name": "slider"},
+        {"type": "weld", "bodyA": 0, "bodyB": 1, "refAngle": "3E800000", "name": "weld"},
+        {"type": "mouse", "bodyA": 0, "bodyB": 1, "target": {"x": 3, "y": 4},
+         "anchorB": {"x": 1, "y": 0}, "maxForce": 100, "frequency": 5, "dampingRatio": 0.7,
+         "name": "mouse"}
+    ])"),
+         loaded);
+    ASSERT_NE(nullptr, loaded.world);
+    auto* slider = static_cast<b2PrismaticJoint*>(halvex.getJointByName("slider"));
+    auto* weld = static_cast<b2WeldJoint*>(halvex.getJointByName("weld"));
+    auto* mouse = static_cast<b2MouseJoint*>(halvex.getJointByName("mouse"));
+    ASSERT_TRUE(slider && weld && mouse);
+    EXPECT_EQ(b2Vec2(0.0f, 1.0f), slider->GetLocalAxisA());
+    EXPECT_EQ(0.0f, weld->GetReferenceAngle());
+    EXPECT_EQ(b2Vec2(3.0f, 4.0f), mouse->GetTarget());
+    EXPECT_EQ(b2Vec2(1.0f, 0.0f), mouse->GetAnchorB());
+    EXPECT_EQ(100.0f, mouse->GetMaxForce());
+}
+
+TEST(Reader, SkippedJointsKeepTheirPlacesAndGearsComeLast)
+{
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, document(std::string(kTwoBodies) + R"(, "joint": [
+        {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 2, "joint2": 5, "ratio": 2,
+         "name": "gear"},
+        {"type": "unknown", "bodyA": 0, "bodyB": 1},
+        {"bodyA": 0, "bodyB": 1},
+        {"type": "revolute", "bodyA": 0, "bodyB": 1, "name": "hinge"},
+        {"type": "revolute", "bodyA": 3, "bodyB": 1},
+        {"type": "revolute", "bodyA": -1, "bodyB": 1},
+        {"type": "prismatic", "bodyA": 0, "bodyB": 1, "name": "slider"}
+    ])"),
+         loaded);
+    ASSERT_NE(nullptr, loaded.world) << loaded.output;
+    std::vector<b2Joint*> joints = jointsInCreationOrder(loaded.world);
+    ASSERT_EQ(3u, joints.size());
+    EXPECT_EQ(halvex.getJointByName("hinge"), joints[0]);
+    EXPECT_EQ(halvex.getJointByName("slider"), joints[1]);
+    auto* gear = static_cast<b2GearJoint*>(joints[2]);
+    EXPECT_EQ(e_gearJoint, gear->GetType());
+    EXPECT_EQ(halvex.getJointByName("hinge"), gear->GetJoint1());
+    EXPECT_EQ(halvex.getJointByName("slider"), gear->GetJoint2());
+    EXPECT_EQ(2.0f, gear->GetRatio());
+}
+
+TEST(Reader, OneObjectReadsTwoDocuments)
+{
+    const std::string joints = R"(, "joint": [
+        {"type": "revolute", "bodyA": 0, "bodyB": 1},
+        {"type": "revolute", "bodyA": 0, "bodyB": 1},
+        {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 1}
+    ])";
+    Halvex halvex(false);
+    Loaded first;
+    Loaded second;
+    load(halvex, document(R"("body": [ {"name": "one"}, {"type": 2} ])" + joints), first);
+    load(halvex, document(R"("body": [ {"name": "two"}, {"type": 2} ])" + joints), second);
+    ASSERT_TRUE(first.world && second.world);
+    auto* gear = static_cast<b2GearJoint*>(second.world->GetJointList());
+    ASSERT_EQ(e_gearJoint, gear->GetType());
+    for (b2Joint* joint = first.world->GetJointList(); joint; joint = joint->GetNext())
+    {
+        EXPECT_NE(joint, gear->GetJoint1());
+        EXPECT_NE(joint, gear->GetJoint2());
+    }
+    EXPECT_NE(nullptr, halvex.getBodyByName("one"));
+    EXPECT_NE(nullptr, halvex.getBodyByName("two"));
+}
+
+TEST(Reader, MissingAndBrokenFiles)
+{
+    Halvex halvex(false);
+    b2World* world = nullptr;
+    EXPECT_EQ("", printedBy([&] { world = halvex.readFromFile(nullptr); }));
+    EXPECT_EQ("Could not open file no-such-racetrack.json for reading\n",
+              printedBy([&] { world = halvex.readFromFile("no-such-racetrack.json"); }));
+    EXPECT_EQ(nullptr, world);
+
+    std::string broken = testing::TempDir() + "halvex_broken.json";
+    std::ofstream(broken) << "{ \"body\": [ }";
+    std::string output = printedBy([&] { world = halvex.readFromFile(broken.c_str()); });
+    EXPECT_EQ(nullptr, world);
+    EXPECT_EQ(0u, output.find("Failed to parse " + broken + "\n* Line 1")) << output;
+    std::remove(broken.c_str());
+
+    output = printedBy([&] { world = halvex.readFromString("[1, 2"); });
+    EXPECT_EQ(0u, output.find("Failed to parse string\n* Line 1")) << output;
+}
+
+TEST(Reader, CommentsAreAllowed)
+{
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, "/* scene */ {\"body\": [ {\"type\": 2 //dynamic\n } ]}", loaded);
+    ASSERT_NE(nullptr, loaded.world);
+    EXPECT_EQ(b2_dynamicBody, loaded.world->GetBodyList()->GetType());
+}
