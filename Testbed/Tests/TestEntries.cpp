@@ -6,6 +6,7 @@
 #include "Tests/zelvan_OneWayWalls.h"
 #include "Tests/zelvan_OneWayWalls_demo.h"
 #include "Tests/zelvan_StickyProjectiles.h"
+#include "Tests/zelvan_TopdownCarRaceTrack.h"
 #include "Tests/zelvan_Trajectories.h"
 
 namespace
@@ -21,6 +22,7 @@ TestEntry g_testEntries[] = {
     {"Buoyancy - boat", zelvan_Buoyancy_boat::Create},
     {"One-way walls example", zelvan_OneWayWalls_demo::Create},
     {"One-way walls", zelvan_OneWayWalls::Create},
+    {"Top-down car race", zelvan_TopdownCarRaceTrack::Create},
     {"Empty", CreateEmptyTest},
     {"Hovercar suspension", zelvan_HovercarSuspension::Create},
     {"Sticky projectiles", zelvan_StickyProjectiles::Create},
