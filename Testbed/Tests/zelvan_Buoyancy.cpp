@@ -253,7 +253,9 @@ bool zelvan_Buoyancy::edgeForcesOf(const b2Body* fluidBody, const b2Body* floati
 
     float liftDot = b2Dot(edge, dir);
     float liftMagnitude = dragDot * liftDot * k_liftFactor * edgeLength * density * speed * speed;
-    liftMagnitude = std::min(liftMagnitude, k_maxLift);
+    // Bounded on both sides: a lift that only had an upper cap grows without limit when it
+    // points the other way and throws fast bodies out of the fluid.
+    liftMagnitude = b2Clamp(liftMagnitude, -k_maxLift, k_maxLift);
     forces.lift = {liftMagnitude * b2Vec2(-dir.y, dir.x), mid};
     return true;
 }
