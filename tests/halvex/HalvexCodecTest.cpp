@@ -9,8 +9,8 @@ TEST(Codec, HexDigitsOfKnownFloats)
     {
         float value;
         const char* hex;
-    } cases[] = {{0.5f, "3F000000"}, {-10.0f, "C1200000"}, {0.3f, "3E99999A"},
-                 {-2.5f, "C0200000"}, {1.0f, "3F800000"}, {-0.0f, "80000000"}};
+    } cases[] = {{0.5f, "3F000000"},  {-10.0f, "C1200000"}, {0.3f, "3E99999A"},
+                 {-2.5f, "C0200000"}, {1.0f, "3F800000"},   {-0.0f, "80000000"}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(c.hex, Halvex::floatToHex(c.value));

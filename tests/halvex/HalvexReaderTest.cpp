@@ -9,7 +9,10 @@ const char* const kTwoBodies = R"(
     "body": [ {"type": 0}, {"type": 2, "position": {"x": 1, "y": 0}} ]
 )";
 
-std::string document(const std::string& members) { return "{" + members + "}"; }
+std::string document(const std::string& members)
+{
+    return "{" + members + "}";
+}
 
 std::vector<b2Joint*> jointsInCreationOrder(b2World* world)
 {
@@ -37,7 +40,8 @@ TEST(Reader, WorldFlagsDefaultToOffAndNotesFollowTheSettings)
          "Note: world is set to use continuous physics.\n"
          "Recreated behaviour may differ from original.\n"},
         {R"("autoClearForces": true, "subStepping": true)",
-         "Note: world is set to use sub stepping.\nRecreated behaviour may differ from original.\n"},
+         "Note: world is set to use sub stepping.\nRecreated behaviour may differ from "
+         "original.\n"},
     };
     for (const auto& c : cases)
     {

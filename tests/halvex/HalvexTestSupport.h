@@ -56,7 +56,10 @@ inline void load(Halvex& halvex, const std::string& text, Loaded& loaded)
     loaded.output = printedBy([&] { loaded.world = halvex.readFromString(text); });
 }
 
-inline int countBodies(b2World* world) { return world->GetBodyCount(); }
+inline int countBodies(b2World* world)
+{
+    return world->GetBodyCount();
+}
 
 inline int countFixtures(b2World* world)
 {
@@ -75,9 +78,10 @@ inline int countFixtures(b2World* world)
 inline bool isRecomputed(const std::string& key)
 {
     static const std::set<std::string> keys = {
-        "anchorA",        "anchorB",      "frequency",        "dampingRatio",
-        "springFrequency", "springDampingRatio", "massData-I", "linearVelocity",
-        "localAxisA",     "lengthA",      "lengthB"};
+        "anchorA",      "anchorB",         "frequency",
+        "dampingRatio", "springFrequency", "springDampingRatio",
+        "massData-I",   "linearVelocity",  "localAxisA",
+        "lengthA",      "lengthB"};
     return keys.count(key) > 0;
 }
 

@@ -39,6 +39,40 @@ const Json::Value* present(const Json::Value& object, const char* key)
     return value && !value->isNull() ? value : nullptr;
 }
 
+// The library starts a polygon at its rightmost point; when the document lists
+// the same convex polygon from another corner, keep the document's first
+// corner so that writing the polygon gives back the document's list.
+void keepDocumentOrder(b2PolygonShape& polygon, const std::vector<b2Vec2>& points)
+{
+    int count = polygon.m_count;
+    if (static_cast<size_t>(count) != points.size())
+    {
+        return;
+    }
+    int start = 0;
+    while (start < count && !(polygon.m_vertices[start] == points[0]))
+    {
+        ++start;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (start == count || !(polygon.m_vertices[(start + i) % count] == points[i]))
+        {
+            return;
+        }
+    }
+    b2Vec2 normals[b2_maxPolygonVertices];
+    for (int i = 0; i < count; ++i)
+    {
+        normals[i] = polygon.m_normals[(start + i) % count];
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        polygon.m_vertices[i] = points[i];
+        polygon.m_normals[i] = normals[i];
+    }
+}
+
 float massOf(const JointContext& context, int body)
 {
     return context.bodyMasses[static_cast<size_t>(body)];
@@ -737,6 +771,7 @@ bool SceneDecoder::decodePolygon(const Json::Value& shape, FixtureSpec& spec)
         return fail("polygon is degenerate (its hull has no area)");
     }
     spec.polygon.Set(spec.points.data(), count);
+    keepDocumentOrder(spec.polygon, spec.points);
     spec.points.clear();
     return true;
 }

@@ -1,0 +1,233 @@
+// Every document the writer produces reads back into a world that writes the
+// same document again.
+#include "HalvexTestSupport.h"
+
+using namespace halvextest;
+
+namespace
+{
+b2Body* addBody(b2World& world, b2BodyType type, b2Vec2 position, float angle = 0.0f)
+{
+    b2BodyDef def;
+    def.type = type;
+    def.position = position;
+    def.angle = angle;
+    return world.CreateBody(&def);
+}
+
+b2Fixture* addFixture(b2Body* body, const b2Shape& shape, float density)
+{
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.density = density;
+    def.friction = 0.4f;
+    def.restitution = 0.1f;
+    return body->CreateFixture(&def);
+}
+
+// Every shape kind, every joint kind the format knows, names and odd settings.
+void buildEveryKind(b2World& world, Halvex& halvex)
+{
+    b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
+    halvex.setBodyName(ground, "ground");
+    b2EdgeShape twoSided;
+    twoSided.SetTwoSided(b2Vec2(-30.0f, 0.0f), b2Vec2(30.0f, 0.0f));
+    halvex.setFixtureName(addFixture(ground, twoSided, 0.0f), "floor");
+    b2EdgeShape oneSided;
+    oneSided.SetOneSided(b2Vec2(-1, 3), b2Vec2(0, 3), b2Vec2(2, 3.5f), b2Vec2(3, 3));
+    addFixture(ground, oneSided, 0.0f);
+    b2Vec2 chainPoints[] = {{-10, 1}, {-8, 0.5f}, {-6, 1.25f}, {-4, 0.75f}};
+    b2ChainShape chain;
+    chain.CreateChain(chainPoints, 4, b2Vec2(-12, 1), b2Vec2(-2, 1));
+    addFixture(ground, chain, 0.0f);
+    b2Vec2 loopPoints[] = {{10, 1}, {14, 1}, {14, 4}, {10, 4}};
+    b2ChainShape loop;
+    loop.CreateLoop(loopPoints, 4);
+    addFixture(ground, loop, 0.0f);
+
+    b2Body* wheel = addBody(world, b2_dynamicBody, b2Vec2(-3.0f, 5.0f), 0.3f);
+    b2CircleShape circle;
+    circle.m_radius = 0.75f;
+    circle.m_p.Set(0.25f, -0.1f);
+    addFixture(wheel, circle, 2.0f);
+    wheel->SetAngularVelocity(3.0f);
+    wheel->SetLinearVelocity(b2Vec2(1.5f, -0.5f));
+
+    b2Body* box = addBody(world, b2_dynamicBody, b2Vec2(2.0f, 6.0f), -0.2f);
+    b2PolygonShape polygon;
+    polygon.SetAsBox(1.0f, 0.5f, b2Vec2(0.3f, 0.1f), 0.1f);
+    b2Fixture* boxFixture = addFixture(box, polygon, 1.5f);
+    halvex.setFixtureName(boxFixture, "crate");
+    b2Filter filter;
+    filter.categoryBits = 0x8000;
+    filter.maskBits = 0x00FF;
+    filter.groupIndex = -3;
+    boxFixture->SetFilterData(filter);
+    boxFixture->SetSensor(true);
+    box->SetLinearDamping(0.2f);
+    box->SetAngularDamping(0.3f);
+    box->SetGravityScale(0.5f);
+    box->SetBullet(true);
+    halvex.setBodyName(box, "crate");
+
+    b2Body* platform = addBody(world, b2_kinematicBody, b2Vec2(6.0f, 2.0f));
+    b2Vec2 triangle[] = {{0, 0}, {2, 0}, {1, 1.5f}};
+    polygon.Set(triangle, 3);
+    addFixture(platform, polygon, 0.0f);
+    platform->SetLinearVelocity(b2Vec2(-1.0f, 0.0f));
+
+    b2Body* weight = addBody(world, b2_dynamicBody, b2Vec2(8.0f, 5.0f));
+    addFixture(weight, circle, 1.0f);
+    weight->SetFixedRotation(true);
+    weight->SetSleepingAllowed(false);
+
+    b2Body* sleeper = addBody(world, b2_dynamicBody, b2Vec2(-8.0f, 8.0f));
+    polygon.SetAsBox(0.25f, 0.25f);
+    addFixture(sleeper, polygon, 1.0f);
+    sleeper->SetAwake(false);
+    b2Body* disabled = addBody(world, b2_dynamicBody, b2Vec2(-9.0f, 8.0f));
+    addFixture(disabled, polygon, 1.0f);
+    disabled->SetEnabled(false);
+
+    b2RevoluteJointDef revolute;
+    revolute.Initialize(ground, wheel, wheel->GetWorldCenter());
+    revolute.enableLimit = true;
+    revolute.lowerAngle = -0.5f;
+    revolute.upperAngle = 0.75f;
+    revolute.enableMotor = true;
+    revolute.motorSpeed = 2.0f;
+    revolute.maxMotorTorque = 50.0f;
+    b2Joint* hinge = world.CreateJoint(&revolute);
+    halvex.setJointName(hinge, "hinge");
+
+    b2PrismaticJointDef prismatic;
+    prismatic.Initialize(ground, box, box->GetPosition(), b2Vec2(0.6f, 0.8f));
+    prismatic.enableLimit = true;
+    prismatic.lowerTranslation = -1.0f;
+    prismatic.upperTranslation = 2.0f;
+    prismatic.enableMotor = true;
+    prismatic.maxMotorForce = 30.0f;
+    prismatic.motorSpeed = -0.5f;
+    b2Joint* slider = world.CreateJoint(&prismatic);
+
+    b2GearJointDef gear;
+    gear.bodyA = wheel;
+    gear.bodyB = box;
+    gear.joint1 = hinge;
+    gear.joint2 = slider;
+    gear.ratio = 0.3f;
+    halvex.setJointName(world.CreateJoint(&gear), "gear");
+
+    b2DistanceJointDef rod;
+    rod.Initialize(wheel, weight, wheel->GetPosition(), weight->GetPosition());
+    rod.minLength = rod.maxLength = rod.length;
+    world.CreateJoint(&rod);
+
+    b2DistanceJointDef spring;
+    spring.Initialize(box, weight, box->GetPosition(), weight->GetPosition());
+    b2LinearStiffness(spring.stiffness, spring.damping, 3.0f, 0.4f, box, weight);
+    spring.minLength = 0.0f;
+    spring.maxLength = FLT_MAX;
+    world.CreateJoint(&spring);
+
+    b2DistanceJointDef rope;
+    rope.bodyA = ground;
+    rope.bodyB = sleeper;
+    rope.localAnchorA.Set(-8.0f, 12.0f);
+    rope.length = rope.maxLength = 4.5f;
+    rope.minLength = 0.0f;
+    world.CreateJoint(&rope);
+
+    b2PulleyJointDef pulley;
+    pulley.Initialize(box, weight, b2Vec2(2.0f, 10.0f), b2Vec2(8.0f, 10.0f), box->GetPosition(),
+                      weight->GetPosition(), 1.5f);
+    world.CreateJoint(&pulley);
+
+    b2MouseJointDef mouse;
+    mouse.bodyA = ground;
+    mouse.bodyB = weight;
+    mouse.target = weight->GetPosition() + b2Vec2(0.5f, 0.25f);
+    mouse.maxForce = 200.0f;
+    b2LinearStiffness(mouse.stiffness, mouse.damping, 5.0f, 0.7f, ground, weight);
+    world.CreateJoint(&mouse);
+
+    b2WheelJointDef wheelJoint;
+    wheelJoint.Initialize(box, wheel, wheel->GetPosition(), b2Vec2(0.0f, 1.0f));
+    wheelJoint.enableMotor = true;
+    wheelJoint.motorSpeed = 4.0f;
+    wheelJoint.maxMotorTorque = 12.0f;
+    b2LinearStiffness(wheelJoint.stiffness, wheelJoint.damping, 4.0f, 0.6f, box, wheel);
+    world.CreateJoint(&wheelJoint);
+
+    b2WeldJointDef weld;
+    weld.Initialize(sleeper, disabled, sleeper->GetPosition());
+    world.CreateJoint(&weld);
+
+    b2FrictionJointDef friction;
+    friction.Initialize(ground, weight, weight->GetPosition());
+    friction.maxForce = 7.0f;
+    friction.maxTorque = 3.0f;
+    friction.collideConnected = true;
+    world.CreateJoint(&friction);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        world.Step(1.0f / 60.0f, 8, 3);
+    }
+}
+
+class RoundTrip : public testing::TestWithParam<bool>
+{
+};
+} // namespace
+
+TEST_P(RoundTrip, EveryShapeAndJointKindWritesTheSameDocumentAgain)
+{
+    Halvex writer(GetParam());
+    b2World world(b2Vec2(0.0f, -10.0f));
+    buildEveryKind(world, writer);
+    std::string first = writer.writeToString(&world);
+
+    Halvex reader(GetParam());
+    Loaded loaded;
+    load(reader, first, loaded);
+    ASSERT_NE(nullptr, loaded.world) << loaded.output;
+    EXPECT_EQ(world.GetBodyCount(), loaded.world->GetBodyCount());
+    EXPECT_EQ(world.GetJointCount(), loaded.world->GetJointCount());
+    std::string second = reader.writeToString(loaded.world);
+
+    Json::Value expected = parse(first);
+    Json::Value actual = inLoadedOrder(parse(second));
+    expectSameValue(expected, actual, "", "");
+
+    // The third generation is read from the second and written in its order.
+    Halvex again(GetParam());
+    Loaded reloaded;
+    load(again, second, reloaded);
+    ASSERT_NE(nullptr, reloaded.world);
+    expectSameValue(parse(second), inLoadedOrder(parse(again.writeToString(reloaded.world))), "",
+                    "");
+}
+
+TEST_P(RoundTrip, TheOtherFloatModeLoadsTheSameWorld)
+{
+    Halvex writer(GetParam());
+    b2World world(b2Vec2(0.0f, -10.0f));
+    buildEveryKind(world, writer);
+    std::string original = writer.writeToString(&world);
+
+    // Two loads put everything back into the original order.
+    Halvex other(!GetParam());
+    Loaded converted;
+    load(other, original, converted);
+    ASSERT_NE(nullptr, converted.world);
+    Halvex check(GetParam());
+    Loaded back;
+    load(check, other.writeToString(converted.world), back);
+    ASSERT_NE(nullptr, back.world);
+    expectSameValue(parse(original), parse(check.writeToString(back.world)), "", "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFloatModes, RoundTrip, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Decimal" : "Hex"; });
