@@ -213,10 +213,12 @@ class zelvan_Trajectories : public Test
         projectile->SetLinearVelocity(velocity);
     }
 
+    // Stopped as well, or it would drift a step's travel off the launch point every frame.
     static void reset(b2Body* projectile)
     {
         projectile->SetGravityScale(0.0f);
         projectile->SetAngularVelocity(0.0f);
+        projectile->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     }
 
     // A dashed line (one segment per pair of points) that stops where the path first hits.
