@@ -95,8 +95,8 @@ class zelvan_OneWayWalls_demo : public Test
         walk(vx);
         jump(vx);
         Test::Step(settings);
-        m_debugDraw.DrawString(5, m_textLine, "Press a/w/d to control player body");
-        m_textLine += 15;
+        m_debugDraw.DrawString(k_textX, m_textLine, "Press a/w/d to control player body");
+        m_textLine += k_textLineStep;
     }
 
   protected:
@@ -156,6 +156,8 @@ class zelvan_OneWayWalls_demo : public Test
     int m_jumpTimeout;
 
   private:
+    static constexpr int k_textX = 5;
+    static constexpr int k_textLineStep = 15;
     static constexpr int k_leftBit = 0x1;
     static constexpr int k_rightBit = 0x2;
     static constexpr int k_jumpBit = 0x4;
