@@ -1,0 +1,218 @@
+// Any input gives a world or a one-line refusal; never a crash or an abort.
+#include "HalvexTestSupport.h"
+
+#include <dirent.h>
+
+using namespace halvextest;
+
+namespace
+{
+struct Refusal
+{
+    std::string document;
+    std::string message;
+};
+
+std::string body(const std::string& members)
+{
+    return "{\"body\": [ {" + members + "} ]}";
+}
+
+std::string fixture(const std::string& members)
+{
+    return body("\"type\": 2, \"fixture\": [ {" + members + "} ]");
+}
+
+std::string twoBodiesAnd(const std::string& joints)
+{
+    return R"({"body": [ {"type": 0}, {"type": 2}, {"type": 2} ], "joint": [)" + joints + "]}";
+}
+
+const std::string kPolygonOf2 = fixture(R"("polygon": {"vertices": {"x": [0, 1], "y": [0, 0]}})");
+const std::string kPolygonOf9 =
+    fixture(R"("polygon": {"vertices": {"x": [0,1,2,3,4,5,6,7,8], "y": [0,1,0,1,0,1,0,1,0]}})");
+const std::string kCollinearPolygon =
+    fixture(R"("polygon": {"vertices": {"x": [0, 1, 2], "y": [0, 1, 2]}})");
+const std::string kWeldedPolygon =
+    fixture(R"("polygon": {"vertices": {"x": [0, 0.001, 0.002], "y": [0, 0.001, 0]}})");
+const std::string kHugePolygon = fixture(
+    R"("polygon": {"vertices": {"x": ["FE800000", "7E800000", 0], "y": ["FE800000", "FE800000", "7E800000"]}})");
+const std::string kChainRepeat =
+    fixture(R"("chain": {"vertices": {"x": [0, 1, 1, 2], "y": [0, 0, 0, 0]}})");
+const std::string kLoopClosingRepeat =
+    fixture(R"("loop": {"vertices": {"x": [0, 1, 1, 0], "y": [0, 0, 1, 0]}})");
+
+void expectRefused(const std::string& document, const std::string& message)
+{
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, document, loaded);
+    EXPECT_EQ(nullptr, loaded.world) << document;
+    EXPECT_EQ(message + "\n", loaded.output) << document;
+}
+} // namespace
+
+TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
+{
+    const Refusal cases[] = {
+        {"[1, 2]", "Invalid scene: the document is not a JSON object"},
+        {R"({"body": {"type": 2}})", "Invalid scene: \"body\" is not an array"},
+        {R"({"body": [ 3 ]})", "Invalid scene: \"body\" element 0 is not an object"},
+        {R"({"gravity": "up"})", "Invalid scene: \"gravity\" is not a vector"},
+        {R"({"gravity": [1]})", "Invalid scene: \"gravity\" is not a vector"},
+        {R"({"allowSleep": "yes"})", "Invalid scene: \"allowSleep\" is not a flag"},
+        {"{\"body\": [ {}, {\"type\": 7} ]}",
+         "Invalid scene: body 1: \"type\" 7 is not a body type (0 static, 1 kinematic, 2 "
+         "dynamic)"},
+        {body(R"("type": {"a": 1})"), "Invalid scene: body 0: \"type\" is not an integer in range"},
+        {body(R"("type": 1e30)"), "Invalid scene: body 0: \"type\" is not an integer in range"},
+        {body(R"("name": [1])"), "Invalid scene: body 0: \"name\" is not a text"},
+        {body(R"("angle": "7FC00000")"), "Invalid scene: body 0: \"angle\" is not a finite number"},
+        {body(R"("angle": "7F800000")"), "Invalid scene: body 0: \"angle\" is not a finite number"},
+        {body(R"("angle": 1e300)"), "Invalid scene: body 0: \"angle\" is beyond the float range"},
+        {body(R"("angle": "3f80")"),
+         "Invalid scene: body 0: \"angle\" is a text but not 8 hex digits"},
+        {body(R"("angle": [])"), "Invalid scene: body 0: \"angle\" is not a number"},
+        {body(R"("linearDamping": -1)"),
+         "Invalid scene: body 0: \"linearDamping\" is negative (-1)"},
+        {body(R"("type": 2, "massData-mass": 2, "massData-I": 1,
+                 "massData-center": {"x": 1, "y": 0})"),
+         "Invalid scene: body 0: \"massData-I\" 1 is not above the mass times the squared "
+         "distance of \"massData-center\""},
+        {body(R"("fixture": [ {}, {"circle": 1} ])"),
+         "Invalid scene: body 0 fixture 1: \"circle\" is not an object"},
+        {fixture(R"("circle": {"radius": -1})"),
+         "Invalid scene: body 0 fixture 0: \"radius\" is negative (-1)"},
+        {fixture(R"("density": -2, "circle": {})"),
+         "Invalid scene: body 0 fixture 0: \"density\" is negative (-2)"},
+        {fixture(R"("filter-maskBits": "all", "circle": {})"),
+         "Invalid scene: body 0 fixture 0: \"filter-maskBits\" is not an integer in range"},
+        {kPolygonOf2, "Invalid scene: body 0 fixture 0: polygon has 2 vertices (needs 3 to 8)"},
+        {fixture(R"("polygon": {})"),
+         "Invalid scene: body 0 fixture 0: polygon has 0 vertices (needs 3 to 8)"},
+        {kPolygonOf9, "Invalid scene: body 0 fixture 0: polygon has 9 vertices (needs 3 to 8)"},
+        {kCollinearPolygon,
+         "Invalid scene: body 0 fixture 0: polygon is degenerate (its hull has no area)"},
+        {kWeldedPolygon,
+         "Invalid scene: body 0 fixture 0: polygon is degenerate (its hull has no area)"},
+        {kHugePolygon,
+         "Invalid scene: body 0 fixture 0: polygon is degenerate (its hull has no area)"},
+        {fixture(R"("polygon": {"vertices": {"x": [0, 1, {}], "y": [0, 0, 1]}})"),
+         "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 2 is not a number"},
+        {fixture(R"("polygon": {"vertices": {"x": 5}})"),
+         "Invalid scene: body 0 fixture 0: \"polygon\" vertices \"x\" and \"y\" are not arrays"},
+        {fixture(R"("chain": {"vertices": {"x": [1], "y": [1]}})"),
+         "Invalid scene: body 0 fixture 0: chain has 1 vertices (needs at least 2)"},
+        {kChainRepeat, "Invalid scene: body 0 fixture 0: chain has neighbouring "
+                       "vertices closer than the linear slop"},
+        {fixture(R"("loop": {"vertices": {"x": [0, 1], "y": [0, 0]}})"),
+         "Invalid scene: body 0 fixture 0: loop has 2 vertices (needs at least 3)"},
+        {kLoopClosingRepeat, "Invalid scene: body 0 fixture 0: loop has neighbouring "
+                             "vertices closer than the linear slop"},
+        {fixture(R"("chain": {"vertices": {"x": ["7F000000", "7F7FFFFF"], "y": [0, 0]}})"),
+         "Invalid scene: body 0 fixture 0: chain ghost vertices are beyond the float range"},
+        {twoBodiesAnd(R"({"type": "revolute", "bodyA": 1, "bodyB": 1})"),
+         "Invalid scene: joint 0: \"bodyA\" and \"bodyB\" are both body 1"},
+        {twoBodiesAnd(R"({"type": "revolute", "bodyA": "one", "bodyB": 1})"),
+         "Invalid scene: joint 0: \"bodyA\" is not an integer in range"},
+        {twoBodiesAnd(R"({"type": {}})"), "Invalid scene: joint 0: \"type\" is not a text"},
+        {twoBodiesAnd(R"({"type": "weld", "bodyA": 0, "bodyB": 1},
+                         {"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": 0})"),
+         "Invalid scene: joint 1: \"joint1\" 0 is not a revolute or prismatic joint"},
+        {twoBodiesAnd(R"({"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": 1})"),
+         "Invalid scene: joint 0: \"joint1\" 0 is not a revolute or prismatic joint"},
+        {twoBodiesAnd(R"({"type": "revolute", "bodyA": 0, "bodyB": 1},
+                         {"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": -4})"),
+         "Invalid scene: joint 1: \"joint2\" -4 is not a revolute or prismatic joint"},
+        {twoBodiesAnd(R"({"type": "pulley", "bodyA": 1, "bodyB": 2})"),
+         "Invalid scene: joint 0: pulley \"ratio\" 0 is not above 0"},
+        {twoBodiesAnd(R"({"type": "mouse", "bodyA": 0, "bodyB": 1, "maxForce": -5})"),
+         "Invalid scene: joint 0: \"maxForce\" is negative (-5)"},
+        {twoBodiesAnd(R"({"type": "mouse", "bodyA": 0, "bodyB": 1, "dampingRatio": -0.5})"),
+         "Invalid scene: joint 0: \"dampingRatio\" is negative (-0.5)"},
+        {twoBodiesAnd(R"({"type": "distance", "bodyA": 0, "bodyB": 1, "frequency": 1e30})"),
+         "Invalid scene: joint 0: \"frequency\" 1e+30 and \"dampingRatio\" 0 give a stiffness "
+         "beyond the float range"},
+        {twoBodiesAnd(R"({"type": "prismatic", "bodyA": 0, "bodyB": 1, "lowerLimit": 2,
+                          "upperLimit": 1})"),
+         "Invalid scene: joint 0: \"lowerLimit\" 2 is above \"upperLimit\" 1"},
+        {twoBodiesAnd(R"({"type": "friction", "bodyA": 0, "bodyB": 1, "maxTorque": -1})"),
+         "Invalid scene: joint 0: \"maxTorque\" is negative (-1)"},
+        {twoBodiesAnd(R"({"type": "rope", "bodyA": 0, "bodyB": 1, "maxLength": -1})"),
+         "Invalid scene: joint 0: \"maxLength\" is negative (-1)"},
+        {twoBodiesAnd(R"({"type": "wheel", "bodyA": 0, "bodyB": 1, "springFrequency": -1})"),
+         "Invalid scene: joint 0: \"springFrequency\" is negative (-1)"},
+        {twoBodiesAnd(R"(7)"), "Invalid scene: \"joint\" element 0 is not an object"},
+    };
+    for (const Refusal& refusal : cases)
+    {
+        expectRefused(refusal.document, refusal.message);
+    }
+}
+
+TEST(Robustness, HugeCountsAndIndicesAreSkippedOrRefused)
+{
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, twoBodiesAnd(R"({"type": "revolute", "bodyA": 2147483647, "bodyB": -2147483648},
+                         {"type": "revolute", "bodyA": 0, "bodyB": 1})"),
+         loaded);
+    ASSERT_NE(nullptr, loaded.world) << loaded.output;
+    EXPECT_EQ(1, loaded.world->GetJointCount());
+
+    expectRefused(twoBodiesAnd(R"({"type": "revolute", "bodyA": 99999999999, "bodyB": 1})"),
+                  "Invalid scene: joint 0: \"bodyA\" is not an integer in range");
+}
+
+TEST(Robustness, DeepNestingIsAParseFailure)
+{
+    Halvex halvex(false);
+    b2World* world = nullptr;
+    std::string deep(100000, '[');
+    std::string output = printedBy([&] { world = halvex.readFromString(deep); });
+    EXPECT_EQ(nullptr, world);
+    EXPECT_EQ(0u, output.find("Failed to parse string\n")) << output;
+
+    std::string nestedValue =
+        "{\"body\": [ {\"name\": " + std::string(900, '[') + std::string(900, ']') + "} ]}";
+    output = printedBy([&] { world = halvex.readFromString(nestedValue); });
+    EXPECT_EQ(nullptr, world);
+    EXPECT_EQ("Invalid scene: body 0: \"name\" is not a text\n", output);
+}
+
+TEST(Robustness, EveryConformanceSuiteDocumentLoadsOrIsRefused)
+{
+    std::string folder = std::string(SHARED_DATA_DIR) + "/json-test-suite/test_parsing";
+    DIR* directory = opendir(folder.c_str());
+    if (!directory)
+    {
+        GTEST_SKIP() << folder << " is not here";
+    }
+    int documents = 0;
+    while (dirent* entry = readdir(directory))
+    {
+        std::string name = entry->d_name;
+        if (name.size() < 5 || name.substr(name.size() - 5) != ".json")
+        {
+            continue;
+        }
+        ++documents;
+        std::string text = readText(folder + "/" + name);
+        Halvex halvex(false);
+        Loaded loaded;
+        EXPECT_NO_THROW(load(halvex, text, loaded)) << name;
+        if (!loaded.world)
+        {
+            EXPECT_FALSE(loaded.output.empty()) << name;
+        }
+        // A valid document is an object exactly when it starts with a brace.
+        size_t first = text.find_first_not_of(" \t\r\n");
+        bool object = first != std::string::npos && text[first] == '{';
+        if (!object)
+        {
+            EXPECT_EQ(nullptr, loaded.world) << name;
+        }
+    }
+    closedir(directory);
+    EXPECT_GT(documents, 300);
+}
