@@ -305,6 +305,9 @@ class TDRCar
             TDRTire* tire = new TDRTire(world);
             tire->setCharacteristics(k_maxForwardSpeed, k_maxBackwardSpeed, mount.maxDriveForce,
                                      k_maxLateralImpulse);
+            // Four tires left on top of each other at the origin would kick the car back and
+            // turn it away from +y as they push apart, so each starts on its anchor.
+            tire->m_body->SetTransform(m_body->GetWorldPoint(mount.anchor), m_body->GetAngle());
             jointDef.bodyB = tire->m_body;
             jointDef.localAnchorA = mount.anchor;
             auto* joint = static_cast<b2RevoluteJoint*>(world->CreateJoint(&jointDef));

@@ -271,19 +271,29 @@ TEST(TopdownCarSteering, OnlyTheFrontWheelsSteer)
             << "front tire " << i;
 }
 
-TEST(TopdownCar, TiresSettleOnTheirAnchorsAndDeletingTheCarLeavesTheChassis)
+TEST(TopdownCar, StartsAtTheOriginFacingUpWithTheTiresOnTheirAnchors)
 {
     const b2Vec2 anchors[] = {{-3.0f, 0.75f}, {3.0f, 0.75f}, {-3.0f, 8.5f}, {3.0f, 8.5f}};
     CarWorld w;
     auto car = std::make_unique<TDRCar>(&w.world);
     ASSERT_EQ(car->m_tires.size(), 4u);
     driveSteps(w, *car, 0, 120);
+    EXPECT_NEAR(car->m_body->GetPosition().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(car->m_body->GetPosition().y, 0.0f, 1e-3f);
+    EXPECT_NEAR(car->m_body->GetAngle(), 0.0f, 1e-3f);
     for (size_t i = 0; i < 4; ++i)
     {
         b2Vec2 p = car->m_body->GetLocalPoint(car->m_tires[i]->m_body->GetPosition());
-        EXPECT_NEAR(p.x, anchors[i].x, 0.05f) << "tire " << i;
-        EXPECT_NEAR(p.y, anchors[i].y, 0.05f) << "tire " << i;
+        EXPECT_NEAR(p.x, anchors[i].x, 0.01f) << "tire " << i;
+        EXPECT_NEAR(p.y, anchors[i].y, 0.01f) << "tire " << i;
     }
+}
+
+TEST(TopdownCar, DeletingTheCarLeavesOnlyTheChassis)
+{
+    CarWorld w;
+    auto car = std::make_unique<TDRCar>(&w.world);
+    ASSERT_EQ(car->m_tires.size(), 4u);
     EXPECT_EQ(w.world.GetBodyCount(), 5);
     EXPECT_EQ(w.world.GetJointCount(), 4);
 
