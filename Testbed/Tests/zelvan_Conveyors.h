@@ -28,13 +28,15 @@ class zelvan_Conveyors : public Test
     static constexpr float k_jumpImpulse = 150.0f;
     static constexpr int k_beltVertexCount = 30;
     static constexpr int k_boxCount = 25;
+    static constexpr ConveyorInfo k_stillUnderside{k_undersideMin, k_undersideMax, 0.0f};
+
+    // Every direction but exactly +-pi.
+    static constexpr ConveyorInfo wholeSurface(float speed) { return {-b2_pi, b2_pi, speed}; }
 
     zelvan_Conveyors()
-        : m_circleConveyor{k_undersideMin, k_undersideMax, 0.0f}, m_polygonConveyor{k_undersideMin,
-                                                                                    k_undersideMax,
-                                                                                    0.0f},
-          m_upperBeltConveyor{-b2_pi, b2_pi, k_upperBeltSpeed},
-          m_lowerBeltConveyor{-b2_pi, b2_pi, k_lowerBeltSpeed}, m_circleBody(nullptr)
+        : m_circleConveyor(k_stillUnderside), m_polygonConveyor(k_stillUnderside),
+          m_upperBeltConveyor(wholeSurface(k_upperBeltSpeed)),
+          m_lowerBeltConveyor(wholeSurface(k_lowerBeltSpeed)), m_circleBody(nullptr)
     {
         createCircle();
         createPolygon();
