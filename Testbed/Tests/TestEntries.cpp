@@ -1,4 +1,5 @@
 #include "Framework/Test.h"
+
 #include "Tests/zelvan_Buoyancy.h"
 #include "Tests/zelvan_Buoyancy_boat.h"
 #include "Tests/zelvan_Conveyors.h"
@@ -9,21 +10,12 @@
 #include "Tests/zelvan_TopdownCarRaceTrack.h"
 #include "Tests/zelvan_Trajectories.h"
 
-namespace
-{
-Test* CreateEmptyTest()
-{
-    return new Test;
-}
-} // namespace
-
 TestEntry g_testEntries[] = {
     {"Buoyancy", zelvan_Buoyancy::Create},
     {"Buoyancy - boat", zelvan_Buoyancy_boat::Create},
     {"One-way walls example", zelvan_OneWayWalls_demo::Create},
     {"One-way walls", zelvan_OneWayWalls::Create},
     {"Top-down car race", zelvan_TopdownCarRaceTrack::Create},
-    {"Empty", CreateEmptyTest},
     {"Hovercar suspension", zelvan_HovercarSuspension::Create},
     {"Sticky projectiles", zelvan_StickyProjectiles::Create},
     {"Trajectories", zelvan_Trajectories::Create},
