@@ -39,7 +39,7 @@ start_app() {
   (cd "$BUILD_DIR/Testbed" && exec "$TESTBED_BIN") >"$window_tmp/app.log" 2>&1 &
   app_pid=$!
   for _ in $(seq 200); do
-    WINDOW="$(xdotool search --name '^Box2D Version' 2>/dev/null | head -n1)"
+    WINDOW="$(xdotool search --name '^Box2D Version' 2>/dev/null | head -n1 || true)"
     [ -n "$WINDOW" ] && break
     sleep 0.05
   done
