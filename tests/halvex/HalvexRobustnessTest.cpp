@@ -124,6 +124,11 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
         {twoBodiesAnd(R"({"type": "revolute", "bodyA": 0, "bodyB": 1},
                          {"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": -4})"),
          "Invalid scene: joint 1: \"joint2\" -4 is not a revolute or prismatic joint"},
+        {twoBodiesAnd(R"({"type": "revolute", "bodyA": 1, "bodyB": 0},
+                         {"type": "revolute", "bodyA": 0, "bodyB": 2},
+                         {"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": 1})"),
+         "Invalid scene: joint 2: \"joint1\" 0 does not have a dynamic body B, which a gear "
+         "joint turns"},
         {twoBodiesAnd(R"({"type": "pulley", "bodyA": 1, "bodyB": 2})"),
          "Invalid scene: joint 0: pulley \"ratio\" 0 is not above 0"},
         {twoBodiesAnd(R"({"type": "mouse", "bodyA": 0, "bodyB": 1, "maxForce": -5})"),

@@ -176,10 +176,12 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
     for (b2Body* body : m_readBodies)
     {
         context.bodyMasses.push_back(body->GetMass());
+        context.bodyTypes.push_back(body->GetType());
     }
     for (b2Joint* known : m_readJoints)
     {
-        context.readJoints.push_back(known ? known->GetType() : e_unknownJoint);
+        context.readJoints.push_back({known ? known->GetType() : e_unknownJoint,
+                                      known && known->GetBodyB()->GetType() == b2_dynamicBody});
     }
     halvex::JointSpec spec;
     halvex::SceneDecoder decoder;

@@ -523,9 +523,11 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, SceneSpec& scene)
     }
     JointContext context;
     context.bodyMasses.reserve(scene.bodies.size());
+    context.bodyTypes.reserve(scene.bodies.size());
     for (const BodySpec& body : scene.bodies)
     {
         context.bodyMasses.push_back(compat::loadedBodyMass(body.def.type, body.massData.mass));
+        context.bodyTypes.push_back(body.def.type);
     }
     std::vector<std::string> types(joints.size());
     for (size_t i = 0; i < joints.size(); ++i)
@@ -551,7 +553,11 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, SceneSpec& scene)
             {
                 return false;
             }
-            context.readJoints.push_back(jointType(scene.joints.back().def));
+            const JointSpec& read = scene.joints.back();
+            bool made = jointType(read.def) != e_unknownJoint;
+            context.readJoints.push_back(
+                {jointType(read.def),
+                 made && context.bodyTypes[static_cast<size_t>(read.bodyB)] == b2_dynamicBody});
         }
     }
     m_where.joint = -1;
@@ -950,11 +956,17 @@ bool SceneDecoder::decodeMouse(const Json::Value& joint, const JointContext& con
 bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int place)
 {
     bool known = place >= 0 && static_cast<size_t>(place) < context.readJoints.size();
-    b2JointType type = known ? context.readJoints[static_cast<size_t>(place)] : e_unknownJoint;
-    if (type != e_revoluteJoint && type != e_prismaticJoint)
+    ReadJoint joint =
+        known ? context.readJoints[static_cast<size_t>(place)] : ReadJoint{e_unknownJoint, false};
+    if (joint.type != e_revoluteJoint && joint.type != e_prismaticJoint)
     {
         return fail(quoted(key) + " " + std::to_string(place) +
                     " is not a revolute or prismatic joint");
+    }
+    if (!joint.dynamicBodyB)
+    {
+        return fail(quoted(key) + " " + std::to_string(place) +
+                    " does not have a dynamic body B, which a gear joint turns");
     }
     return true;
 }

@@ -71,12 +71,20 @@ struct SceneSpec
     std::vector<JointSpec> joints; // in the reader's joint list order
 };
 
+// A place in the reader's joint list as a gear joint sees it.
+struct ReadJoint
+{
+    b2JointType type; // e_unknownJoint where no joint was made
+    bool dynamicBodyB;
+};
+
 // What a joint may refer to: the bodies read so far (by the mass they end up
-// with) and the kinds in the reader's joint list (e_unknownJoint where none was made).
+// with and their type) and the reader's joint list.
 struct JointContext
 {
     std::vector<float> bodyMasses;
-    std::vector<b2JointType> readJoints;
+    std::vector<b2BodyType> bodyTypes;
+    std::vector<ReadJoint> readJoints;
 };
 
 b2JointType jointType(const JointDef& def);
