@@ -47,7 +47,7 @@ inline bool oneWayContactHolds(b2Contact* contact, b2Fixture* wall, b2Fixture* o
 // The contacts that one-way walls switched off. The physics library switches every contact back
 // on whenever it updates it, so each one is switched off again before it is solved, until the two
 // fixtures separate: a body stays passing through a wall until it has left it entirely.
-class DisabledContacts
+class OneWayPassingContacts
 {
   public:
     void disable(b2Contact* contact)
@@ -202,5 +202,5 @@ class zelvan_OneWayWalls : public Test
         box->CreateFixture(&shape, 1.0f);
     }
 
-    DisabledContacts m_disabledContacts;
+    OneWayPassingContacts m_disabledContacts;
 };

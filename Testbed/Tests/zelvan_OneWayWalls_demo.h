@@ -415,5 +415,5 @@ class zelvan_OneWayWalls_demo : public Test
         m_footBody->SetLinearVelocity(velocity);
     }
 
-    DisabledContacts m_disabledContacts;
+    OneWayPassingContacts m_disabledContacts;
 };
