@@ -61,19 +61,23 @@ struct Barrel
 constexpr float k_barrelDensity = 1.0f;
 constexpr float k_barrelFriction = 0.5f;
 constexpr float k_barrelRestitution = 0.2f;
-// A slalom on the top straight, a cluster at the chicane and a row before the last corner.
+// A stack by the start straight's wall, clear of a car driving straight off the line, a slalom
+// on the top straight, a cluster at the chicane and a row before the last corner.
 const Barrel k_barrels[] = {
+    {{11.0f, 26.0f}, 1.2f},    {{12.5f, 29.5f}, 1.2f},    {{11.0f, 33.0f}, 1.2f},
     {{85.0f, 447.0f}, 1.5f},   {{100.0f, 433.0f}, 1.5f},  {{115.0f, 447.0f}, 1.5f},
     {{243.0f, 252.0f}, 1.2f},  {{246.0f, 249.0f}, 1.2f},  {{241.0f, 248.0f}, 1.2f},
     {{110.0f, -156.0f}, 1.0f}, {{105.0f, -156.0f}, 1.0f}, {{100.0f, -156.0f}, 1.0f},
 };
 
-// Water patches as convex outlines; the first two overlap across the back straight.
+// Water patches as convex outlines: a puddle by the start straight's wall, two overlapping
+// patches across the back straight and two more on the racing line of the last part.
 struct Patch
 {
     std::vector<b2Vec2> outline;
 };
 const Patch k_water[] = {
+    {{{-14.5f, 22.0f}, {-9.0f, 24.0f}, {-8.0f, 31.0f}, {-10.0f, 36.0f}, {-14.5f, 37.0f}}},
     {{{311.0f, 103.0f}, {329.0f, 103.0f}, {329.0f, 127.0f}, {311.0f, 127.0f}}},
     {{{318.0f, 122.0f}, {333.0f, 122.0f}, {333.0f, 138.0f}, {318.0f, 138.0f}}},
     {{{165.0f, -151.0f},
