@@ -1,0 +1,37 @@
+#!/bin/bash
+# scenefile check: one line per file, exit 1 when any file fails.
+set -u
+tool="$BUILD_DIR/tools/scenefile/scenefile"
+data="$SOURCE_DIR/tests/halvex/data"
+[ -x "$tool" ] || { echo "scenefile not built"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+out=$("$tool" check "$data/worked_example_hex.json" "$data/every_kind_hex.json")
+[ $? -eq 0 ] || fail "good files should pass: $out"
+expected="$data/worked_example_hex.json: 2 bodies, 2 fixtures, 1 joints
+$data/every_kind_hex.json: 7 bodies, 10 fixtures, 11 joints"
+[ "$out" = "$expected" ] || fail "unexpected report: $out"
+
+printf '{"body": [ {"type": 7} ]}' > "$work/type7.json"
+printf '{"body": [' > "$work/broken.json"
+out=$("$tool" check "$data/worked_example_hex.json" "$work/type7.json" "$work/broken.json" \
+    "$work/missing.json")
+status=$?
+[ $status -eq 1 ] || fail "bad files should give exit 1, got $status"
+[ "$(echo "$out" | wc -l)" -eq 4 ] || fail "one line per file expected: $out"
+echo "$out" | grep -qx "$work/type7.json: Invalid scene: body 0: \"type\" 7 is not a body type (0 static, 1 kinematic, 2 dynamic)" ||
+    fail "type 7 not reported: $out"
+echo "$out" | grep -q "^$work/broken.json: Failed to parse $work/broken.json \* Line 1" ||
+    fail "parse error not reported: $out"
+echo "$out" | grep -qx "$work/missing.json: Could not open file $work/missing.json for reading" ||
+    fail "missing file not reported: $out"
+
+out=$("$tool" check --two-sided-chains "$data/every_kind_hex.json") || fail "two-sided chains: $out"
+[ "$out" = "$data/every_kind_hex.json: 7 bodies, 15 fixtures, 11 joints" ] ||
+    fail "two-sided chains should split the chain and the loop into edges: $out"
+
+"$tool" check > "$work/usage" 2>&1 && fail "check without files should be a usage error"
+grep -q "files is required" "$work/usage" || fail "usage error not explained: $(cat "$work/usage")"
+echo "scenefile check: ok"

@@ -1,0 +1,128 @@
+// scenefile: checks scene files and converts them between float spellings.
+#include "Halvex.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+struct Options
+{
+    std::vector<std::string> files;
+    std::string input;
+    std::string output;
+    bool hex = false;
+    bool decimal = false;
+    bool twoSidedChains = false;
+};
+
+// What the library printed while loading, as one line.
+std::string oneLine(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    std::string joined;
+    while (std::getline(lines, line))
+    {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos)
+        {
+            continue;
+        }
+        joined += (joined.empty() ? "" : " ") + line.substr(start);
+    }
+    return joined;
+}
+
+// Loads a file with the library's messages held back; on failure they are
+// returned as one line.
+std::unique_ptr<b2World> load(Halvex& halvex, const std::string& file, std::string& error)
+{
+    std::ostringstream captured;
+    std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
+    std::unique_ptr<b2World> world(halvex.readFromFile(file.c_str()));
+    std::cout.rdbuf(previous);
+    if (!world)
+    {
+        error = oneLine(captured.str());
+    }
+    return world;
+}
+
+int countFixtures(b2World& world)
+{
+    int count = 0;
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int check(const Options& options)
+{
+    int status = 0;
+    for (const std::string& file : options.files)
+    {
+        Halvex halvex(false);
+        halvex.setTwoSidedChains(options.twoSidedChains);
+        std::string error;
+        std::unique_ptr<b2World> world = load(halvex, file, error);
+        if (!world)
+        {
+            std::cout << file << ": " << error << "\n";
+            status = 1;
+            continue;
+        }
+        std::cout << file << ": " << world->GetBodyCount() << " bodies, " << countFixtures(*world)
+                  << " fixtures, " << world->GetJointCount() << " joints\n";
+    }
+    return status;
+}
+
+int convert(const Options& options)
+{
+    Halvex halvex(options.decimal);
+    halvex.setTwoSidedChains(options.twoSidedChains);
+    std::string error;
+    std::unique_ptr<b2World> world = load(halvex, options.input, error);
+    if (!world)
+    {
+        std::cout << options.input << ": " << error << "\n";
+        return 1;
+    }
+    return halvex.writeToFile(world.get(), options.output.c_str()) ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    CLI::App app{"Checks scene files and converts them between hex and decimal floats."};
+    app.require_subcommand(1);
+    app.fallthrough();
+    app.add_flag("--two-sided-chains", options.twoSidedChains,
+                 "Build chains and loops as two-sided edges");
+
+    CLI::App* checkCommand =
+        app.add_subcommand("check", "Load each file; print its counts or the loader's error");
+    checkCommand->add_option("files", options.files, "Scene files")->required();
+
+    CLI::App* convertCommand =
+        app.add_subcommand("convert", "Rewrite a scene file with the chosen float spelling");
+    CLI::Option_group* mode = convertCommand->add_option_group("float mode");
+    mode->add_flag("--hex", options.hex, "Write floats as 8-digit hex bit patterns");
+    mode->add_flag("--decimal", options.decimal, "Write floats as decimal numbers");
+    mode->require_option(1);
+    convertCommand->add_option("input", options.input, "Scene file to read")->required();
+    convertCommand->add_option("output", options.output, "Scene file to write")->required();
+
+    CLI11_PARSE(app, argc, argv);
+    return checkCommand->parsed() ? check(options) : convert(options);
+}
