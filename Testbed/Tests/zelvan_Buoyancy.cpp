@@ -260,13 +260,10 @@ bool zelvan_Buoyancy::edgeForcesOf(const b2Body* fluidBody, const b2Body* floati
     return true;
 }
 
-bool zelvan_Buoyancy::applyFluidForces(const FixturePair& pair, std::vector<b2Vec2>& overlap)
+void zelvan_Buoyancy::applyFluidForces(const FixturePair& pair, const std::vector<b2Vec2>& overlap)
 {
     b2Fixture* fluid = pair.first;
     b2Fixture* floating = pair.second;
-    if (!findIntersectionOfFixtures(fluid, floating, overlap))
-        return false;
-
     float density = fluid->GetDensity();
     b2Body* fluidBody = fluid->GetBody();
     b2Body* floatingBody = floating->GetBody();
@@ -284,18 +281,23 @@ bool zelvan_Buoyancy::applyFluidForces(const FixturePair& pair, std::vector<b2Ve
         floatingBody->ApplyForce(forces.drag.force, forces.drag.point, true);
         floatingBody->ApplyForce(forces.lift.force, forces.lift.point, true);
     }
-    return true;
 }
 
 void zelvan_Buoyancy::Step(Settings* settings)
 {
+    int32 stepsBefore = m_stepCount;
     Test::Step(settings);
+    // A paused frame steps nothing that would use up the forces, so applying them anyway
+    // would pile up one more set per paused frame and hurl the bodies on the next step.
+    bool worldMoved = m_stepCount != stepsBefore;
 
     for (const FixturePair& pair : m_fixturePairs)
     {
         std::vector<b2Vec2> overlap;
-        if (!applyFluidForces(pair, overlap))
+        if (!findIntersectionOfFixtures(pair.first, pair.second, overlap))
             continue;
+        if (worldMoved)
+            applyFluidForces(pair, overlap);
         m_debugDraw.DrawPolygonOutline(overlap.data(), static_cast<int32>(overlap.size()),
                                        k_overlapColor, k_overlapLineWidth);
     }

@@ -50,9 +50,9 @@ class zelvan_Buoyancy : public Test
     static bool edgeForcesOf(const b2Body* fluidBody, const b2Body* floatingBody, float density,
                              b2Vec2 start, b2Vec2 end, EdgeForces& forces);
 
-    // Applies buoyancy, drag and lift to the floating fixture's body only; the overlap polygon
-    // comes back in overlap (empty on entry). False when the fixtures do not overlap.
-    static bool applyFluidForces(const FixturePair& pair, std::vector<b2Vec2>& overlap);
+    // Applies buoyancy, drag and lift from the overlap polygon of the pair to the floating
+    // fixture's body only.
+    static void applyFluidForces(const FixturePair& pair, const std::vector<b2Vec2>& overlap);
 
   protected:
     std::set<FixturePair> m_fixturePairs;

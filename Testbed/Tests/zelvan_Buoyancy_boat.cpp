@@ -321,6 +321,8 @@ zelvan_Buoyancy_boat::zelvan_Buoyancy_boat()
 zelvan_Buoyancy_boat::~zelvan_Buoyancy_boat()
 {
     m_fixturePairs.clear();
+    // The world outlives this listener.
+    m_world->SetDestructionListener(&m_destructionListener);
 }
 
 void zelvan_Buoyancy_boat::BoatDestructionListener::SayGoodbye(b2Joint* joint)
@@ -379,11 +381,15 @@ void zelvan_Buoyancy_boat::Step(Settings* settings)
     m_debugDraw.DrawString(k_textX, m_textLine, "Press a to drive the boat");
     m_textLine += k_textLineStep;
 
+    int32 stepsBefore = m_stepCount;
     Test::Step(settings);
+    // Forces applied on a paused frame would pile up until the next step, as in the pool.
+    bool worldMoved = m_stepCount != stepsBefore;
 
     if (m_boatBody != nullptr)
     {
-        if (m_driving && static_cast<double>(m_boatBody->GetPosition().y) < k_maxDriveHeight)
+        if (worldMoved && m_driving &&
+            static_cast<double>(m_boatBody->GetPosition().y) < k_maxDriveHeight)
             drive();
         ++m_sprayTimer;
         followBoat(settings);
@@ -393,7 +399,8 @@ void zelvan_Buoyancy_boat::Step(Settings* settings)
     for (const zelvan_Buoyancy::FixturePair& pair : m_fixturePairs)
     {
         std::vector<b2Vec2> overlap;
-        zelvan_Buoyancy::applyFluidForces(pair, overlap);
+        if (worldMoved && findIntersectionOfFixtures(pair.first, pair.second, overlap))
+            zelvan_Buoyancy::applyFluidForces(pair, overlap);
     }
 
     drawScenery();

@@ -249,26 +249,48 @@ TEST(BuoyancyBoat, OnlyTheLowerCaseDriveKeyCounts)
     EXPECT_TRUE(scene.m_driving);
 }
 
-TEST(BuoyancyBoat, NoDriveOrSprayWithTheBoatAtTheDriveHeightOrAbove)
+TEST(BuoyancyBoat, NoDriveOrSprayWithTheBoatAboveTheDriveHeight)
 {
     struct Case
     {
         float y;
         bool throws;
-    } cases[] = {{10.09f, true}, {10.1f, false}, {12.0f, false}};
+    } cases[] = {{10.0f, true}, {10.2f, false}, {12.0f, false}};
     for (const Case& c : cases)
     {
         Harness harness;
         Probe& scene = harness.scene();
         untilDrivable(harness);
         b2Body* boat = scene.m_boatBody;
-        // Paused frames leave the boat where it is put.
-        harness.settings().pause = 1;
         boat->SetTransform(b2Vec2(boat->GetPosition().x, c.y), boat->GetAngle());
+        boat->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         harness.key('a');
-        harness.frames(3);
+        // One step moves the boat by far less than the margin to 10.1.
+        harness.frames(2);
         EXPECT_EQ(scene.sprayCount() > 0, c.throws) << c.y;
     }
+}
+
+TEST(BuoyancyBoat, PausedFramesNeitherDriveNorThrowSpray)
+{
+    Harness harness;
+    Probe& scene = harness.scene();
+    untilDrivable(harness);
+    b2Body* boat = scene.m_boatBody;
+    harness.settings().pause = 1;
+    harness.key('a');
+    harness.frames(20);
+    EXPECT_EQ(scene.sprayCount(), 0);
+
+    // One single step drives exactly as one running frame would.
+    harness.settings().singleStep = 1;
+    harness.frame();
+    harness.frame();
+    EXPECT_EQ(scene.sprayCount(), 1);
+    harness.settings().pause = 0;
+    harness.frames(3);
+    EXPECT_EQ(scene.sprayCount(), 4);
+    EXPECT_LT(boat->GetLinearVelocity().Length(), 5.0f);
 }
 
 TEST(BuoyancyBoat, DrivingMovesTheBoatForwardAndTheViewFollows)

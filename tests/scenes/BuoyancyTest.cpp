@@ -417,6 +417,30 @@ TEST(Buoyancy, ForcesActOnTheFloatingBodyOnly)
     EXPECT_EQ(pool.m_fixturePairs.begin()->second, box->GetFixtureList());
 }
 
+TEST(Buoyancy, PausedFramesDoNotPileUpForces)
+{
+    auto runFloating = [](bool pauseFirst)
+    {
+        SceneHarness<SmallPool> harness;
+        b2Body* box = harness.scene().addBox(b2Vec2(0.0f, -3.0f), 0.5f, 0.5f, 1.0f);
+        harness.frames(30);
+        if (pauseFirst)
+        {
+            harness.settings().pause = 1;
+            harness.frames(60);
+            // The outline still shows while paused.
+            EXPECT_EQ(harness.drawn().CommandsOf(DrawCommand::Kind::Polygon).back().size, 2.0f);
+            harness.settings().singleStep = 1;
+        }
+        harness.frame();
+        return box->GetLinearVelocity();
+    };
+    b2Vec2 running = runFloating(false);
+    b2Vec2 afterPause = runFloating(true);
+    EXPECT_EQ(afterPause.x, running.x);
+    EXPECT_EQ(afterPause.y, running.y);
+}
+
 TEST(Buoyancy, StaticBodiesInAFluidAreNotRecorded)
 {
     SceneHarness<SmallPool> harness;
