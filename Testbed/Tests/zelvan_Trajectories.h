@@ -106,6 +106,9 @@ class zelvan_Trajectories : public Test
         float edgeX = targetX > k_computerLaunch.x ? targetX - k_rimOffset : targetX + k_rimOffset;
         float steps = verticalSpeed > 0.0f ? getTimestepsToTop(b2Vec2(0.0f, verticalSpeed))
                                            : stepsToFallTo(target.y);
+        // A target barely above or level with the launcher leaves (almost) no steps to cover the
+        // distance in; one step at least keeps the speed finite.
+        steps = b2Max(steps, 1.0f);
         float horizontalSpeed = (edgeX - k_computerLaunch.x) / steps * k_stepsPerSecond;
         return b2Vec2(horizontalSpeed, verticalSpeed);
     }
@@ -188,13 +191,12 @@ class zelvan_Trajectories : public Test
   private:
     b2Vec2 stepGravityOf() const { return k_timeStep * k_timeStep * m_world->GetGravity(); }
 
-    // Steps a ball launched horizontally takes to fall to a height at or below the launch
-    // height; at least one, so a target level with the launcher still gets a finite speed.
+    // Steps a ball launched level takes to fall to a height at or below the launch height, so
+    // that it passes the near rim there instead of being fired away from the target.
     float stepsToFallTo(float height) const
     {
         float drop = b2Max(k_computerLaunch.y - height, 0.0f);
-        float steps = 0.5f * (std::sqrt(1.0f - 8.0f * drop / stepGravityOf().y) - 1.0f);
-        return b2Max(steps, 1.0f);
+        return 0.5f * (std::sqrt(1.0f - 8.0f * drop / stepGravityOf().y) - 1.0f);
     }
 
     b2Vec2 launchPoint() const { return m_launcherBody->GetWorldPoint(b2Vec2(3.0f, 0.0f)); }

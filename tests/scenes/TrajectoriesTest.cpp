@@ -209,6 +209,13 @@ TEST(TrajectoriesTest, TargetAtOrBelowTheLaunchHeightGetsNoVerticalSpeed)
     b2Vec2 level = aimAt(h, {5.0f, 4.74f});
     EXPECT_EQ(level.y, 0.0f);
     EXPECT_LT(level.x, 0.0f);
+    // Level with the launcher or barely above it, the speed stays finite: one step at least.
+    for (float y : {4.74f, std::nextafter(4.74f, 5.0f), std::nextafter(4.74f, 5.0f) + 1e-6f})
+    {
+        b2Vec2 u = aimAt(h, {5.0f, y});
+        EXPECT_TRUE(std::isfinite(u.x)) << y;
+        EXPECT_LE(std::abs(u.x), 60.0f * (15.0f - 5.25f)) << y;
+    }
     struct Case
     {
         b2Vec2 target;
