@@ -126,10 +126,10 @@ class zelvan_Trajectories : public Test
             m_playerFiring = false;
             break;
         case 'a':
-            m_launchSpeed *= 1.02f;
+            m_launchSpeed *= k_speedUp;
             break;
         case 's':
-            m_launchSpeed *= 0.98f;
+            m_launchSpeed *= k_slowDown;
             break;
         case 'd':
             launch(m_computerProjectile, k_computerLaunch, 0.0f, getComputerLaunchVelocity());
@@ -178,6 +178,10 @@ class zelvan_Trajectories : public Test
     static constexpr int k_maxPathPoints = 300;
     static constexpr float k_pointSize = 5.0f;
     static constexpr float k_rimOffset = 0.25f;
+    static constexpr float k_speedUp = 1.02f;
+    static constexpr float k_slowDown = 0.98f;
+    static constexpr int k_textX = 5;
+    static constexpr int k_textLineStep = 15;
     inline static const b2Vec2 k_computerLaunch{15.0f, 5.0f};
 
     b2Body* m_launcherBody;
@@ -343,8 +347,8 @@ class zelvan_Trajectories : public Test
         for (const char* line : k_help)
         {
             if (*line)
-                m_debugDraw.DrawString(5, m_textLine, "%s", line);
-            m_textLine += 15;
+                m_debugDraw.DrawString(k_textX, m_textLine, "%s", line);
+            m_textLine += k_textLineStep;
         }
     }
 };
