@@ -1,0 +1,226 @@
+// The cost of one headless frame of every registered scene, next to the cost of the physics
+// step inside that frame, and how both grow when a scene carries more bodies.
+
+#include "Framework/Shell.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr int k_warmupFrames = 300;
+constexpr int k_measuredFrames = 1000;
+constexpr double k_frameBudgetUs = 1000.0; // a sixteenth of the 16 ms frame period
+
+// The bomb's body as the scene base makes it, so a load of them costs what many bombs would.
+constexpr float k_bombRadius = 0.3f;
+constexpr float k_bombDensity = 20.0f;
+constexpr float k_boxHalfSize = 0.4f;
+constexpr float k_loadSpacing = 1.0f;
+
+// Arrows go one at a time from the launcher; this many frames apart they do not collide.
+constexpr int k_framesBetweenArrows = 8;
+constexpr unsigned char k_fireArrowKey = 'q';
+
+enum class Load
+{
+    Bombs,
+    Boxes,
+    Arrows,
+};
+
+struct StressCase
+{
+    const char* scene;
+    Load load;
+    int counts[2];
+};
+
+const StressCase k_stressCases[] = {
+    {"Buoyancy", Load::Bombs, {50, 200}},
+    {"Buoyancy - boat", Load::Bombs, {50, 200}},
+    {"One-way walls example", Load::Boxes, {50, 200}},
+    {"One-way walls", Load::Boxes, {50, 200}},
+    {"Top-down car race", Load::Bombs, {50, 200}},
+    {"Hovercar suspension", Load::Bombs, {50, 200}},
+    {"Sticky projectiles", Load::Arrows, {25, 100}},
+    {"Trajectories", Load::Bombs, {50, 200}},
+    {"Conveyor belts", Load::Boxes, {50, 200}},
+};
+
+const char* loadName(Load load)
+{
+    switch (load)
+    {
+    case Load::Bombs:
+        return "bombs";
+    case Load::Boxes:
+        return "boxes";
+    case Load::Arrows:
+        return "arrows";
+    }
+    return "";
+}
+
+// One scene run headless exactly as the application's frame loop runs it.
+class SceneRun
+{
+  public:
+    explicit SceneRun(int row)
+    {
+        m_shell.testIndex = row;
+        m_shell.Start();
+    }
+
+    void Frame()
+    {
+        m_shell.RunFrame();
+        m_shell.SwitchSceneIfSelected();
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+
+    b2World* World() const { return m_shell.CurrentTest()->GetWorld(); }
+    Shell& GetShell() { return m_shell; }
+
+  private:
+    Shell m_shell;
+};
+
+b2Body* addBody(b2World* world, const b2Vec2& position, const b2Shape& shape, float density,
+                bool bullet)
+{
+    b2BodyDef bd;
+    bd.type = b2_dynamicBody;
+    bd.position = position;
+    bd.bullet = bullet;
+    b2Body* body = world->CreateBody(&bd);
+    body->CreateFixture(&shape, density);
+    return body;
+}
+
+// A square grid of bodies, one metre apart, centred on what the camera shows.
+void addGrid(SceneRun& run, Load load, int count)
+{
+    int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+    b2Vec2 center = run.GetShell().settings.viewCenter;
+    b2Vec2 corner = center - 0.5f * k_loadSpacing * b2Vec2(columns - 1.0f, columns - 1.0f);
+    b2CircleShape bomb;
+    bomb.m_radius = k_bombRadius;
+    b2PolygonShape box;
+    box.SetAsBox(k_boxHalfSize, k_boxHalfSize);
+    for (int i = 0; i < count; ++i)
+    {
+        b2Vec2 position = corner + k_loadSpacing * b2Vec2(static_cast<float>(i % columns),
+                                                          static_cast<float>(i / columns));
+        if (load == Load::Bombs)
+            addBody(run.World(), position, bomb, k_bombDensity, true);
+        else
+            addBody(run.World(), position, box, 1.0f, false);
+    }
+}
+
+void fireArrows(SceneRun& run, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        run.GetShell().Keyboard(k_fireArrowKey);
+        run.Frames(k_framesBetweenArrows);
+    }
+}
+
+void addLoad(SceneRun& run, Load load, int count)
+{
+    if (load == Load::Arrows)
+        fireArrows(run, count);
+    else
+        addGrid(run, load, count);
+}
+
+// Times every frame and sums the world's own measure of its step inside that frame.
+void measureFrames(benchmark::State& state, SceneRun& run)
+{
+    using Clock = std::chrono::steady_clock;
+    double frameUs = 0.0;
+    double stepUs = 0.0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        run.Frame();
+        frameUs += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        stepUs += 1000.0 * run.World()->GetProfile().step;
+    }
+    double frames = static_cast<double>(state.iterations());
+    state.counters["frame_us"] = frameUs / frames;
+    state.counters["step_us"] = stepUs / frames;
+    state.counters["frame/step"] = stepUs > 0.0 ? frameUs / stepUs : 0.0;
+    state.counters["budget%"] = 100.0 * frameUs / frames / k_frameBudgetUs;
+    state.counters["bodies"] = run.World()->GetBodyCount();
+}
+
+void sceneFrame(benchmark::State& state, int row)
+{
+    SceneRun run(row);
+    run.Frames(k_warmupFrames);
+    measureFrames(state, run);
+}
+
+void stressedFrame(benchmark::State& state, int row, Load load, int count)
+{
+    SceneRun run(row);
+    addLoad(run, load, count);
+    run.Frames(k_warmupFrames);
+    measureFrames(state, run);
+}
+
+int findRow(const char* name)
+{
+    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
+        if (std::string(name) == g_testEntries[row].name)
+            return row;
+    return -1;
+}
+
+void configure(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Iterations(k_measuredFrames)->Unit(benchmark::kMicrosecond);
+}
+
+void registerBenchmarks()
+{
+    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
+        configure(benchmark::RegisterBenchmark(
+            ("Frame/" + std::string(g_testEntries[row].name)).c_str(), sceneFrame, row));
+    for (const StressCase& stress : k_stressCases)
+    {
+        int row = findRow(stress.scene);
+        if (row < 0)
+            continue;
+        for (int count : stress.counts)
+        {
+            std::string name = "Stress/" + std::string(stress.scene) + "/" + loadName(stress.load) +
+                               ":" + std::to_string(count);
+            configure(
+                benchmark::RegisterBenchmark(name.c_str(), stressedFrame, row, stress.load, count));
+        }
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
