@@ -192,6 +192,8 @@ void initImGui()
 
 int main(int argc, char** argv)
 {
+    // Loader messages appear as they happen, also when the output goes to a pipe or a log.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     shell.SetQuitFunction(Exit);
     shell.Start();
 

@@ -36,7 +36,7 @@ start_display() {
 
 # Starts the application in the folder that holds its data files and waits for its window.
 start_app() {
-  (cd "$BUILD_DIR/Testbed" && exec stdbuf -oL "$TESTBED_BIN") >"$window_tmp/app.log" 2>&1 &
+  (cd "$BUILD_DIR/Testbed" && exec "$TESTBED_BIN") >"$window_tmp/app.log" 2>&1 &
   app_pid=$!
   for _ in $(seq 200); do
     WINDOW="$(xdotool search --name '^Box2D Version' 2>/dev/null | head -n1 || true)"
