@@ -21,7 +21,7 @@ loads() { app_output | grep -c "^$LOADED\$"; }
 # Starts the application in folder $1, its output line-buffered so that the loader's messages
 # can be read while it runs.
 start_in() {
-  (cd "$1" && exec stdbuf -oL "$TESTBED_BIN") >"$window_tmp/app.log" 2>&1 &
+  (cd "$1" && exec "$TESTBED_BIN") >"$window_tmp/app.log" 2>&1 &
   app_pid=$!
   WINDOW=""
   for _ in $(seq 200); do
