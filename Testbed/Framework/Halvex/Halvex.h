@@ -15,6 +15,11 @@ struct BodySpec;
 struct FixtureSpec;
 struct JointSpec;
 struct SceneSpec;
+namespace codec
+{
+class TextPool;
+struct Spelling;
+} // namespace codec
 } // namespace halvex
 
 class Halvex
@@ -80,6 +85,8 @@ class Halvex
     void buildFixture(b2Body* body, const halvex::FixtureSpec& spec,
                       std::vector<b2Fixture*>* created);
     b2Joint* buildJoint(b2World* world, const halvex::JointSpec& spec);
+    halvex::codec::Spelling spelling() const;
+    Json::Value documentOf(b2World* world, halvex::codec::TextPool& pool);
 
     bool m_decimalFloats;
     std::map<b2Body*, int> m_bodyIndexOf;
@@ -90,4 +97,5 @@ class Halvex
     std::map<b2Fixture*, std::string> m_fixtureNames;
     std::map<b2Joint*, std::string> m_jointNames;
     bool m_twoSidedChains = false;
+    halvex::codec::TextPool* m_textPool = nullptr; // set while one document is written
 };

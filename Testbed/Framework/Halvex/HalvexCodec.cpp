@@ -72,16 +72,16 @@ std::string hexDigits(float value)
     return std::string(text, kHexDigitCount);
 }
 
-bool parseHex(const std::string& text, float& value)
+bool parseHex(const char* begin, const char* end, float& value)
 {
-    if (text.size() != kHexDigitCount)
+    if (end - begin != kHexDigitCount)
     {
         return false;
     }
     uint32_t bits = 0;
-    for (char digit : text)
+    for (const char* digit = begin; digit != end; ++digit)
     {
-        int nibble = hexDigitValue(digit);
+        int nibble = hexDigitValue(*digit);
         if (nibble < 0)
         {
             return false;
@@ -107,7 +107,37 @@ bool narrowToFloat(double wide, float& value)
     return true;
 }
 
-void putScalar(Json::Value& slot, float value, bool decimal)
+const char* TextPool::hexDigits(float value)
+{
+    const size_t entrySize = kHexDigitCount + 1;
+    if (m_used == kEntriesPerBlock)
+    {
+        m_blocks.emplace_back(new char[kEntriesPerBlock * entrySize]);
+        m_used = 0;
+    }
+    char* text = m_blocks.back().get() + entrySize * m_used++;
+    uint32_t bits = bitsOf(value);
+    for (int i = 0; i < kHexDigitCount; ++i)
+    {
+        text[i] = kHexDigits[(bits >> (4 * (kHexDigitCount - 1 - i))) & 0xF];
+    }
+    text[kHexDigitCount] = '\0';
+    return text;
+}
+
+namespace
+{
+Json::Value hexValue(float value, const Spelling& spelling)
+{
+    if (spelling.pool)
+    {
+        return Json::Value(Json::StaticString(spelling.pool->hexDigits(value)));
+    }
+    return Json::Value(hexDigits(value));
+}
+} // namespace
+
+void putScalar(Json::Value& slot, float value, const Spelling& spelling)
 {
     if (value == 0.0f)
     {
@@ -117,39 +147,39 @@ void putScalar(Json::Value& slot, float value, bool decimal)
     {
         slot = 1;
     }
-    else if (decimal)
+    else if (spelling.decimal)
     {
         slot = static_cast<double>(value);
     }
     else
     {
-        slot = hexDigits(value);
+        slot = hexValue(value, spelling);
     }
 }
 
-void putVector(Json::Value& slot, b2Vec2 vector, bool decimal)
+void putVector(Json::Value& slot, b2Vec2 vector, const Spelling& spelling)
 {
     if (isZero(vector))
     {
         slot = 0;
         return;
     }
-    putScalar(member(slot, "x"), vector.x, decimal);
-    putScalar(member(slot, "y"), vector.y, decimal);
+    putScalar(member(slot, "x"), vector.x, spelling);
+    putScalar(member(slot, "y"), vector.y, spelling);
 }
 
-void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, bool decimal)
+void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, const Spelling& spelling)
 {
     Json::Value& xs = member(list, "x");
     Json::Value& ys = member(list, "y");
-    if (decimal)
+    if (spelling.decimal)
     {
         xs[index] = static_cast<double>(point.x);
         ys[index] = static_cast<double>(point.y);
         return;
     }
-    xs[index] = point.x == 0.0f ? Json::Value(0) : Json::Value(hexDigits(point.x));
-    ys[index] = point.y == 0.0f ? Json::Value(0) : Json::Value(hexDigits(point.y));
+    xs[index] = point.x == 0.0f ? Json::Value(0) : hexValue(point.x, spelling);
+    ys[index] = point.y == 0.0f ? Json::Value(0) : hexValue(point.y, spelling);
 }
 } // namespace codec
 } // namespace halvex
@@ -185,19 +215,19 @@ float lenientScalar(const Json::Value* value, float defaultValue)
 
 void Halvex::floatToJson(const char* name, float value, Json::Value& object)
 {
-    halvex::codec::putScalar(object[name], value, m_decimalFloats);
+    halvex::codec::putScalar(object[name], value, {m_decimalFloats, nullptr});
 }
 
 void Halvex::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
 {
     if (index < 0)
     {
-        halvex::codec::putVector(object[name], vector, m_decimalFloats);
+        halvex::codec::putVector(object[name], vector, {m_decimalFloats, nullptr});
     }
     else
     {
         halvex::codec::putVertex(object[name], static_cast<Json::ArrayIndex>(index), vector,
-                                 m_decimalFloats);
+                                 {m_decimalFloats, nullptr});
     }
 }
 

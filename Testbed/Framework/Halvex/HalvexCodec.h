@@ -5,7 +5,9 @@
 #include <box2d/box2d.h>
 #include <json/json.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace halvex
 {
@@ -26,13 +28,32 @@ inline bool isJsonInteger(const Json::Value& value)
 // Null when the object has no such member, or is not an object at all.
 const Json::Value* find(const Json::Value& object, const char* key);
 
-void putScalar(Json::Value& slot, float value, bool decimal);
-void putVector(Json::Value& slot, b2Vec2 vector, bool decimal);
-void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, bool decimal);
+// Hex digits kept alive for one whole document, so that its string values can
+// point at them instead of each allocating a copy.
+class TextPool
+{
+  public:
+    const char* hexDigits(float value);
+
+  private:
+    static const size_t kEntriesPerBlock = 8192;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_used = kEntriesPerBlock;
+};
+
+struct Spelling
+{
+    bool decimal;
+    TextPool* pool; // null: every string value owns its text
+};
+
+void putScalar(Json::Value& slot, float value, const Spelling& spelling);
+void putVector(Json::Value& slot, b2Vec2 vector, const Spelling& spelling);
+void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, const Spelling& spelling);
 
 std::string hexDigits(float value);
 // Exactly eight hex digits (either case); false for anything else.
-bool parseHex(const std::string& text, float& value);
+bool parseHex(const char* begin, const char* end, float& value);
 // A double as float, false when it lies beyond the float range.
 bool narrowToFloat(double wide, float& value);
 } // namespace codec

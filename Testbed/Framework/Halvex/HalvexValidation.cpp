@@ -73,6 +73,44 @@ void keepDocumentOrder(b2PolygonShape& polygon, const std::vector<b2Vec2>& point
     }
 }
 
+NumberProblem readNumber(const Json::Value& value, float& out)
+{
+    if (value.isNull())
+    {
+        out = 0.0f;
+    }
+    else if (value.isString())
+    {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        value.getString(&begin, &end);
+        if (!codec::parseHex(begin, end, out))
+        {
+            return NumberProblem::badHex;
+        }
+    }
+    else if (value.isBool())
+    {
+        out = value.asBool() ? 1.0f : 0.0f;
+    }
+    else if (value.isUInt64() && !value.isInt64())
+    {
+        out = static_cast<float>(value.asUInt64());
+    }
+    else if (value.isNumeric())
+    {
+        if (!codec::narrowToFloat(value.asDouble(), out))
+        {
+            return NumberProblem::outOfRange;
+        }
+    }
+    else
+    {
+        return NumberProblem::notNumber;
+    }
+    return std::isfinite(out) ? NumberProblem::none : NumberProblem::notFinite;
+}
+
 float massOf(const JointContext& context, int body)
 {
     return context.bodyMasses[static_cast<size_t>(body)];
@@ -330,43 +368,12 @@ bool SceneDecoder::text(const Json::Value& object, const char* key, std::string&
     return true;
 }
 
-bool SceneDecoder::element(const Json::Value& value, const std::string& what, float& out)
+bool SceneDecoder::numberFailed(NumberProblem problem, const std::string& what)
 {
-    if (value.isNull())
-    {
-        out = 0.0f;
-    }
-    else if (value.isString())
-    {
-        if (!codec::parseHex(value.asString(), out))
-        {
-            return fail(what + " is a text but not 8 hex digits");
-        }
-    }
-    else if (value.isBool())
-    {
-        out = value.asBool() ? 1.0f : 0.0f;
-    }
-    else if (value.isUInt64() && !value.isInt64())
-    {
-        out = static_cast<float>(value.asUInt64());
-    }
-    else if (value.isNumeric())
-    {
-        if (!codec::narrowToFloat(value.asDouble(), out))
-        {
-            return fail(what + " is beyond the float range");
-        }
-    }
-    else
-    {
-        return fail(what + " is not a number");
-    }
-    if (!std::isfinite(out))
-    {
-        return fail(what + " is not a finite number");
-    }
-    return true;
+    static const char* const reasons[] = {"", " is a text but not 8 hex digits",
+                                          " is beyond the float range", " is not a number",
+                                          " is not a finite number"};
+    return fail(what + reasons[static_cast<int>(problem)]);
 }
 
 bool SceneDecoder::scalar(const Json::Value& object, const char* key, float fallback, float& out)
@@ -377,7 +384,8 @@ bool SceneDecoder::scalar(const Json::Value& object, const char* key, float fall
         out = fallback;
         return true;
     }
-    return element(*value, quoted(key), out);
+    NumberProblem problem = readNumber(*value, out);
+    return problem == NumberProblem::none || numberFailed(problem, quoted(key));
 }
 
 bool SceneDecoder::amount(const Json::Value& object, const char* key, float& out)
@@ -413,16 +421,16 @@ bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
     {
         return true;
     }
-    const std::string where = quoted(shapeKey) + " vertices";
+    auto where = [shapeKey] { return quoted(shapeKey) + " vertices"; };
     if (!list->isObject())
     {
-        return fail(where + " is not an object");
+        return fail(where() + " is not an object");
     }
     const Json::Value* xs = present(*list, "x");
     const Json::Value* ys = present(*list, "y");
     if ((xs && !xs->isArray()) || (ys && !ys->isArray()))
     {
-        return fail(where + " \"x\" and \"y\" are not arrays");
+        return fail(where() + " \"x\" and \"y\" are not arrays");
     }
     if (!xs)
     {
@@ -434,11 +442,14 @@ bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
     static const Json::Value missing;
     for (Json::ArrayIndex i = 0; i < count; ++i)
     {
-        std::string point = where + " point " + std::to_string(i);
-        if (!element((*xs)[i], point, out[i].x) ||
-            !element(i < yCount ? (*ys)[i] : missing, point, out[i].y))
+        NumberProblem problem = readNumber((*xs)[i], out[i].x);
+        if (problem == NumberProblem::none)
         {
-            return false;
+            problem = readNumber(i < yCount ? (*ys)[i] : missing, out[i].y);
+        }
+        if (problem != NumberProblem::none)
+        {
+            return numberFailed(problem, where() + " point " + std::to_string(i));
         }
     }
     return true;

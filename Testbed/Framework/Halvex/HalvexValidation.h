@@ -95,6 +95,15 @@ bool polygonIsSound(const b2Vec2* points, int count);
 bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed);
 bool massDataAccepted(b2BodyType type, bool fixedRotation, const b2MassData& massData);
 
+enum class NumberProblem
+{
+    none,
+    badHex,
+    outOfRange,
+    notNumber,
+    notFinite
+};
+
 class SceneDecoder
 {
   public:
@@ -123,7 +132,7 @@ class SceneDecoder
     bool amount(const Json::Value& object, const char* key, float& out);
     bool vector(const Json::Value& object, const char* key, b2Vec2& out);
     bool vertices(const Json::Value& shape, const char* shapeKey, std::vector<b2Vec2>& out);
-    bool element(const Json::Value& value, const std::string& what, float& out);
+    bool numberFailed(NumberProblem problem, const std::string& what);
     bool objects(const Json::Value& parent, const char* key, std::vector<const Json::Value*>& out);
 
     bool decodeWorld(const Json::Value& root, SceneSpec& scene);

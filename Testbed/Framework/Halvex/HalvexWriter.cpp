@@ -66,6 +66,24 @@ bool replaceFile(const char* filename, const std::string& text)
 }
 } // namespace
 
+halvex::codec::Spelling Halvex::spelling() const
+{
+    return {m_decimalFloats, m_textPool};
+}
+
+// The document of a world for printing straight away: its hex strings point
+// into a pool instead of each holding a copy.
+Json::Value Halvex::documentOf(b2World* world, halvex::codec::TextPool& pool)
+{
+    struct PoolInUse
+    {
+        halvex::codec::TextPool*& slot;
+        ~PoolInUse() { slot = nullptr; }
+    } inUse{m_textPool};
+    m_textPool = &pool;
+    return b2j(world);
+}
+
 std::string Halvex::writeToString(b2World* world)
 {
     if (!world)
@@ -74,8 +92,10 @@ std::string Halvex::writeToString(b2World* world)
     }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    halvex::codec::TextPool pool;
+    Json::Value document = documentOf(world, pool);
     Json::StyledWriter writer;
-    return writer.write(b2j(world));
+    return writer.write(document);
 #pragma GCC diagnostic pop
 }
 
@@ -86,10 +106,12 @@ bool Halvex::writeToFile(b2World* world, const char* filename)
         return false;
     }
     std::ostringstream text;
+    halvex::codec::TextPool pool;
+    Json::Value document = documentOf(world, pool);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Json::StyledStreamWriter writer(kIndentation);
-    writer.write(text, b2j(world));
+    writer.write(text, document);
 #pragma GCC diagnostic pop
     if (!replaceFile(filename, text.str()))
     {
@@ -104,7 +126,7 @@ Json::Value Halvex::b2j(b2World* world)
     m_bodyIndexOf.clear();
     m_jointIndexOf.clear();
     Json::Value root;
-    halvex::codec::putVector(member(root, "gravity"), world->GetGravity(), m_decimalFloats);
+    halvex::codec::putVector(member(root, "gravity"), world->GetGravity(), spelling());
     member(root, "allowSleep") = world->GetAllowSleeping();
     member(root, "autoClearForces") = world->GetAutoClearForces();
     member(root, "warmStarting") = world->GetWarmStarting();
@@ -146,26 +168,26 @@ Json::Value Halvex::b2j(b2Body* body)
     type = static_cast<int>(body->GetType());
     type.setComment(std::string(kBodyTypeComments[body->GetType()]), Json::commentAfterOnSameLine);
 
-    halvex::codec::putVector(member(object, "position"), body->GetPosition(), m_decimalFloats);
-    halvex::codec::putScalar(member(object, "angle"), body->GetAngle(), m_decimalFloats);
+    halvex::codec::putVector(member(object, "position"), body->GetPosition(), spelling());
+    halvex::codec::putScalar(member(object, "angle"), body->GetAngle(), spelling());
     halvex::codec::putVector(member(object, "linearVelocity"),
-                             halvex::compat::originVelocity(*body), m_decimalFloats);
+                             halvex::compat::originVelocity(*body), spelling());
     halvex::codec::putScalar(member(object, "angularVelocity"), body->GetAngularVelocity(),
-                             m_decimalFloats);
+                             spelling());
     if (body->GetLinearDamping() != 0.0f)
     {
         halvex::codec::putScalar(member(object, "linearDamping"), body->GetLinearDamping(),
-                                 m_decimalFloats);
+                                 spelling());
     }
     if (body->GetAngularDamping() != 0.0f)
     {
         halvex::codec::putScalar(member(object, "angularDamping"), body->GetAngularDamping(),
-                                 m_decimalFloats);
+                                 spelling());
     }
     if (body->GetGravityScale() != 1.0f)
     {
         halvex::codec::putScalar(member(object, "gravityScale"), body->GetGravityScale(),
-                                 m_decimalFloats);
+                                 spelling());
     }
     if (body->IsBullet())
     {
@@ -192,16 +214,15 @@ Json::Value Halvex::b2j(b2Body* body)
     body->GetMassData(&massData);
     if (massData.mass != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "massData-mass"), massData.mass, m_decimalFloats);
+        halvex::codec::putScalar(member(object, "massData-mass"), massData.mass, spelling());
     }
     if (massData.center.x != 0.0f || massData.center.y != 0.0f)
     {
-        halvex::codec::putVector(member(object, "massData-center"), massData.center,
-                                 m_decimalFloats);
+        halvex::codec::putVector(member(object, "massData-center"), massData.center, spelling());
     }
     if (massData.I != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "massData-I"), massData.I, m_decimalFloats);
+        halvex::codec::putScalar(member(object, "massData-I"), massData.I, spelling());
     }
 
     Json::ArrayIndex k = 0;
@@ -214,48 +235,52 @@ Json::Value Halvex::b2j(b2Body* body)
 
 namespace
 {
-void putVertices(Json::Value& shape, const b2Vec2* points, int count, bool decimal)
+void putVertices(Json::Value& shape, const b2Vec2* points, int count,
+                 const halvex::codec::Spelling& spelling)
 {
     Json::Value& list = member(shape, "vertices");
     for (int i = 0; i < count; ++i)
     {
-        halvex::codec::putVertex(list, static_cast<Json::ArrayIndex>(i), points[i], decimal);
+        halvex::codec::putVertex(list, static_cast<Json::ArrayIndex>(i), points[i], spelling);
     }
 }
 
-void putCircle(Json::Value& shape, const b2CircleShape& circle, bool decimal)
+void putCircle(Json::Value& shape, const b2CircleShape& circle,
+               const halvex::codec::Spelling& spelling)
 {
-    halvex::codec::putScalar(member(shape, "radius"), circle.m_radius, decimal);
-    halvex::codec::putVector(member(shape, "center"), circle.m_p, decimal);
+    halvex::codec::putScalar(member(shape, "radius"), circle.m_radius, spelling);
+    halvex::codec::putVector(member(shape, "center"), circle.m_p, spelling);
 }
 
-void putEdge(Json::Value& shape, const b2EdgeShape& edge, bool decimal)
+void putEdge(Json::Value& shape, const b2EdgeShape& edge, const halvex::codec::Spelling& spelling)
 {
-    halvex::codec::putVector(member(shape, "vertex1"), edge.m_vertex1, decimal);
-    halvex::codec::putVector(member(shape, "vertex2"), edge.m_vertex2, decimal);
+    halvex::codec::putVector(member(shape, "vertex1"), edge.m_vertex1, spelling);
+    halvex::codec::putVector(member(shape, "vertex2"), edge.m_vertex2, spelling);
     if (halvex::compat::writesGhostVertices(edge))
     {
         member(shape, "hasVertex0") = true;
         member(shape, "hasVertex3") = true;
-        halvex::codec::putVector(member(shape, "vertex0"), edge.m_vertex0, decimal);
-        halvex::codec::putVector(member(shape, "vertex3"), edge.m_vertex3, decimal);
+        halvex::codec::putVector(member(shape, "vertex0"), edge.m_vertex0, spelling);
+        halvex::codec::putVector(member(shape, "vertex3"), edge.m_vertex3, spelling);
     }
 }
 
-void putPolygon(Json::Value& shape, const b2PolygonShape& polygon, bool decimal)
+void putPolygon(Json::Value& shape, const b2PolygonShape& polygon,
+                const halvex::codec::Spelling& spelling)
 {
     int vertexCount = polygon.m_count;
     assert(vertexCount <= b2_maxPolygonVertices);
-    putVertices(shape, polygon.m_vertices, vertexCount, decimal);
+    putVertices(shape, polygon.m_vertices, vertexCount, spelling);
 }
 
-void putChain(Json::Value& shape, const b2ChainShape& chain, bool decimal)
+void putChain(Json::Value& shape, const b2ChainShape& chain,
+              const halvex::codec::Spelling& spelling)
 {
-    putVertices(shape, chain.m_vertices, chain.m_count, decimal);
+    putVertices(shape, chain.m_vertices, chain.m_count, spelling);
     member(shape, "hasPrevVertex") = true;
     member(shape, "hasNextVertex") = true;
-    halvex::codec::putVector(member(shape, "prevVertex"), chain.m_prevVertex, decimal);
-    halvex::codec::putVector(member(shape, "nextVertex"), chain.m_nextVertex, decimal);
+    halvex::codec::putVector(member(shape, "prevVertex"), chain.m_prevVertex, spelling);
+    halvex::codec::putVector(member(shape, "nextVertex"), chain.m_nextVertex, spelling);
 }
 } // namespace
 
@@ -270,16 +295,15 @@ Json::Value Halvex::b2j(b2Fixture* fixture)
     if (fixture->GetRestitution() != 0.0f)
     {
         halvex::codec::putScalar(member(object, "restitution"), fixture->GetRestitution(),
-                                 m_decimalFloats);
+                                 spelling());
     }
     if (fixture->GetFriction() != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "friction"), fixture->GetFriction(),
-                                 m_decimalFloats);
+        halvex::codec::putScalar(member(object, "friction"), fixture->GetFriction(), spelling());
     }
     if (fixture->GetDensity() != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "density"), fixture->GetDensity(), m_decimalFloats);
+        halvex::codec::putScalar(member(object, "density"), fixture->GetDensity(), spelling());
     }
     if (fixture->IsSensor())
     {
@@ -303,17 +327,16 @@ Json::Value Halvex::b2j(b2Fixture* fixture)
     switch (shape->GetType())
     {
     case b2Shape::e_circle:
-        putCircle(member(object, "circle"), *static_cast<b2CircleShape*>(shape), m_decimalFloats);
+        putCircle(member(object, "circle"), *static_cast<b2CircleShape*>(shape), spelling());
         break;
     case b2Shape::e_edge:
-        putEdge(member(object, "edge"), *static_cast<b2EdgeShape*>(shape), m_decimalFloats);
+        putEdge(member(object, "edge"), *static_cast<b2EdgeShape*>(shape), spelling());
         break;
     case b2Shape::e_polygon:
-        putPolygon(member(object, "polygon"), *static_cast<b2PolygonShape*>(shape),
-                   m_decimalFloats);
+        putPolygon(member(object, "polygon"), *static_cast<b2PolygonShape*>(shape), spelling());
         break;
     case b2Shape::e_chain:
-        putChain(member(object, "chain"), *static_cast<b2ChainShape*>(shape), m_decimalFloats);
+        putChain(member(object, "chain"), *static_cast<b2ChainShape*>(shape), spelling());
         break;
     default:
         std::cout << "Unknown shape type : " << shape->GetType() << std::endl;
@@ -329,15 +352,18 @@ namespace
 class JointWriter
 {
   public:
-    JointWriter(Json::Value& object, bool decimal) : m_object(object), m_decimal(decimal) {}
+    JointWriter(Json::Value& object, const halvex::codec::Spelling& spelling)
+        : m_object(object), m_spelling(spelling)
+    {
+    }
 
     void scalar(const char* key, float value)
     {
-        halvex::codec::putScalar(member(m_object, key), value, m_decimal);
+        halvex::codec::putScalar(member(m_object, key), value, m_spelling);
     }
     void vector(const char* key, b2Vec2 value)
     {
-        halvex::codec::putVector(member(m_object, key), value, m_decimal);
+        halvex::codec::putVector(member(m_object, key), value, m_spelling);
     }
     void flag(const char* key, bool value) { member(m_object, key) = value; }
     void type(const char* name) { member(m_object, "type") = name; }
@@ -455,7 +481,7 @@ class JointWriter
 
   private:
     Json::Value& m_object;
-    bool m_decimal;
+    halvex::codec::Spelling m_spelling;
 };
 } // namespace
 
@@ -474,7 +500,7 @@ Json::Value Halvex::b2j(b2Joint* joint)
         member(object, "name") = name;
     }
 
-    JointWriter writer(object, m_decimalFloats);
+    JointWriter writer(object, spelling());
     switch (joint->GetType())
     {
     case e_revoluteJoint:
