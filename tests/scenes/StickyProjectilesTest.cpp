@@ -305,6 +305,49 @@ TEST(StickyProjectilesTest, StrikeIntoABodyReplacedInTheSameStepIsDropped)
     EXPECT_EQ(h.world().GetBodyCount(), bodies - (arrowListed ? 1 : 2));
 }
 
+// In fixture mode the plank gains the arrow's shape and mass. The library reorders the new
+// polygon from its rightmost vertex: with the tip rightmost (struck from the left) it is drawn as
+// the arrow graphic, with a side corner rightmost (struck from below) as a filled polygon.
+TEST(StickyProjectilesTest, PlankGainsTheArrowAsAFixture)
+{
+    struct Case
+    {
+        b2Vec2 face; // where on the plank the tip goes in, plank coordinates
+        float angle;
+        bool drawnAsGraphic;
+    };
+    for (Case c : {Case{{-0.48f, 0.0f}, 0.0f, true}, Case{{0.0f, -3.98f}, 0.5f * b2_pi, false}})
+    {
+        Harness h;
+        h.scene().m_stickWithWeldJoint = false;
+        h.frame();
+        b2Body* plank1 = bodyNear(h.world(), {15.0f, 20.5f});
+        ASSERT_NE(plank1, nullptr);
+        float plankMass = plank1->GetMass();
+        b2Vec2 velocity = b2Mul(b2Rot(c.angle), b2Vec2(50.0f, 0.0f));
+        b2Body* arrow = h.scene().placeFiredArrow(plank1->GetWorldPoint(c.face), c.angle, velocity);
+        float arrowMass = arrow->GetMass();
+        h.frame();
+        h.frame(); // draws what the first frame stuck
+
+        ASSERT_EQ(countFixtures(plank1), 2) << "angle " << c.angle;
+        EXPECT_NEAR(plank1->GetMass(), plankMass + arrowMass, 1e-4f);
+        int arrowPolygons = 0;
+        for (const DrawCommand& d : h.drawn().CommandsOf(DrawCommand::Kind::SolidPolygon))
+        {
+            float diagonal02 = b2Distance(d.points[0], d.points[2]);
+            float diagonal13 = b2Distance(d.points[1], d.points[3]);
+            arrowPolygons += std::min(diagonal02, diagonal13) < 0.25f &&
+                             std::abs(std::max(diagonal02, diagonal13) - 2.0f) < 1e-3f;
+        }
+        EXPECT_EQ(arrowPolygons, c.drawnAsGraphic ? 0 : 1) << "angle " << c.angle;
+        int shafts = 0; // red to white, one of them the loaded arrow's
+        for (const DrawCommand& d : h.drawn().CommandsOf(DrawCommand::Kind::Segment))
+            shafts += d.colors[0].g == 0.0f && d.colors[1].g == 1.0f;
+        EXPECT_EQ(shafts, c.drawnAsGraphic ? 2 : 1) << "angle " << c.angle;
+    }
+}
+
 TEST(StickyProjectilesTest, MovingPlankIsDrivenTowardsItsSineTarget)
 {
     Harness h;
