@@ -166,12 +166,20 @@ void DebugDraw::DrawGradientSegment(const b2Vec2& p1, const b2Color& c1, const b
     record(DrawCommand::Kind::Segment, {p1, p2}, {c1, c2});
     if (!g_glEnabled)
         return;
+    bool translucent = c1.a < 1.0f || c2.a < 1.0f;
+    if (translucent)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     glBegin(GL_LINES);
-    glColor3f(c1.r, c1.g, c1.b);
+    glColor4f(c1.r, c1.g, c1.b, c1.a);
     glVertex2f(p1.x, p1.y);
-    glColor3f(c2.r, c2.g, c2.b);
+    glColor4f(c2.r, c2.g, c2.b, c2.a);
     glVertex2f(p2.x, p2.y);
     glEnd();
+    if (translucent)
+        glDisable(GL_BLEND);
 }
 
 void DebugDraw::DrawPolygonOutline(const b2Vec2* vertices, int32 vertexCount, const b2Color& color,

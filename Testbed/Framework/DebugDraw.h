@@ -64,7 +64,7 @@ class DebugDraw : public b2Draw
     // A closed outline drawn at the given line width; the width goes back to 1 afterwards.
     void DrawPolygonOutline(const b2Vec2* vertices, int32 vertexCount, const b2Color& color,
                             float lineWidth);
-    // A line whose colour blends from c1 at p1 to c2 at p2.
+    // A line whose colour blends from c1 at p1 to c2 at p2; translucent where alpha is below 1.
     void DrawGradientSegment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
                              const b2Color& c2);
     // Text at pixel (x, y) from the window's top-left corner, y being the baseline.

@@ -141,6 +141,13 @@ TEST_F(RendererGL, SolidShapesHaveAHalfBrightTranslucentFillUnderAFullOutline)
     EXPECT_EQ(pixelAt(2.0f, 0.0f)[0], 255) << "the axis line";
 }
 
+TEST_F(RendererGL, SegmentsHonourTheirAlpha)
+{
+    draw.DrawSegment(b2Vec2(-5, 0), b2Vec2(5, 0), b2Color(1.0f, 1.0f, 1.0f, 0.5f));
+    EXPECT_NEAR(pixelAt(0.0f, 0.0f)[0], 128, 2);
+    expectCleanState();
+}
+
 TEST_F(RendererGL, TextIsDrawnInItsColourFromTheTopLeft)
 {
     draw.DrawString(5, 15, "MMMMMMMM");
