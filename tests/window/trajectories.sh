@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Trajectories in the real window: the dashed yellow path, the white peak line at the launch
+# Trajectories in the real window: the dashed yellow path, the half-white peak line at the launch
 # height and the cyan hit point on the floor, which moves further right as a speeds the launch up.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
@@ -24,8 +24,9 @@ sleep 0.5
 screenshot "$window_tmp/start.png"
 [ "$(count_colour "$window_tmp/start.png" "$SCENE_REGION" "255,255,0")" -gt 40 ] ||
   fail "no yellow path"
-[ "$(count_colour "$window_tmp/start.png" "$PEAK_ROW" "255,255,255")" -gt 400 ] ||
-  fail "no white peak line at the launch height"
+# White at alpha 0.5 over the black background.
+[ "$(count_colour "$window_tmp/start.png" "$PEAK_ROW" "128,128,128")" -gt 400 ] ||
+  fail "no translucent white peak line at the launch height"
 [ "$(count_colour "$window_tmp/start.png" "$SCENE_REGION" "0,255,255")" -ge 5 ] ||
   fail "no cyan hit point: $(count_colour "$window_tmp/start.png" "$SCENE_REGION" "0,255,255") pixels"
 x0="$(hit_x "$window_tmp/start.png")"
