@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Test.h"
+#include "Tests/BrakedLauncher.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,31 +268,11 @@ class zelvan_StickyProjectiles : public Test
         addTargetBox(m_groundBody, {1.0f, 50.0f}, {50.0f, 50.0f}, &m_hardnessMedium);
     }
 
-    // A circle held by a braked revolute joint: it stays at whatever angle it is dragged to.
     void buildLauncher()
     {
-        b2Vec2 position(-35.0f, 5.0f);
-        b2BodyDef bd;
-        bd.type = b2_dynamicBody;
-        bd.position = position;
-        m_launcherBody = m_world->CreateBody(&bd);
-        b2CircleShape circle;
-        circle.m_radius = 2.0f;
         b2FixtureDef fd;
-        fd.shape = &circle;
-        fd.density = 1.0f;
         fd.friction = k_friction;
-        m_launcherBody->CreateFixture(&fd);
-
-        b2RevoluteJointDef jd;
-        jd.bodyA = m_groundBody;
-        jd.bodyB = m_launcherBody;
-        jd.localAnchorA = position;
-        jd.localAnchorB.SetZero();
-        jd.enableMotor = true;
-        jd.motorSpeed = 0.0f;
-        jd.maxMotorTorque = 250.0f;
-        m_world->CreateJoint(&jd);
+        m_launcherBody = createBrakedLauncher(m_world, m_groundBody, b2Vec2(-35.0f, 5.0f), fd);
     }
 
     b2Body* createPlank(b2BodyType type, const b2Vec2& position, float angle, const float* hardness)

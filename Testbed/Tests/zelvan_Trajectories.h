@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Test.h"
+#include "Tests/BrakedLauncher.h"
 
 #include <cmath>
 #include <vector>
@@ -294,29 +295,11 @@ class zelvan_Trajectories : public Test
         }
     }
 
-    // A circle held by a braked revolute joint: it stays at whatever angle it is dragged to.
+    // From the launcher on, the shared fixture definition has density 1.
     void buildLauncher(b2FixtureDef& fd)
     {
-        b2Vec2 position(-15.0f, 5.0f);
-        b2BodyDef bd;
-        bd.type = b2_dynamicBody;
-        bd.position = position;
-        m_launcherBody = m_world->CreateBody(&bd);
-        b2CircleShape circle;
-        circle.m_radius = 2.0f;
-        fd.shape = &circle;
         fd.density = 1.0f;
-        m_launcherBody->CreateFixture(&fd);
-
-        b2RevoluteJointDef jd;
-        jd.bodyA = m_groundBody;
-        jd.bodyB = m_launcherBody;
-        jd.localAnchorA = position;
-        jd.localAnchorB.SetZero();
-        jd.enableMotor = true;
-        jd.motorSpeed = 0.0f;
-        jd.maxMotorTorque = 250.0f;
-        m_world->CreateJoint(&jd);
+        m_launcherBody = createBrakedLauncher(m_world, m_groundBody, b2Vec2(-15.0f, 5.0f), fd);
     }
 
     void buildProjectiles(b2FixtureDef& fd)
