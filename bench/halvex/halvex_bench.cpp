@@ -300,6 +300,23 @@ void BM_StyledWriterOnly(benchmark::State& state)
 #pragma GCC diagnostic pop
     }
 }
+// The least any writer through JsonCpp pays: allocating an equivalent tree
+// (a copy of one), printing it and freeing it.
+void BM_CopyValueAndStyledWriter(benchmark::State& state)
+{
+    auto world = buildDirectly();
+    Halvex halvex(state.range(0) != 0);
+    const Json::Value value = halvex.b2j(world.get());
+    for (auto _ : state)
+    {
+        Json::Value copy = value;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        Json::StyledWriter writer;
+        benchmark::DoNotOptimize(writer.write(copy));
+#pragma GCC diagnostic pop
+    }
+}
 } // namespace
 
 // Argument: 0 = hex floats, 1 = decimal floats.
@@ -307,4 +324,5 @@ BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndBuildDirectly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StyledWriterOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyValueAndStyledWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

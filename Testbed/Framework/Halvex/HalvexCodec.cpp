@@ -168,18 +168,33 @@ void putVector(Json::Value& slot, b2Vec2 vector, const Spelling& spelling)
     putScalar(member(slot, "y"), vector.y, spelling);
 }
 
+namespace
+{
+Json::Value vertexComponent(float value, const Spelling& spelling)
+{
+    if (spelling.decimal)
+    {
+        return Json::Value(static_cast<double>(value));
+    }
+    return value == 0.0f ? Json::Value(0) : hexValue(value, spelling);
+}
+} // namespace
+
 void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, const Spelling& spelling)
+{
+    member(list, "x")[index] = vertexComponent(point.x, spelling);
+    member(list, "y")[index] = vertexComponent(point.y, spelling);
+}
+
+void putVertexList(Json::Value& list, const b2Vec2* points, int count, const Spelling& spelling)
 {
     Json::Value& xs = member(list, "x");
     Json::Value& ys = member(list, "y");
-    if (spelling.decimal)
+    for (int i = 0; i < count; ++i)
     {
-        xs[index] = static_cast<double>(point.x);
-        ys[index] = static_cast<double>(point.y);
-        return;
+        xs.append(vertexComponent(points[i].x, spelling));
+        ys.append(vertexComponent(points[i].y, spelling));
     }
-    xs[index] = point.x == 0.0f ? Json::Value(0) : hexValue(point.x, spelling);
-    ys[index] = point.y == 0.0f ? Json::Value(0) : hexValue(point.y, spelling);
 }
 } // namespace codec
 } // namespace halvex

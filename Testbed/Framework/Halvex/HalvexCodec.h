@@ -50,6 +50,7 @@ struct Spelling
 void putScalar(Json::Value& slot, float value, const Spelling& spelling);
 void putVector(Json::Value& slot, b2Vec2 vector, const Spelling& spelling);
 void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, const Spelling& spelling);
+void putVertexList(Json::Value& list, const b2Vec2* points, int count, const Spelling& spelling);
 
 std::string hexDigits(float value);
 // Exactly eight hex digits (either case); false for anything else.

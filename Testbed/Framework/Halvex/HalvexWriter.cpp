@@ -238,11 +238,7 @@ namespace
 void putVertices(Json::Value& shape, const b2Vec2* points, int count,
                  const halvex::codec::Spelling& spelling)
 {
-    Json::Value& list = member(shape, "vertices");
-    for (int i = 0; i < count; ++i)
-    {
-        halvex::codec::putVertex(list, static_cast<Json::ArrayIndex>(i), points[i], spelling);
-    }
+    halvex::codec::putVertexList(member(shape, "vertices"), points, count, spelling);
 }
 
 void putCircle(Json::Value& shape, const b2CircleShape& circle,
