@@ -221,3 +221,16 @@ TEST(Robustness, EveryConformanceSuiteDocumentLoadsOrIsRefused)
     closedir(directory);
     EXPECT_GT(documents, 300);
 }
+
+TEST(Robustness, ARefusedDocumentBuildsAndNamesNothing)
+{
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, R"({"body": [ {"name": "first", "type": 2}, {"name": "second", "type": 7} ],
+                     "joint": [ {"type": "weld", "bodyA": 0, "bodyB": 1, "name": "weld"} ]})",
+         loaded);
+    EXPECT_EQ(nullptr, loaded.world);
+    EXPECT_EQ(nullptr, halvex.getBodyByName("first"));
+    EXPECT_EQ(nullptr, halvex.getJointByName("weld"));
+    EXPECT_EQ(std::string::npos, loaded.output.find("Note:")) << loaded.output;
+}
