@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,30 @@ constexpr int k_mouseButtons = 3;
 
 Shell shell;
 int mainWindow = 0;
+
+// Opt-in for the frame-rate benchmark: TESTBED_FRAME_LOG=path gets one line per shown frame,
+// "SECONDS ROW" on a steady clock, flushed at once so it can be read while the window runs.
+constexpr const char* k_frameLogVariable = "TESTBED_FRAME_LOG";
+FILE* frameLog = nullptr;
+
+void openFrameLog()
+{
+    const char* path = std::getenv(k_frameLogVariable);
+    if (path == nullptr || *path == '\0')
+        return;
+    frameLog = std::fopen(path, "w");
+    if (frameLog == nullptr)
+        std::fprintf(stderr, "testbed: cannot write the frame log '%s'\n", path);
+}
+
+void logFrame()
+{
+    if (frameLog == nullptr)
+        return;
+    std::chrono::duration<double> now = std::chrono::steady_clock::now().time_since_epoch();
+    std::fprintf(frameLog, "%.6f %d\n", now.count(), shell.testIndex);
+    std::fflush(frameLog);
+}
 
 // ImGui reads the mouse buttons once per frame, so a press and release inside one frame would
 // be lost. A press is held until ImGui has seen it in a frame; then the release is delivered.
@@ -94,6 +119,7 @@ void SimulationLoop()
     shell.RunFrame();
     DrawPanelFrame();
     glutSwapBuffers();
+    logFrame();
     shell.SwitchSceneIfSelected();
 }
 
@@ -195,6 +221,7 @@ int main(int argc, char** argv)
     // Loader messages appear as they happen, also when the output goes to a pipe or a log.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     shell.SetQuitFunction(Exit);
+    openFrameLog();
     shell.Start();
 
     glutInit(&argc, argv);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every benchmark: the headless cost of a frame of every scene against
+# its physics step (plain and under stress loads), then the frames per second the real window
+# shows in every scene under Xvfb. FRAME_RATE_SECONDS sets the time per scene (default 20).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export BUILD_DIR="${BUILD_DIR:-$root/build}"
+
+"$root/scripts/build.sh"
+
+echo "== Headless frame against the physics step inside it (1000 frames after 300 warm-up)"
+# The race's track notes from the scene-file library are not part of the table.
+(cd "$BUILD_DIR/Testbed" && ./scene_bench "$@") | grep -v '^Note: \|^Recreated behaviour'
+
+echo
+echo "== Frames shown per second by the real window under Xvfb"
+"$root/bench/scenes/frame_rate.sh" "${FRAME_RATE_SECONDS:-20}"
