@@ -1,5 +1,5 @@
-// The renderer against real OpenGL in a real window; runs under Xvfb (tests/window/renderer.sh)
-// and skips itself where there is no display.
+// The renderer against real OpenGL in a real window; tests/window/renderer.sh runs it under
+// Xvfb, and it skips itself where there is no display.
 
 #include "Framework/DebugDraw.h"
 
