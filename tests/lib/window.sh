@@ -34,10 +34,27 @@ start_display() {
   export DISPLAY=":$(head -n1 "$window_tmp/displayfd")"
 }
 
+# Runs a program of ours that opens a GL context. TESTBED_PRELOAD names libraries kept loaded in
+# it: the sanitizer run keeps the GL driver mapped until exit, so that leak reports can name it.
+run_gl_program() {
+  if [ -n "${TESTBED_PRELOAD:-}" ]; then LD_PRELOAD="$TESTBED_PRELOAD" "$@"; else "$@"; fi
+}
+
 # Starts the application in the folder that holds its data files and waits for its window.
+# A watcher process waits for it and keeps its exit status for wait_exit; app_pid is the
+# application itself.
 start_app() {
-  (cd "$BUILD_DIR/Testbed" && exec "$TESTBED_BIN") >"$window_tmp/app.log" 2>&1 &
-  app_pid=$!
+  rm -f "$window_tmp/app.pid" "$window_tmp/app.status"
+  (
+    cd "$BUILD_DIR/Testbed" || exit
+    run_gl_program "$TESTBED_BIN" &
+    echo $! >"$window_tmp/app.pid"
+    wait $!
+    echo $? >"$window_tmp/app.status.new"
+    mv "$window_tmp/app.status.new" "$window_tmp/app.status"
+  ) >"$window_tmp/app.log" 2>&1 &
+  until [ -s "$window_tmp/app.pid" ]; do sleep 0.01; done
+  app_pid="$(cat "$window_tmp/app.pid")"
   for _ in $(seq 200); do
     WINDOW="$(xdotool search --name '^Box2D Version' 2>/dev/null | head -n1 || true)"
     [ -n "$WINDOW" ] && break
@@ -70,12 +87,11 @@ region_mean() {
   convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)]" info:
 }
 
-# Waits up to 5 s for the application to exit and prints its status.
+# Waits up to 10 s for the application to exit and prints its status.
 wait_exit() {
-  for _ in $(seq 100); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-      wait "$app_pid"
-      echo $?
+  for _ in $(seq 200); do
+    if [ -s "$window_tmp/app.status" ]; then
+      cat "$window_tmp/app.status"
       app_pid=""
       return
     fi

@@ -2,6 +2,6 @@
 # The renderer's GL state and pixels, against real OpenGL in an Xvfb window.
 source "$SOURCE_DIR/tests/lib/window.sh"
 start_display
-"$BUILD_DIR/tests/gl_tests" || fail "renderer tests"
-"$BUILD_DIR/tests/gl_tests" | grep -q "SKIPPED" && fail "renderer tests skipped under Xvfb"
+run_gl_program "$BUILD_DIR/tests/gl_tests" || fail "renderer tests"
+run_gl_program "$BUILD_DIR/tests/gl_tests" | grep -q "SKIPPED" && fail "renderer tests skipped under Xvfb"
 echo "renderer: passed"
