@@ -11,10 +11,10 @@
 
 namespace halvex
 {
-struct BodySpec;
-struct FixtureSpec;
-struct JointSpec;
-struct SceneSpec;
+struct BodyPlan;
+struct FixturePlan;
+struct JointPlan;
+struct ScenePlan;
 namespace codec
 {
 class TextPool;
@@ -34,9 +34,9 @@ class Halvex
     void setTwoSidedChains(bool enabled) { m_twoSidedChains = enabled; }
     bool getTwoSidedChains() const { return m_twoSidedChains; }
 
-    // Reading. Every function returns null after printing one line when the
-    // document is refused; no world is left behind then. The caller owns the
-    // returned world.
+    // Reading. A document that cannot be parsed or built gives null and a
+    // message on standard output, and no world is left behind. The caller
+    // owns the returned world.
     b2World* readFromFile(const char* filename);
     b2World* readFromString(const std::string& text);
     b2World* j2b2World(const Json::Value& root);
@@ -80,11 +80,11 @@ class Halvex
     b2Joint* getJointByName(const std::string& name);
 
   private:
-    b2World* buildWorld(const halvex::SceneSpec& scene);
-    b2Body* buildBody(b2World* world, const halvex::BodySpec& spec);
-    void buildFixture(b2Body* body, const halvex::FixtureSpec& spec,
+    b2World* buildWorld(const halvex::ScenePlan& scene);
+    b2Body* buildBody(b2World* world, const halvex::BodyPlan& plan);
+    void buildFixture(b2Body* body, const halvex::FixturePlan& plan,
                       std::vector<b2Fixture*>* created);
-    b2Joint* buildJoint(b2World* world, const halvex::JointSpec& spec);
+    b2Joint* buildJoint(b2World* world, const halvex::JointPlan& plan);
     halvex::codec::Spelling spelling() const;
     Json::Value documentOf(b2World* world, halvex::codec::TextPool& pool);
 

@@ -108,7 +108,7 @@ b2World* Halvex::j2b2World(const Json::Value& root)
     m_readJoints.clear();
     try
     {
-        halvex::SceneSpec scene;
+        halvex::ScenePlan scene;
         halvex::SceneDecoder decoder;
         if (!decoder.decodeScene(root, scene))
         {
@@ -128,7 +128,7 @@ b2World* Halvex::j2b2World(const Json::Value& root)
 
 b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
 {
-    halvex::BodySpec spec;
+    halvex::BodyPlan plan;
     halvex::SceneDecoder decoder;
     if (!world)
     {
@@ -139,17 +139,17 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
         refuse("Invalid scene: body is not an object");
         return nullptr;
     }
-    if (!decoder.decodeBody(body, spec))
+    if (!decoder.decodeBody(body, plan))
     {
         refuse(decoder.error());
         return nullptr;
     }
-    return buildBody(world, spec);
+    return buildBody(world, plan);
 }
 
 b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 {
-    halvex::FixtureSpec spec;
+    halvex::FixturePlan plan;
     halvex::SceneDecoder decoder;
     if (!body || fixture.isNull())
     {
@@ -160,13 +160,13 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
         refuse("Invalid scene: fixture is not an object");
         return nullptr;
     }
-    if (!decoder.decodeFixture(fixture, spec))
+    if (!decoder.decodeFixture(fixture, plan))
     {
         refuse(decoder.error());
         return nullptr;
     }
     std::vector<b2Fixture*> created;
-    buildFixture(body, spec, &created);
+    buildFixture(body, plan, &created);
     return created.empty() ? nullptr : created.front();
 }
 
@@ -183,7 +183,7 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
         context.readJoints.push_back({known ? known->GetType() : e_unknownJoint,
                                       known && known->GetBodyB()->GetType() == b2_dynamicBody});
     }
-    halvex::JointSpec spec;
+    halvex::JointPlan plan;
     halvex::SceneDecoder decoder;
     if (!world)
     {
@@ -194,15 +194,15 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
         refuse("Invalid scene: joint is not an object");
         return nullptr;
     }
-    if (!decoder.decodeJoint(joint, context, spec))
+    if (!decoder.decodeJoint(joint, context, plan))
     {
         refuse(decoder.error());
         return nullptr;
     }
-    return buildJoint(world, spec);
+    return buildJoint(world, plan);
 }
 
-b2World* Halvex::buildWorld(const halvex::SceneSpec& scene)
+b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
 {
     std::unique_ptr<b2World> world(new b2World(scene.gravity));
     world->SetAllowSleeping(scene.allowSleep);
@@ -213,48 +213,48 @@ b2World* Halvex::buildWorld(const halvex::SceneSpec& scene)
     printWorldNotes(*world);
 
     m_readBodies.reserve(scene.bodies.size());
-    for (const halvex::BodySpec& body : scene.bodies)
+    for (const halvex::BodyPlan& body : scene.bodies)
     {
         m_readBodies.push_back(buildBody(world.get(), body));
     }
     m_readJoints.reserve(scene.joints.size());
-    for (const halvex::JointSpec& joint : scene.joints)
+    for (const halvex::JointPlan& joint : scene.joints)
     {
         m_readJoints.push_back(buildJoint(world.get(), joint));
     }
     return world.release();
 }
 
-b2Body* Halvex::buildBody(b2World* world, const halvex::BodySpec& spec)
+b2Body* Halvex::buildBody(b2World* world, const halvex::BodyPlan& plan)
 {
-    b2Body* body = world->CreateBody(&spec.def);
-    if (!spec.name.empty())
+    b2Body* body = world->CreateBody(&plan.def);
+    if (!plan.name.empty())
     {
-        setBodyName(body, spec.name.c_str());
+        setBodyName(body, plan.name.c_str());
     }
-    for (const halvex::FixtureSpec& fixture : spec.fixtures)
+    for (const halvex::FixturePlan& fixture : plan.fixtures)
     {
         buildFixture(body, fixture, nullptr);
     }
-    body->SetMassData(&spec.massData);
+    body->SetMassData(&plan.massData);
     return body;
 }
 
-void Halvex::buildFixture(b2Body* body, const halvex::FixtureSpec& spec,
+void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
                           std::vector<b2Fixture*>* created)
 {
     // Created without density so the library does not compute a mass that
     // the document's mass data replaces anyway.
-    b2FixtureDef def = spec.def;
+    b2FixtureDef def = plan.def;
     def.density = 0.0f;
     auto create = [&](const b2Shape& shape)
     {
         def.shape = &shape;
         b2Fixture* fixture = body->CreateFixture(&def);
-        fixture->SetDensity(spec.def.density);
-        if (!spec.name.empty())
+        fixture->SetDensity(plan.def.density);
+        if (!plan.name.empty())
         {
-            setFixtureName(fixture, spec.name.c_str());
+            setFixtureName(fixture, plan.name.c_str());
         }
         if (created)
         {
@@ -262,24 +262,24 @@ void Halvex::buildFixture(b2Body* body, const halvex::FixtureSpec& spec,
         }
     };
 
-    bool closed = spec.kind == halvex::ShapeKind::loop;
-    int count = static_cast<int>(spec.points.size());
-    switch (spec.kind)
+    bool closed = plan.kind == halvex::ShapeKind::loop;
+    int count = static_cast<int>(plan.points.size());
+    switch (plan.kind)
     {
     case halvex::ShapeKind::circle:
-        create(spec.circle);
+        create(plan.circle);
         break;
     case halvex::ShapeKind::edge:
-        create(spec.edge);
+        create(plan.edge);
         break;
     case halvex::ShapeKind::polygon:
-        create(spec.polygon);
+        create(plan.polygon);
         break;
     case halvex::ShapeKind::chain:
     case halvex::ShapeKind::loop:
         if (m_twoSidedChains)
         {
-            for (const b2EdgeShape& edge : halvex::compat::twoSidedEdges(spec.points, closed))
+            for (const b2EdgeShape& edge : halvex::compat::twoSidedEdges(plan.points, closed))
             {
                 create(edge);
             }
@@ -289,11 +289,11 @@ void Halvex::buildFixture(b2Body* body, const halvex::FixtureSpec& spec,
             b2ChainShape chain;
             if (closed)
             {
-                chain.CreateLoop(spec.points.data(), count);
+                chain.CreateLoop(plan.points.data(), count);
             }
             else
             {
-                chain.CreateChain(spec.points.data(), count, spec.prevVertex, spec.nextVertex);
+                chain.CreateChain(plan.points.data(), count, plan.prevVertex, plan.nextVertex);
             }
             create(chain);
         }
@@ -303,29 +303,29 @@ void Halvex::buildFixture(b2Body* body, const halvex::FixtureSpec& spec,
     }
 }
 
-b2Joint* Halvex::buildJoint(b2World* world, const halvex::JointSpec& spec)
+b2Joint* Halvex::buildJoint(b2World* world, const halvex::JointPlan& plan)
 {
-    halvex::JointDef def = spec.def;
+    halvex::JointDef def = plan.def;
     b2JointDef* base = halvex::baseDef(def);
     if (!base)
     {
         return nullptr;
     }
-    base->bodyA = m_readBodies[static_cast<size_t>(spec.bodyA)];
-    base->bodyB = m_readBodies[static_cast<size_t>(spec.bodyB)];
+    base->bodyA = m_readBodies[static_cast<size_t>(plan.bodyA)];
+    base->bodyB = m_readBodies[static_cast<size_t>(plan.bodyB)];
     if (auto* gear = std::get_if<b2GearJointDef>(&def))
     {
-        gear->joint1 = m_readJoints[static_cast<size_t>(spec.joint1)];
-        gear->joint2 = m_readJoints[static_cast<size_t>(spec.joint2)];
+        gear->joint1 = m_readJoints[static_cast<size_t>(plan.joint1)];
+        gear->joint2 = m_readJoints[static_cast<size_t>(plan.joint2)];
     }
     b2Joint* joint = world->CreateJoint(base);
     if (base->type == e_mouseJoint)
     {
-        static_cast<b2MouseJoint*>(joint)->SetTarget(spec.mouseTarget);
+        static_cast<b2MouseJoint*>(joint)->SetTarget(plan.mouseTarget);
     }
-    if (!spec.name.empty())
+    if (!plan.name.empty())
     {
-        setJointName(joint, spec.name.c_str());
+        setJointName(joint, plan.name.c_str());
     }
     return joint;
 }

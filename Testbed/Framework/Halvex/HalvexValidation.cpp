@@ -484,7 +484,7 @@ bool SceneDecoder::objects(const Json::Value& parent, const char* key,
     return true;
 }
 
-bool SceneDecoder::decodeScene(const Json::Value& root, SceneSpec& scene)
+bool SceneDecoder::decodeScene(const Json::Value& root, ScenePlan& scene)
 {
     m_where = Where();
     m_error.clear();
@@ -495,7 +495,7 @@ bool SceneDecoder::decodeScene(const Json::Value& root, SceneSpec& scene)
     return decodeWorld(root, scene) && decodeBodies(root, scene) && decodeJoints(root, scene);
 }
 
-bool SceneDecoder::decodeWorld(const Json::Value& root, SceneSpec& scene)
+bool SceneDecoder::decodeWorld(const Json::Value& root, ScenePlan& scene)
 {
     return vector(root, "gravity", scene.gravity) &&
            flag(root, "allowSleep", false, scene.allowSleep) &&
@@ -505,7 +505,7 @@ bool SceneDecoder::decodeWorld(const Json::Value& root, SceneSpec& scene)
            flag(root, "subStepping", false, scene.subStepping);
 }
 
-bool SceneDecoder::decodeBodies(const Json::Value& root, SceneSpec& scene)
+bool SceneDecoder::decodeBodies(const Json::Value& root, ScenePlan& scene)
 {
     std::vector<const Json::Value*> bodies;
     if (!objects(root, "body", bodies))
@@ -525,7 +525,7 @@ bool SceneDecoder::decodeBodies(const Json::Value& root, SceneSpec& scene)
     return true;
 }
 
-bool SceneDecoder::decodeJoints(const Json::Value& root, SceneSpec& scene)
+bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
 {
     std::vector<const Json::Value*> joints;
     if (!objects(root, "joint", joints))
@@ -535,7 +535,7 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, SceneSpec& scene)
     JointContext context;
     context.bodyMasses.reserve(scene.bodies.size());
     context.bodyTypes.reserve(scene.bodies.size());
-    for (const BodySpec& body : scene.bodies)
+    for (const BodyPlan& body : scene.bodies)
     {
         context.bodyMasses.push_back(compat::loadedBodyMass(body.def.type, body.massData.mass));
         context.bodyTypes.push_back(body.def.type);
@@ -564,7 +564,7 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, SceneSpec& scene)
             {
                 return false;
             }
-            const JointSpec& read = scene.joints.back();
+            const JointPlan& read = scene.joints.back();
             bool made = jointType(read.def) != e_unknownJoint;
             context.readJoints.push_back(
                 {jointType(read.def),
@@ -575,25 +575,25 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, SceneSpec& scene)
     return true;
 }
 
-bool SceneDecoder::decodeBody(const Json::Value& body, BodySpec& spec)
+bool SceneDecoder::decodeBody(const Json::Value& body, BodyPlan& plan)
 {
     std::vector<const Json::Value*> fixtures;
-    if (!decodeBodyDef(body, spec.def) || !text(body, "name", spec.name) ||
+    if (!decodeBodyDef(body, plan.def) || !text(body, "name", plan.name) ||
         !objects(body, "fixture", fixtures))
     {
         return false;
     }
-    spec.fixtures.resize(fixtures.size());
+    plan.fixtures.resize(fixtures.size());
     for (size_t i = 0; i < fixtures.size(); ++i)
     {
         m_where.fixture = static_cast<int>(i);
-        if (!decodeFixture(*fixtures[i], spec.fixtures[i]))
+        if (!decodeFixture(*fixtures[i], plan.fixtures[i]))
         {
             return false;
         }
     }
     m_where.fixture = -1;
-    return decodeMassData(body, spec);
+    return decodeMassData(body, plan);
 }
 
 bool SceneDecoder::decodeBodyDef(const Json::Value& body, b2BodyDef& def)
@@ -621,15 +621,15 @@ bool SceneDecoder::decodeBodyDef(const Json::Value& body, b2BodyDef& def)
            flag(body, "bullet", false, def.bullet) && flag(body, "active", true, def.enabled);
 }
 
-bool SceneDecoder::decodeMassData(const Json::Value& body, BodySpec& spec)
+bool SceneDecoder::decodeMassData(const Json::Value& body, BodyPlan& plan)
 {
-    b2MassData& mass = spec.massData;
+    b2MassData& mass = plan.massData;
     if (!scalar(body, "massData-mass", 0.0f, mass.mass) ||
         !vector(body, "massData-center", mass.center) || !scalar(body, "massData-I", 0.0f, mass.I))
     {
         return false;
     }
-    if (!massDataAccepted(spec.def.type, spec.def.fixedRotation, mass))
+    if (!massDataAccepted(plan.def.type, plan.def.fixedRotation, mass))
     {
         return fail("\"massData-I\" " + number(mass.I) +
                     " is not above the mass times the squared distance of \"massData-center\"");
@@ -637,13 +637,13 @@ bool SceneDecoder::decodeMassData(const Json::Value& body, BodySpec& spec)
     return true;
 }
 
-bool SceneDecoder::decodeFixture(const Json::Value& fixture, FixtureSpec& spec)
+bool SceneDecoder::decodeFixture(const Json::Value& fixture, FixturePlan& plan)
 {
-    b2FixtureDef& def = spec.def;
+    b2FixtureDef& def = plan.def;
     return scalar(fixture, "restitution", 0.0f, def.restitution) &&
            amount(fixture, "friction", def.friction) && amount(fixture, "density", def.density) &&
            flag(fixture, "sensor", false, def.isSensor) && decodeFilter(fixture, def.filter) &&
-           text(fixture, "name", spec.name) && decodeShape(fixture, spec);
+           text(fixture, "name", plan.name) && decodeShape(fixture, plan);
 }
 
 bool SceneDecoder::decodeFilter(const Json::Value& fixture, b2Filter& filter)
@@ -663,9 +663,9 @@ bool SceneDecoder::decodeFilter(const Json::Value& fixture, b2Filter& filter)
     return true;
 }
 
-bool SceneDecoder::decodeShape(const Json::Value& fixture, FixtureSpec& spec)
+bool SceneDecoder::decodeShape(const Json::Value& fixture, FixturePlan& plan)
 {
-    using Decode = bool (SceneDecoder::*)(const Json::Value&, FixtureSpec&);
+    using Decode = bool (SceneDecoder::*)(const Json::Value&, FixturePlan&);
     static const struct
     {
         const char* key;
@@ -689,20 +689,20 @@ bool SceneDecoder::decodeShape(const Json::Value& fixture, FixtureSpec& spec)
         {
             return fail(quoted(shape.key) + " is not an object");
         }
-        spec.kind = shape.kind;
-        return (this->*shape.decode)(*value, spec);
+        plan.kind = shape.kind;
+        return (this->*shape.decode)(*value, plan);
     }
-    spec.kind = ShapeKind::none;
+    plan.kind = ShapeKind::none;
     return true;
 }
 
-bool SceneDecoder::decodeCircle(const Json::Value& shape, FixtureSpec& spec)
+bool SceneDecoder::decodeCircle(const Json::Value& shape, FixturePlan& plan)
 {
-    return amount(shape, "radius", spec.circle.m_radius) &&
-           vector(shape, "center", spec.circle.m_p);
+    return amount(shape, "radius", plan.circle.m_radius) &&
+           vector(shape, "center", plan.circle.m_p);
 }
 
-bool SceneDecoder::decodeEdge(const Json::Value& shape, FixtureSpec& spec)
+bool SceneDecoder::decodeEdge(const Json::Value& shape, FixturePlan& plan)
 {
     b2Vec2 v0, v1, v2, v3;
     bool has0 = false;
@@ -713,22 +713,22 @@ bool SceneDecoder::decodeEdge(const Json::Value& shape, FixtureSpec& spec)
     {
         return false;
     }
-    compat::setEdge(spec.edge, v1, v2, has0 ? &v0 : nullptr, has3 ? &v3 : nullptr);
+    compat::setEdge(plan.edge, v1, v2, has0 ? &v0 : nullptr, has3 ? &v3 : nullptr);
     return true;
 }
 
-bool SceneDecoder::decodeChain(const Json::Value& shape, FixtureSpec& spec)
+bool SceneDecoder::decodeChain(const Json::Value& shape, FixturePlan& plan)
 {
-    if (!vertices(shape, "chain", spec.points))
+    if (!vertices(shape, "chain", plan.points))
     {
         return false;
     }
-    if (spec.points.size() < kMinChainVertices)
+    if (plan.points.size() < kMinChainVertices)
     {
-        return fail("chain has " + std::to_string(spec.points.size()) +
+        return fail("chain has " + std::to_string(plan.points.size()) +
                     " vertices (needs at least 2)");
     }
-    if (!chainNeighboursApart(spec.points, false))
+    if (!chainNeighboursApart(plan.points, false))
     {
         return fail("chain has neighbouring vertices closer than the linear slop");
     }
@@ -739,95 +739,95 @@ bool SceneDecoder::decodeChain(const Json::Value& shape, FixtureSpec& spec)
     {
         return false;
     }
-    spec.prevVertex = compat::extrapolatedPrevVertex(spec.points);
-    spec.nextVertex = compat::extrapolatedNextVertex(spec.points);
-    if ((hasPrev && !vector(shape, "prevVertex", spec.prevVertex)) ||
-        (hasNext && !vector(shape, "nextVertex", spec.nextVertex)))
+    plan.prevVertex = compat::extrapolatedPrevVertex(plan.points);
+    plan.nextVertex = compat::extrapolatedNextVertex(plan.points);
+    if ((hasPrev && !vector(shape, "prevVertex", plan.prevVertex)) ||
+        (hasNext && !vector(shape, "nextVertex", plan.nextVertex)))
     {
         return false;
     }
-    if (!isFinite(spec.prevVertex) || !isFinite(spec.nextVertex))
+    if (!isFinite(plan.prevVertex) || !isFinite(plan.nextVertex))
     {
         return fail("chain ghost vertices are beyond the float range");
     }
     return true;
 }
 
-bool SceneDecoder::decodeLoop(const Json::Value& shape, FixtureSpec& spec)
+bool SceneDecoder::decodeLoop(const Json::Value& shape, FixturePlan& plan)
 {
-    if (!vertices(shape, "loop", spec.points))
+    if (!vertices(shape, "loop", plan.points))
     {
         return false;
     }
-    if (spec.points.size() < kMinLoopVertices)
+    if (plan.points.size() < kMinLoopVertices)
     {
-        return fail("loop has " + std::to_string(spec.points.size()) +
+        return fail("loop has " + std::to_string(plan.points.size()) +
                     " vertices (needs at least 3)");
     }
-    if (!chainNeighboursApart(spec.points, true))
+    if (!chainNeighboursApart(plan.points, true))
     {
         return fail("loop has neighbouring vertices closer than the linear slop");
     }
     return true;
 }
 
-bool SceneDecoder::decodePolygon(const Json::Value& shape, FixtureSpec& spec)
+bool SceneDecoder::decodePolygon(const Json::Value& shape, FixturePlan& plan)
 {
-    if (!vertices(shape, "polygon", spec.points))
+    if (!vertices(shape, "polygon", plan.points))
     {
         return false;
     }
-    int count = static_cast<int>(spec.points.size());
-    if (spec.points.size() < kMinPolygonVertices || spec.points.size() > b2_maxPolygonVertices)
+    int count = static_cast<int>(plan.points.size());
+    if (plan.points.size() < kMinPolygonVertices || plan.points.size() > b2_maxPolygonVertices)
     {
-        return fail("polygon has " + std::to_string(spec.points.size()) +
+        return fail("polygon has " + std::to_string(plan.points.size()) +
                     " vertices (needs 3 to 8)");
     }
-    if (!polygonIsSound(spec.points.data(), count))
+    if (!polygonIsSound(plan.points.data(), count))
     {
         return fail("polygon is degenerate (its hull has no area)");
     }
-    spec.polygon.Set(spec.points.data(), count);
-    keepDocumentOrder(spec.polygon, spec.points);
-    spec.points.clear();
+    plan.polygon.Set(plan.points.data(), count);
+    keepDocumentOrder(plan.polygon, plan.points);
+    plan.points.clear();
     return true;
 }
 
 bool SceneDecoder::decodeJoint(const Json::Value& joint, const JointContext& context,
-                               JointSpec& spec)
+                               JointPlan& plan)
 {
     std::string type;
-    if (!integer(joint, "bodyA", 0, spec.bodyA) || !integer(joint, "bodyB", 0, spec.bodyB) ||
+    if (!integer(joint, "bodyA", 0, plan.bodyA) || !integer(joint, "bodyB", 0, plan.bodyB) ||
         !text(joint, "type", type))
     {
         return false;
     }
     int bodyCount = static_cast<int>(context.bodyMasses.size());
-    if (spec.bodyA < 0 || spec.bodyA >= bodyCount || spec.bodyB < 0 || spec.bodyB >= bodyCount)
+    if (plan.bodyA < 0 || plan.bodyA >= bodyCount || plan.bodyB < 0 || plan.bodyB >= bodyCount)
     {
         return true;
     }
-    if (!decodeJointKind(type, joint, context, spec))
+    if (!decodeJointKind(type, joint, context, plan))
     {
         return false;
     }
-    b2JointDef* def = baseDef(spec.def);
+    b2JointDef* def = baseDef(plan.def);
     if (!def)
     {
         return true;
     }
-    if (spec.bodyA == spec.bodyB)
+    if (plan.bodyA == plan.bodyB)
     {
-        return fail("\"bodyA\" and \"bodyB\" are both body " + std::to_string(spec.bodyA));
+        return fail("\"bodyA\" and \"bodyB\" are both body " + std::to_string(plan.bodyA));
     }
     return flag(joint, "collideConnected", false, def->collideConnected) &&
-           text(joint, "name", spec.name);
+           text(joint, "name", plan.name);
 }
 
 bool SceneDecoder::decodeJointKind(const std::string& type, const Json::Value& joint,
-                                   const JointContext& context, JointSpec& spec)
+                                   const JointContext& context, JointPlan& plan)
 {
-    using Decode = bool (SceneDecoder::*)(const Json::Value&, const JointContext&, JointSpec&);
+    using Decode = bool (SceneDecoder::*)(const Json::Value&, const JointContext&, JointPlan&);
     static const struct
     {
         const char* type;
@@ -843,10 +843,10 @@ bool SceneDecoder::decodeJointKind(const std::string& type, const Json::Value& j
     {
         if (type == kind.type)
         {
-            return (this->*kind.decode)(joint, context, spec);
+            return (this->*kind.decode)(joint, context, plan);
         }
     }
-    spec.def = std::monostate();
+    plan.def = std::monostate();
     return true;
 }
 
@@ -871,9 +871,9 @@ bool SceneDecoder::spring(const Json::Value& joint, const char* frequencyKey, co
     return true;
 }
 
-bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&, JointSpec& spec)
+bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&, JointPlan& plan)
 {
-    b2RevoluteJointDef& def = spec.def.emplace<b2RevoluteJointDef>();
+    b2RevoluteJointDef& def = plan.def.emplace<b2RevoluteJointDef>();
     return anchors(joint, def.localAnchorA, def.localAnchorB) &&
            scalar(joint, "refAngle", 0.0f, def.referenceAngle) &&
            flag(joint, "enableLimit", false, def.enableLimit) &&
@@ -884,9 +884,9 @@ bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&,
            amount(joint, "maxMotorTorque", def.maxMotorTorque);
 }
 
-bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&, JointSpec& spec)
+bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&, JointPlan& plan)
 {
-    b2PrismaticJointDef& def = spec.def.emplace<b2PrismaticJointDef>();
+    b2PrismaticJointDef& def = plan.def.emplace<b2PrismaticJointDef>();
     const char* axisKey = present(joint, "localAxisA") ? "localAxisA" : "localAxis1";
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
         !vector(joint, axisKey, def.localAxisA) ||
@@ -909,14 +909,14 @@ bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&
 }
 
 bool SceneDecoder::decodeDistance(const Json::Value& joint, const JointContext& context,
-                                  JointSpec& spec)
+                                  JointPlan& plan)
 {
-    b2DistanceJointDef& def = spec.def.emplace<b2DistanceJointDef>();
+    b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
     float length = 0.0f;
     float frequency = 0.0f;
     float ratio = 0.0f;
-    float massA = massOf(context, spec.bodyA);
-    float massB = massOf(context, spec.bodyB);
+    float massA = massOf(context, plan.bodyA);
+    float massB = massOf(context, plan.bodyB);
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) || !amount(joint, "length", length) ||
         !spring(joint, "frequency", "dampingRatio", massA, massB, frequency, ratio))
     {
@@ -926,9 +926,9 @@ bool SceneDecoder::decodeDistance(const Json::Value& joint, const JointContext& 
     return true;
 }
 
-bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, JointSpec& spec)
+bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, JointPlan& plan)
 {
-    b2PulleyJointDef& def = spec.def.emplace<b2PulleyJointDef>();
+    b2PulleyJointDef& def = plan.def.emplace<b2PulleyJointDef>();
     if (!vector(joint, "groundAnchorA", def.groundAnchorA) ||
         !vector(joint, "groundAnchorB", def.groundAnchorB) ||
         !anchors(joint, def.localAnchorA, def.localAnchorB) ||
@@ -945,14 +945,14 @@ bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, J
 }
 
 bool SceneDecoder::decodeMouse(const Json::Value& joint, const JointContext& context,
-                               JointSpec& spec)
+                               JointPlan& plan)
 {
-    b2MouseJointDef& def = spec.def.emplace<b2MouseJointDef>();
+    b2MouseJointDef& def = plan.def.emplace<b2MouseJointDef>();
     float frequency = 0.0f;
     float ratio = 0.0f;
-    float massA = massOf(context, spec.bodyA);
-    float massB = massOf(context, spec.bodyB);
-    if (!vector(joint, "target", spec.mouseTarget) || !vector(joint, "anchorB", def.target) ||
+    float massA = massOf(context, plan.bodyA);
+    float massB = massOf(context, plan.bodyB);
+    if (!vector(joint, "target", plan.mouseTarget) || !vector(joint, "anchorB", def.target) ||
         !amount(joint, "maxForce", def.maxForce) ||
         !spring(joint, "frequency", "dampingRatio", massA, massB, frequency, ratio))
     {
@@ -983,22 +983,22 @@ bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int 
 }
 
 bool SceneDecoder::decodeGear(const Json::Value& joint, const JointContext& context,
-                              JointSpec& spec)
+                              JointPlan& plan)
 {
-    b2GearJointDef& def = spec.def.emplace<b2GearJointDef>();
-    return integer(joint, "joint1", 0, spec.joint1) && integer(joint, "joint2", 0, spec.joint2) &&
-           gearTarget(context, "joint1", spec.joint1) &&
-           gearTarget(context, "joint2", spec.joint2) && scalar(joint, "ratio", 0.0f, def.ratio);
+    b2GearJointDef& def = plan.def.emplace<b2GearJointDef>();
+    return integer(joint, "joint1", 0, plan.joint1) && integer(joint, "joint2", 0, plan.joint2) &&
+           gearTarget(context, "joint1", plan.joint1) &&
+           gearTarget(context, "joint2", plan.joint2) && scalar(joint, "ratio", 0.0f, def.ratio);
 }
 
 bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& context,
-                               JointSpec& spec)
+                               JointPlan& plan)
 {
-    b2WheelJointDef& def = spec.def.emplace<b2WheelJointDef>();
+    b2WheelJointDef& def = plan.def.emplace<b2WheelJointDef>();
     float frequency = 0.0f;
     float ratio = 0.0f;
-    float massA = massOf(context, spec.bodyA);
-    float massB = massOf(context, spec.bodyB);
+    float massA = massOf(context, plan.bodyA);
+    float massB = massOf(context, plan.bodyB);
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
         !vector(joint, "localAxisA", def.localAxisA) ||
         !flag(joint, "enableMotor", false, def.enableMotor) ||
@@ -1014,23 +1014,23 @@ bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& con
     return true;
 }
 
-bool SceneDecoder::decodeWeld(const Json::Value& joint, const JointContext&, JointSpec& spec)
+bool SceneDecoder::decodeWeld(const Json::Value& joint, const JointContext&, JointPlan& plan)
 {
-    b2WeldJointDef& def = spec.def.emplace<b2WeldJointDef>();
+    b2WeldJointDef& def = plan.def.emplace<b2WeldJointDef>();
     def.referenceAngle = 0.0f;
     return anchors(joint, def.localAnchorA, def.localAnchorB);
 }
 
-bool SceneDecoder::decodeFriction(const Json::Value& joint, const JointContext&, JointSpec& spec)
+bool SceneDecoder::decodeFriction(const Json::Value& joint, const JointContext&, JointPlan& plan)
 {
-    b2FrictionJointDef& def = spec.def.emplace<b2FrictionJointDef>();
+    b2FrictionJointDef& def = plan.def.emplace<b2FrictionJointDef>();
     return anchors(joint, def.localAnchorA, def.localAnchorB) &&
            amount(joint, "maxForce", def.maxForce) && amount(joint, "maxTorque", def.maxTorque);
 }
 
-bool SceneDecoder::decodeRope(const Json::Value& joint, const JointContext&, JointSpec& spec)
+bool SceneDecoder::decodeRope(const Json::Value& joint, const JointContext&, JointPlan& plan)
 {
-    b2DistanceJointDef& def = spec.def.emplace<b2DistanceJointDef>();
+    b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
     float maxLength = 0.0f;
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
         !amount(joint, "maxLength", maxLength))

@@ -22,7 +22,7 @@ enum class ShapeKind
     polygon
 };
 
-struct FixtureSpec
+struct FixturePlan
 {
     b2FixtureDef def; // its shape is set when the fixture is built
     std::string name;
@@ -35,11 +35,11 @@ struct FixtureSpec
     b2Vec2 nextVertex{0.0f, 0.0f};
 };
 
-struct BodySpec
+struct BodyPlan
 {
     b2BodyDef def;
     std::string name;
-    std::vector<FixtureSpec> fixtures;
+    std::vector<FixturePlan> fixtures;
     b2MassData massData{};
 };
 
@@ -48,7 +48,7 @@ using JointDef = std::variant<std::monostate, b2RevoluteJointDef, b2PrismaticJoi
                               b2DistanceJointDef, b2PulleyJointDef, b2MouseJointDef, b2GearJointDef,
                               b2WheelJointDef, b2WeldJointDef, b2FrictionJointDef>;
 
-struct JointSpec
+struct JointPlan
 {
     JointDef def;
     int bodyA = 0;
@@ -59,7 +59,7 @@ struct JointSpec
     std::string name;
 };
 
-struct SceneSpec
+struct ScenePlan
 {
     b2Vec2 gravity{0.0f, 0.0f};
     bool allowSleep = false;
@@ -67,8 +67,8 @@ struct SceneSpec
     bool warmStarting = false;
     bool continuousPhysics = false;
     bool subStepping = false;
-    std::vector<BodySpec> bodies;
-    std::vector<JointSpec> joints; // in the reader's joint list order
+    std::vector<BodyPlan> bodies;
+    std::vector<JointPlan> joints; // in the reader's joint list order
 };
 
 // A place in the reader's joint list as a gear joint sees it.
@@ -107,10 +107,10 @@ enum class NumberProblem
 class SceneDecoder
 {
   public:
-    bool decodeScene(const Json::Value& root, SceneSpec& scene);
-    bool decodeBody(const Json::Value& body, BodySpec& spec);
-    bool decodeFixture(const Json::Value& fixture, FixtureSpec& spec);
-    bool decodeJoint(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+    bool decodeScene(const Json::Value& root, ScenePlan& scene);
+    bool decodeBody(const Json::Value& body, BodyPlan& plan);
+    bool decodeFixture(const Json::Value& fixture, FixturePlan& plan);
+    bool decodeJoint(const Json::Value& joint, const JointContext& context, JointPlan& plan);
 
     // "Invalid scene: <where>: <what>" for the last refusal.
     const std::string& error() const { return m_error; }
@@ -135,30 +135,30 @@ class SceneDecoder
     bool numberFailed(NumberProblem problem, const std::string& what);
     bool objects(const Json::Value& parent, const char* key, std::vector<const Json::Value*>& out);
 
-    bool decodeWorld(const Json::Value& root, SceneSpec& scene);
-    bool decodeBodies(const Json::Value& root, SceneSpec& scene);
-    bool decodeJoints(const Json::Value& root, SceneSpec& scene);
+    bool decodeWorld(const Json::Value& root, ScenePlan& scene);
+    bool decodeBodies(const Json::Value& root, ScenePlan& scene);
+    bool decodeJoints(const Json::Value& root, ScenePlan& scene);
     bool decodeBodyDef(const Json::Value& body, b2BodyDef& def);
-    bool decodeMassData(const Json::Value& body, BodySpec& spec);
+    bool decodeMassData(const Json::Value& body, BodyPlan& plan);
     bool decodeFilter(const Json::Value& fixture, b2Filter& filter);
-    bool decodeShape(const Json::Value& fixture, FixtureSpec& spec);
-    bool decodeCircle(const Json::Value& shape, FixtureSpec& spec);
-    bool decodeEdge(const Json::Value& shape, FixtureSpec& spec);
-    bool decodeChain(const Json::Value& shape, FixtureSpec& spec);
-    bool decodeLoop(const Json::Value& shape, FixtureSpec& spec);
-    bool decodePolygon(const Json::Value& shape, FixtureSpec& spec);
+    bool decodeShape(const Json::Value& fixture, FixturePlan& plan);
+    bool decodeCircle(const Json::Value& shape, FixturePlan& plan);
+    bool decodeEdge(const Json::Value& shape, FixturePlan& plan);
+    bool decodeChain(const Json::Value& shape, FixturePlan& plan);
+    bool decodeLoop(const Json::Value& shape, FixturePlan& plan);
+    bool decodePolygon(const Json::Value& shape, FixturePlan& plan);
     bool decodeJointKind(const std::string& type, const Json::Value& joint,
-                         const JointContext& context, JointSpec& spec);
-    bool decodeRevolute(const Json::Value& joint, const JointContext& context, JointSpec& spec);
-    bool decodePrismatic(const Json::Value& joint, const JointContext& context, JointSpec& spec);
-    bool decodeDistance(const Json::Value& joint, const JointContext& context, JointSpec& spec);
-    bool decodePulley(const Json::Value& joint, const JointContext& context, JointSpec& spec);
-    bool decodeMouse(const Json::Value& joint, const JointContext& context, JointSpec& spec);
-    bool decodeGear(const Json::Value& joint, const JointContext& context, JointSpec& spec);
-    bool decodeWheel(const Json::Value& joint, const JointContext& context, JointSpec& spec);
-    bool decodeWeld(const Json::Value& joint, const JointContext& context, JointSpec& spec);
-    bool decodeFriction(const Json::Value& joint, const JointContext& context, JointSpec& spec);
-    bool decodeRope(const Json::Value& joint, const JointContext& context, JointSpec& spec);
+                         const JointContext& context, JointPlan& plan);
+    bool decodeRevolute(const Json::Value& joint, const JointContext& context, JointPlan& plan);
+    bool decodePrismatic(const Json::Value& joint, const JointContext& context, JointPlan& plan);
+    bool decodeDistance(const Json::Value& joint, const JointContext& context, JointPlan& plan);
+    bool decodePulley(const Json::Value& joint, const JointContext& context, JointPlan& plan);
+    bool decodeMouse(const Json::Value& joint, const JointContext& context, JointPlan& plan);
+    bool decodeGear(const Json::Value& joint, const JointContext& context, JointPlan& plan);
+    bool decodeWheel(const Json::Value& joint, const JointContext& context, JointPlan& plan);
+    bool decodeWeld(const Json::Value& joint, const JointContext& context, JointPlan& plan);
+    bool decodeFriction(const Json::Value& joint, const JointContext& context, JointPlan& plan);
+    bool decodeRope(const Json::Value& joint, const JointContext& context, JointPlan& plan);
     bool anchors(const Json::Value& joint, b2Vec2& anchorA, b2Vec2& anchorB);
     // A frequency and damping ratio whose stiffness and damping stay finite.
     bool spring(const Json::Value& joint, const char* frequencyKey, const char* ratioKey,
