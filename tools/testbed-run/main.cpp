@@ -1,7 +1,9 @@
 // Runs any registered scene with no window, exactly as the application's frame loop does, with
-// scripted input, and prints what the scene drew or writes its world as a scene file.
+// scripted input, and prints what the scene drew or writes its world as a scene file; or soaks
+// every scene in turn under seeded random input.
 
 #include "ScriptedInput.h"
+#include "Soak.h"
 
 #include "Framework/Shell.h"
 #include "Halvex.h"
@@ -16,6 +18,8 @@ namespace
 constexpr int k_usageError = 2;
 constexpr int k_failure = 1;
 constexpr int k_maxFrames = 100000000;
+constexpr int k_maxRounds = 1000000;
+constexpr long k_defaultRssMarginKb = 4096;
 
 struct Options
 {
@@ -27,6 +31,9 @@ struct Options
     std::vector<std::string> actions;
     bool text = false;
     std::string dump;
+    int soakRounds = 0;
+    std::uint32_t seed = 1;
+    long rssMarginKb = k_defaultRssMarginKb;
 };
 
 int usageError(const std::string& message)
@@ -131,6 +138,14 @@ int main(int argc, char** argv)
                    "restart");
     app.add_flag("--text", options.text, "Print the text lines drawn in the last frame");
     app.add_option("--dump", options.dump, "Write the world after the last frame to FILE");
+    app.add_option("--soak", options.soakRounds,
+                   "Run every scene in turn for ROUNDS rounds of --frames frames each under "
+                   "seeded random input, printing the resident size after every round")
+        ->check(CLI::Range(1, k_maxRounds));
+    app.add_option("--seed", options.seed, "Seed of the random input of --soak");
+    app.add_option("--rss-margin-kb", options.rssMarginKb,
+                   "Most the resident size may grow from round 10 to the last round of --soak")
+        ->check(CLI::Range(0L, 1L << 40));
 
     try
     {
@@ -150,7 +165,20 @@ int main(int argc, char** argv)
         listScenes();
         return 0;
     }
+    if (options.soakRounds > 0)
+    {
+        if (!options.scene.empty() || !options.actions.empty() || options.text ||
+            !options.dump.empty())
+            return usageError("--soak runs every scene with random input: no --scene, --at, "
+                              "--text or --dump");
+        SoakOptions soak;
+        soak.rounds = options.soakRounds;
+        soak.framesPerScene = options.frames;
+        soak.seed = options.seed;
+        soak.rssMarginKb = options.rssMarginKb;
+        return runSoak(soak);
+    }
     if (options.scene.empty())
-        return usageError("--scene NAME or --list is required");
+        return usageError("--scene NAME, --soak ROUNDS or --list is required");
     return run(options);
 }

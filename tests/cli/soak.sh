@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Every scene in turn, 200 rounds of 300 frames each of seeded random keys, clicks, drags,
+# shift-drags, wheel turns, bombs and panel changes, in one process: no sanitizer report, no
+# leak at exit, and resident memory flat from round 10 to round 200. In the sanitizer build the
+# margin allows for its 16 MB quarantine and allocator caches swinging by a few MB.
+set -u
+run="$BUILD_DIR/tools/testbed-run/testbed-run"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+expect_usage_error() {
+  "$run" "$@" >/dev/null 2>"$tmp/err"
+  [ $? = 2 ] || fail "'$*' was not refused as a usage error"
+  [ "$(wc -l <"$tmp/err")" = 1 ] || fail "'$*' did not give a one-line error: $(cat "$tmp/err")"
+}
+expect_usage_error --soak 0 --frames 10
+expect_usage_error --soak 2 --frames 10 --scene Buoyancy
+expect_usage_error --soak 2 --frames 10 --rss-margin-kb -1
+
+if grep -q '^TESTBED_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
+  margin_kb=8192
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16"
+else
+  margin_kb=512
+fi
+
+# The race reads its track from the folder that holds the data files.
+cd "$BUILD_DIR/Testbed" || fail "no $BUILD_DIR/Testbed"
+"$run" --soak 200 --frames 300 --seed 20261222 --rss-margin-kb "$margin_kb" >"$tmp/log" 2>&1
+status=$?
+grep -E '^round (1|10|100|200):|^resident growth' "$tmp/log"
+if [ "$status" != 0 ]; then
+  grep -v '^round ' "$tmp/log" | tail -n 60
+  fail "the soak exited with status $status"
+fi
+grep -q '^round 200: ' "$tmp/log" || fail "the soak did not reach round 200"
+echo "soak: passed"

@@ -1,0 +1,295 @@
+#include "Soak.h"
+
+#include "Framework/Shell.h"
+
+#include <GL/freeglut_std.h>
+
+#include <cstdio>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Every key a user may press except Escape, which quits: the scenes' letters and digits, the
+// shell's zoom, restart, bomb, pause and scene keys, and the capitals the shell hands on.
+const char k_keys[] = "abcdefghijklmnopqrstuvwxyz0123456789ZXRPQWEASD []-=,./";
+const int k_specialKeys[] = {GLUT_KEY_LEFT, GLUT_KEY_RIGHT, GLUT_KEY_UP,
+                             GLUT_KEY_DOWN, GLUT_KEY_HOME,  GLUT_KEY_F1};
+
+// Settings::* flags the panel's check boxes write.
+int32 Settings::*const k_panelFlags[] = {
+    &Settings::enableSleep,         &Settings::enableWarmStarting,   &Settings::enableTimeOfImpact,
+    &Settings::enableSubStepping,   &Settings::drawShapes,           &Settings::drawJoints,
+    &Settings::drawAABBs,           &Settings::drawContactPoints,    &Settings::drawContactNormals,
+    &Settings::drawContactImpulses, &Settings::drawFrictionImpulses, &Settings::drawCentersOfMass,
+    &Settings::drawStatistics,      &Settings::drawProfile,
+};
+
+// Percent chance that a frame starts a new gesture.
+constexpr int k_gestureChance = 35;
+constexpr int k_maxHeldFrames = 40;
+constexpr int k_maxDragFrames = 30;
+
+enum class Gesture
+{
+    Key,
+    SpecialKey,
+    Click,
+    Drag,
+    ShiftDrag,
+    RightDrag,
+    Wheel,
+    Bomb,
+    PanelFlag,
+    PanelNumber,
+    PanelButton,
+    Count,
+};
+
+struct HeldKey
+{
+    unsigned char key;
+    int framesLeft;
+};
+
+struct Drag
+{
+    int button = GLUT_LEFT_BUTTON;
+    int framesLeft = 0;
+    int x = 0;
+    int y = 0;
+};
+
+class Monkey
+{
+  public:
+    Monkey(Shell& shell, std::uint32_t seed) : m_shell(shell), m_random(seed) {}
+
+    // Input of one frame, before its step.
+    void Act()
+    {
+        ReleaseKeys();
+        MoveDrag();
+        if (Chance(k_gestureChance))
+            Start(static_cast<Gesture>(Below(static_cast<int>(Gesture::Count))));
+    }
+
+    // Lets go of everything, so the next scene starts with no button or key held.
+    void ReleaseAll()
+    {
+        for (const HeldKey& held : m_heldKeys)
+            m_shell.KeyboardUp(held.key);
+        m_heldKeys.clear();
+        if (m_drag.framesLeft > 0)
+            EndDrag();
+    }
+
+  private:
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+    bool Chance(int percent) { return Below(100) < percent; }
+    int ScreenX() { return Below(m_shell.tw); }
+    int ScreenY() { return Below(m_shell.th); }
+
+    void Start(Gesture gesture)
+    {
+        switch (gesture)
+        {
+        case Gesture::Key:
+            PressKey(static_cast<unsigned char>(k_keys[Below(sizeof(k_keys) - 1)]));
+            break;
+        case Gesture::SpecialKey:
+            m_shell.KeyboardSpecial(k_specialKeys[Below(std::size(k_specialKeys))]);
+            break;
+        case Gesture::Click:
+            Click();
+            break;
+        case Gesture::Drag:
+            StartDrag(GLUT_LEFT_BUTTON, 0);
+            break;
+        case Gesture::ShiftDrag:
+            StartDrag(GLUT_LEFT_BUTTON, GLUT_ACTIVE_SHIFT);
+            break;
+        case Gesture::RightDrag:
+            StartDrag(GLUT_RIGHT_BUTTON, 0);
+            break;
+        case Gesture::Wheel:
+            m_shell.MouseWheel(Chance(50) ? 1 : -1);
+            break;
+        case Gesture::Bomb:
+            m_shell.Keyboard(' ');
+            break;
+        case Gesture::PanelFlag:
+            TogglePanelFlag();
+            break;
+        case Gesture::PanelNumber:
+            ChangePanelNumber();
+            break;
+        case Gesture::PanelButton:
+            PressPanelButton();
+            break;
+        case Gesture::Count:
+            break;
+        }
+    }
+
+    void PressKey(unsigned char key)
+    {
+        m_shell.Keyboard(key);
+        m_heldKeys.push_back({key, 1 + Below(k_maxHeldFrames)});
+    }
+
+    void ReleaseKeys()
+    {
+        for (size_t i = 0; i < m_heldKeys.size();)
+        {
+            if (--m_heldKeys[i].framesLeft > 0)
+            {
+                ++i;
+                continue;
+            }
+            m_shell.KeyboardUp(m_heldKeys[i].key);
+            m_heldKeys.erase(m_heldKeys.begin() + static_cast<long>(i));
+        }
+    }
+
+    void Click()
+    {
+        if (m_drag.framesLeft > 0)
+            return;
+        int x = ScreenX();
+        int y = ScreenY();
+        m_shell.Mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, x, y);
+        m_shell.Mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, x, y);
+    }
+
+    void StartDrag(int button, int modifiers)
+    {
+        if (m_drag.framesLeft > 0)
+            return;
+        m_drag = {button, 1 + Below(k_maxDragFrames), ScreenX(), ScreenY()};
+        m_shell.Mouse(button, GLUT_DOWN, modifiers, m_drag.x, m_drag.y);
+    }
+
+    void MoveDrag()
+    {
+        if (m_drag.framesLeft == 0)
+            return;
+        m_drag.x = b2Clamp(m_drag.x + Below(41) - 20, 0, m_shell.tw - 1);
+        m_drag.y = b2Clamp(m_drag.y + Below(41) - 20, 0, m_shell.th - 1);
+        m_shell.MouseMotion(m_drag.x, m_drag.y);
+        if (--m_drag.framesLeft == 0)
+            EndDrag();
+    }
+
+    void EndDrag()
+    {
+        m_drag.framesLeft = 0;
+        m_shell.Mouse(m_drag.button, GLUT_UP, 0, m_drag.x, m_drag.y);
+    }
+
+    void TogglePanelFlag()
+    {
+        int32& flag = m_shell.settings.*k_panelFlags[Below(std::size(k_panelFlags))];
+        flag = !flag;
+    }
+
+    // A spinner's step or a typed value, clamped as the panel clamps it.
+    void ChangePanelNumber()
+    {
+        Settings& settings = m_shell.settings;
+        switch (Below(3))
+        {
+        case 0:
+            settings.velocityIterations += Below(21) - 10;
+            break;
+        case 1:
+            settings.positionIterations += Below(11) - 5;
+            break;
+        default:
+            m_shell.settingsHz += static_cast<float>(Below(81) - 40);
+        }
+        m_shell.ClampPanelValues();
+    }
+
+    void PressPanelButton()
+    {
+        switch (Below(3))
+        {
+        case 0:
+            m_shell.Pause();
+            break;
+        case 1:
+            m_shell.SingleStep();
+            break;
+        default:
+            m_shell.Restart();
+        }
+    }
+
+    Shell& m_shell;
+    std::mt19937 m_random;
+    std::vector<HeldKey> m_heldKeys;
+    Drag m_drag;
+};
+
+long residentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr)
+        return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void runScene(Shell& shell, Monkey& monkey, int row, int frames)
+{
+    shell.testSelection = row;
+    shell.SwitchSceneIfSelected();
+    // Each turn starts running: the pause and single-step gestures would otherwise keep most
+    // scenes standing still.
+    shell.settings.pause = 0;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        monkey.Act();
+        shell.RunFrame();
+        shell.SwitchSceneIfSelected();
+    }
+    monkey.ReleaseAll();
+}
+} // namespace
+
+int runSoak(const SoakOptions& options)
+{
+    Shell shell;
+    shell.Start();
+    Monkey monkey(shell, options.seed);
+    long baselineKb = 0;
+    long lastKb = 0;
+    for (int round = 1; round <= options.rounds; ++round)
+    {
+        for (int row = 0; row < shell.testCount; ++row)
+            runScene(shell, monkey, row, options.framesPerScene);
+        lastKb = residentKb();
+        if (round == options.baselineRound)
+            baselineKb = lastKb;
+        std::printf("round %d: resident %ld kB\n", round, lastKb);
+        std::fflush(stdout);
+    }
+    if (options.rounds < options.baselineRound)
+        return 0;
+    long growthKb = lastKb - baselineKb;
+    std::printf("resident growth from round %d to round %d: %ld kB (margin %ld kB)\n",
+                options.baselineRound, options.rounds, growthKb, options.rssMarginKb);
+    if (growthKb > options.rssMarginKb)
+    {
+        std::fprintf(stderr, "testbed-run: memory grew by %ld kB, more than the %ld kB margin\n",
+                     growthKb, options.rssMarginKb);
+        return 1;
+    }
+    return 0;
+}
