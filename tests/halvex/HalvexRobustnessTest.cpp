@@ -87,6 +87,8 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
          "Invalid scene: body 0 fixture 0: \"density\" is negative (-2)"},
         {fixture(R"("filter-maskBits": "all", "circle": {})"),
          "Invalid scene: body 0 fixture 0: \"filter-maskBits\" is not an integer in range"},
+        {fixture(R"("edge": {"vertex1": {"x": 1, "y": 1}, "vertex2": {"x": 1, "y": 1.001}})"),
+         "Invalid scene: body 0 fixture 0: edge is shorter than the linear slop"},
         {kPolygonOf2, "Invalid scene: body 0 fixture 0: polygon has 2 vertices (needs 3 to 8)"},
         {fixture(R"("polygon": {})"),
          "Invalid scene: body 0 fixture 0: polygon has 0 vertices (needs 3 to 8)"},
@@ -129,6 +131,12 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
                          {"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": 1})"),
          "Invalid scene: joint 2: \"joint1\" 0 does not have a dynamic body B, which a gear "
          "joint turns"},
+        {R"({"body": [ {"type": 2, "active": false}, {"type": 2}, {"type": 0}, {"type": 2} ],
+             "joint": [ {"type": "revolute", "bodyA": 0, "bodyB": 1},
+                        {"type": "revolute", "bodyA": 2, "bodyB": 3},
+                        {"type": "gear", "bodyA": 1, "bodyB": 3, "joint1": 0, "joint2": 1} ]})",
+         "Invalid scene: joint 2: \"joint1\" 0 joins an inactive body, which a gear joint "
+         "cannot follow"},
         {twoBodiesAnd(R"({"type": "pulley", "bodyA": 1, "bodyB": 2})"),
          "Invalid scene: joint 0: pulley \"ratio\" 0 is not above 0"},
         {twoBodiesAnd(R"({"type": "mouse", "bodyA": 0, "bodyB": 1, "maxForce": -5})"),

@@ -177,11 +177,18 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
     {
         context.bodyMasses.push_back(body->GetMass());
         context.bodyTypes.push_back(body->GetType());
+        context.bodyEnabled.push_back(body->IsEnabled());
     }
     for (b2Joint* known : m_readJoints)
     {
-        context.readJoints.push_back({known ? known->GetType() : e_unknownJoint,
-                                      known && known->GetBodyB()->GetType() == b2_dynamicBody});
+        if (!known)
+        {
+            context.readJoints.push_back({e_unknownJoint, false, false});
+            continue;
+        }
+        context.readJoints.push_back(
+            {known->GetType(), known->GetBodyB()->GetType() == b2_dynamicBody,
+             !known->GetBodyA()->IsEnabled() || !known->GetBodyB()->IsEnabled()});
     }
     halvex::JointPlan plan;
     halvex::SceneDecoder decoder;

@@ -111,6 +111,18 @@ NumberProblem readNumber(const Json::Value& value, float& out)
     return std::isfinite(out) ? NumberProblem::none : NumberProblem::notFinite;
 }
 
+ReadJoint readJoint(const JointContext& context, const JointPlan& plan)
+{
+    if (jointType(plan.def) == e_unknownJoint)
+    {
+        return {e_unknownJoint, false, false};
+    }
+    auto a = static_cast<size_t>(plan.bodyA);
+    auto b = static_cast<size_t>(plan.bodyB);
+    return {jointType(plan.def), context.bodyTypes[b] == b2_dynamicBody,
+            !context.bodyEnabled[a] || !context.bodyEnabled[b]};
+}
+
 float massOf(const JointContext& context, int body)
 {
     return context.bodyMasses[static_cast<size_t>(body)];
@@ -539,6 +551,7 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
     {
         context.bodyMasses.push_back(compat::loadedBodyMass(body.def.type, body.massData.mass));
         context.bodyTypes.push_back(body.def.type);
+        context.bodyEnabled.push_back(body.def.enabled);
     }
     std::vector<std::string> types(joints.size());
     for (size_t i = 0; i < joints.size(); ++i)
@@ -564,11 +577,7 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
             {
                 return false;
             }
-            const JointPlan& read = scene.joints.back();
-            bool made = jointType(read.def) != e_unknownJoint;
-            context.readJoints.push_back(
-                {jointType(read.def),
-                 made && context.bodyTypes[static_cast<size_t>(read.bodyB)] == b2_dynamicBody});
+            context.readJoints.push_back(readJoint(context, scene.joints.back()));
         }
     }
     m_where.joint = -1;
@@ -712,6 +721,11 @@ bool SceneDecoder::decodeEdge(const Json::Value& shape, FixturePlan& plan)
         (has0 && !vector(shape, "vertex0", v0)) || (has3 && !vector(shape, "vertex3", v3)))
     {
         return false;
+    }
+    if (!(b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop))
+    {
+        // Collision against a degenerate edge trips the library's assertions.
+        return fail("edge is shorter than the linear slop");
     }
     compat::setEdge(plan.edge, v1, v2, has0 ? &v0 : nullptr, has3 ? &v3 : nullptr);
     return true;
@@ -967,8 +981,8 @@ bool SceneDecoder::decodeMouse(const Json::Value& joint, const JointContext& con
 bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int place)
 {
     bool known = place >= 0 && static_cast<size_t>(place) < context.readJoints.size();
-    ReadJoint joint =
-        known ? context.readJoints[static_cast<size_t>(place)] : ReadJoint{e_unknownJoint, false};
+    ReadJoint joint = known ? context.readJoints[static_cast<size_t>(place)]
+                            : ReadJoint{e_unknownJoint, false, false};
     if (joint.type != e_revoluteJoint && joint.type != e_prismaticJoint)
     {
         return fail(quoted(key) + " " + std::to_string(place) +
@@ -978,6 +992,12 @@ bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int 
     {
         return fail(quoted(key) + " " + std::to_string(place) +
                     " does not have a dynamic body B, which a gear joint turns");
+    }
+    if (joint.joinsDisabledBody)
+    {
+        // The solver would look the disabled body up in an island it is not part of.
+        return fail(quoted(key) + " " + std::to_string(place) +
+                    " joins an inactive body, which a gear joint cannot follow");
     }
     return true;
 }

@@ -76,6 +76,7 @@ struct ReadJoint
 {
     b2JointType type; // e_unknownJoint where no joint was made
     bool dynamicBodyB;
+    bool joinsDisabledBody;
 };
 
 // What a joint may refer to: the bodies read so far (by the mass they end up
@@ -84,6 +85,7 @@ struct JointContext
 {
     std::vector<float> bodyMasses;
     std::vector<b2BodyType> bodyTypes;
+    std::vector<bool> bodyEnabled;
     std::vector<ReadJoint> readJoints;
 };
 
