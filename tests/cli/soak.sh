@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Every scene in turn, 200 rounds of 300 frames each of seeded random keys, clicks, drags,
 # shift-drags, wheel turns, bombs and panel changes, in one process: no sanitizer report, no
-# leak at exit, and resident memory flat from round 10 to round 200. In the sanitizer build the
-# margin allows for its 16 MB quarantine and allocator caches swinging by a few MB.
+# leak at exit, and resident memory flat from round 10 to round 200: within 512 kB in the plain
+# build. The sanitizer build keeps freed memory in a 16 MB quarantine and records every new
+# allocation stack, which swing and creep its resident size by up to ~12 MB with no growth of
+# ours, so there the margin is 16 MB (a world kept per scene turn would still exceed it tenfold).
 set -u
 run="$BUILD_DIR/tools/testbed-run/testbed-run"
 tmp="$(mktemp -d)"
@@ -19,7 +21,7 @@ expect_usage_error --soak 2 --frames 10 --scene Buoyancy
 expect_usage_error --soak 2 --frames 10 --rss-margin-kb -1
 
 if grep -q '^TESTBED_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
-  margin_kb=8192
+  margin_kb=16384
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16"
 else
   margin_kb=512
