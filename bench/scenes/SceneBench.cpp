@@ -20,6 +20,9 @@ constexpr float k_bombRadius = 0.3f;
 constexpr float k_bombDensity = 20.0f;
 constexpr float k_boxHalfSize = 0.4f;
 constexpr float k_loadSpacing = 1.0f;
+// Bombs leave in a spread of directions, so that they keep moving where there is no gravity.
+constexpr float k_bombSpeed = 5.0f;
+constexpr float k_bombDirectionStep = 2.4f;
 
 // Arrows go one at a time from the launcher; this many frames apart they do not collide.
 constexpr int k_framesBetweenArrows = 8;
@@ -121,7 +124,11 @@ void addGrid(SceneRun& run, Load load, int count)
         b2Vec2 position = corner + k_loadSpacing * b2Vec2(static_cast<float>(i % columns),
                                                           static_cast<float>(i / columns));
         if (load == Load::Bombs)
-            addBody(run.World(), position, bomb, k_bombDensity, true);
+        {
+            float direction = k_bombDirectionStep * static_cast<float>(i);
+            addBody(run.World(), position, bomb, k_bombDensity, true)
+                ->SetLinearVelocity(k_bombSpeed * b2Vec2(std::cos(direction), std::sin(direction)));
+        }
         else
             addBody(run.World(), position, box, 1.0f, false);
     }
