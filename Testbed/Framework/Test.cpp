@@ -1,5 +1,7 @@
 #include "Framework/Test.h"
 
+#include "HalvexCompat.h"
+
 namespace
 {
 constexpr int32 k_textLineStep = 15;

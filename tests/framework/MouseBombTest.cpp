@@ -60,7 +60,11 @@ TEST(MouseJoint, DraggingMovesTheBodyAndReleaseLetsGo)
     Playground scene;
     scene.MouseDown(b2Vec2(0.2f, 5.2f));
     ASSERT_NE(scene.m_mouseJoint, nullptr);
-    EXPECT_FLOAT_EQ(scene.m_mouseJoint->GetMaxForce(), 1000.0f * scene.m_box->GetMass());
+    float mass = scene.m_box->GetMass();
+    float omega = 2.0f * b2_pi * 5.0f;
+    EXPECT_FLOAT_EQ(scene.m_mouseJoint->GetMaxForce(), 1000.0f * mass);
+    EXPECT_FLOAT_EQ(scene.m_mouseJoint->GetStiffness(), mass * omega * omega) << "5 Hz";
+    EXPECT_FLOAT_EQ(scene.m_mouseJoint->GetDamping(), 2.0f * mass * 0.7f * omega) << "ratio 0.7";
 
     scene.MouseMove(b2Vec2(3.2f, 5.2f));
     for (int i = 0; i < 120; ++i)
