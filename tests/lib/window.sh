@@ -53,8 +53,12 @@ start_app() {
     echo $? >"$window_tmp/app.status.new"
     mv "$window_tmp/app.status.new" "$window_tmp/app.status"
   ) >"$window_tmp/app.log" 2>&1 &
-  until [ -s "$window_tmp/app.pid" ]; do sleep 0.01; done
-  app_pid="$(cat "$window_tmp/app.pid")"
+  for _ in $(seq 500); do
+    [ -s "$window_tmp/app.pid" ] && break
+    sleep 0.01
+  done
+  app_pid="$(cat "$window_tmp/app.pid" 2>/dev/null)"
+  [ -n "$app_pid" ] || fail "the application did not start: $(cat "$window_tmp/app.log")"
   for _ in $(seq 200); do
     WINDOW="$(xdotool search --name '^Box2D Version' 2>/dev/null | head -n1 || true)"
     [ -n "$WINDOW" ] && break
