@@ -1,8 +1,7 @@
 #include "zelvan_Buoyancy_boat.h"
 
+#include "HalvexCompat.h"
 #include "zelvan_Buoyancy_functions.h"
-
-#include <cfloat>
 
 namespace
 {
@@ -268,11 +267,8 @@ void createSpring(b2World* world, const std::vector<b2Body*>& bodies, const Spri
     jd.bodyB = bodies[spec.bodyB];
     jd.localAnchorA = spec.anchorA;
     jd.localAnchorB = spec.anchorB;
-    jd.length = spec.length;
-    jd.minLength = 0.0f;
-    jd.maxLength = FLT_MAX;
-    b2LinearStiffness(jd.stiffness, jd.damping, spec.frequencyHz, spec.dampingRatio, jd.bodyA,
-                      jd.bodyB);
+    halvex::compat::setDistanceSpring(jd, spec.length, {spec.frequencyHz, spec.dampingRatio},
+                                      jd.bodyA->GetMass(), jd.bodyB->GetMass());
     world->CreateJoint(&jd);
 }
 
