@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the application showing the scene of registry row ROW after SECONDS.
-# Usage: scripts/screenshot.sh ROW SECONDS OUT.png [xdotool key names to press first...]
+# Usage: scripts/screenshot.sh ROW SECONDS OUT.png [INPUT...]
+# Each INPUT is an xdotool key name to press, hold:KEY to keep a key down, wait:SECONDS, or
+# drag:X1,Y1,X2,Y2 for a left-button drag between two window pixels.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$root/build}"
@@ -11,7 +13,21 @@ source "$root/tests/lib/window.sh"
 start_display
 start_app
 select_scene "$row"
-for key in "$@"; do send_key "$key"; done
+for input in "$@"; do
+  case "$input" in
+    hold:*) xdotool keydown --window "$WINDOW" "${input#hold:}" 2>/dev/null ;;
+    wait:*) sleep "${input#wait:}" ;;
+    drag:*)
+      IFS=, read -r x1 y1 x2 y2 <<<"${input#drag:}"
+      xdotool mousemove --window "$WINDOW" "$x1" "$y1" mousedown 1 2>/dev/null
+      sleep 0.3
+      xdotool mousemove --window "$WINDOW" "$x2" "$y2" 2>/dev/null
+      sleep 0.5
+      xdotool mouseup 1 2>/dev/null
+      ;;
+    *) send_key "$input" ;;
+  esac
+done
 sleep "$seconds"
 screenshot "$out"
 echo "wrote $out"
