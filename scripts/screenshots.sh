@@ -7,7 +7,6 @@ out="$root/docs/screenshots"
 repeat() { for _ in $(seq "$2"); do printf '%s ' "$1"; done; }
 
 shoot() { "$root/scripts/screenshot.sh" "$@"; }
-# shellcheck disable=SC2086
 shoot 0 4 "$out/buoyancy.png" z z $(repeat Left 35)
 shoot 1 6 "$out/buoyancy-boat.png" wait:3 hold:a
 shoot 2 3 "$out/one-way-walls-example.png" hold:d
