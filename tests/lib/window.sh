@@ -40,14 +40,18 @@ run_gl_program() {
   if [ -n "${TESTBED_PRELOAD:-}" ]; then LD_PRELOAD="$TESTBED_PRELOAD" "$@"; else "$@"; fi
 }
 
-# Starts the application in the folder that holds its data files and waits for its window.
+# Starts the application in FOLDER (by default the one that holds its data files) and waits for
+# its window.
 # A watcher process waits for it and keeps its exit status for wait_exit; app_pid is the
 # application itself.
 start_app() {
+  local folder="${1:-$BUILD_DIR/Testbed}"
   rm -f "$window_tmp/app.pid" "$window_tmp/app.status"
+  WINDOW=""
   (
-    cd "$BUILD_DIR/Testbed" || exit
-    run_gl_program "$TESTBED_BIN" &
+    cd "$folder" || exit
+    # exec, so that app_pid is the application itself and killing it ends it.
+    LD_PRELOAD="${TESTBED_PRELOAD:-}" exec "$TESTBED_BIN" &
     echo $! >"$window_tmp/app.pid"
     wait $!
     echo $? >"$window_tmp/app.status.new"
@@ -77,6 +81,21 @@ fail() {
 
 send_key() { xdotool key --window "$WINDOW" "$@" 2>/dev/null; }
 click_at() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1 2>/dev/null; }
+
+# Registry row (from 0) of the scene with this name, as the headless runner lists them; nothing
+# when no scene has that name.
+scene_row() {
+  local line
+  line="$("$BUILD_DIR/tools/testbed-run/testbed-run" --list | grep -nxF "$1" | cut -d: -f1)"
+  [ -n "$line" ] && echo $((line - 1))
+}
+
+# Holds a key down for the given seconds.
+hold_key() {
+  xdotool keydown --window "$WINDOW" "$1" 2>/dev/null
+  sleep "$2"
+  xdotool keyup --window "$WINDOW" "$1" 2>/dev/null
+}
 
 # Presses ] n times so the scene of registry row n runs.
 select_scene() {

@@ -4,12 +4,8 @@
 # spray boxes out behind the boat.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
-row_of() {
-  grep -o '^ *{"[^"]*", ' "$SOURCE_DIR/Testbed/Tests/TestEntries.cpp" |
-    sed 's/^ *{"\([^"]*\)".*/\1/' | grep -nx "$1" | cut -d: -f1
-}
-[ "$(row_of "Buoyancy")" = 1 ] || fail "\"Buoyancy\" is not the first registry row"
-boat_row="$(row_of "Buoyancy - boat")"
+[ "$(scene_row "Buoyancy")" = 0 ] || fail "\"Buoyancy\" is not the first registry row"
+boat_row="$(scene_row "Buoyancy - boat")"
 [ -n "$boat_row" ] || fail "the boat scene is not registered"
 
 # Width in pixels of the scene title: 8 pixels per character of the bitmap font.
@@ -34,7 +30,7 @@ width="$(title_width "$window_tmp/start.png")"
 [ "$(count_colour "$window_tmp/start.png" "$SCENE_REGION" "0,255,255")" -gt 100 ] ||
   fail "no cyan outline of a submerged part at the start"
 
-select_scene "$((boat_row - 1))"
+select_scene "$boat_row"
 sleep 3
 screenshot "$window_tmp/boat.png"
 width="$(title_width "$window_tmp/boat.png")"
@@ -51,7 +47,7 @@ screenshot "$window_tmp/driving.png"
 xdotool keyup --window "$WINDOW" a 2>/dev/null
 [ "$(spray_pixels "$window_tmp/driving.png")" -gt 300 ] || fail "holding a threw no spray"
 
-for _ in $(seq "$((boat_row - 1))"); do send_key bracketleft; sleep 0.05; done
+for _ in $(seq "$boat_row"); do send_key bracketleft; sleep 0.05; done
 sleep 0.5
 screenshot "$window_tmp/back.png"
 [ "$(pixels_changed "$window_tmp/start.png" "$window_tmp/back.png" "$SCENE_LIST_REGION")" = 0 ] ||

@@ -3,8 +3,7 @@
 # jump and d drives the polygon right.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
-row="$(grep -o '^ *{"[^"]*", ' "$SOURCE_DIR/Testbed/Tests/TestEntries.cpp" |
-  sed 's/^ *{"\([^"]*\)".*/\1/' | grep -nx "Conveyor belts" | cut -d: -f1)"
+row="$(scene_row "Conveyor belts")"
 [ -n "$row" ] || fail "the conveyor scene is not registered"
 
 # At the start view the floor's top is at y = 633 and the walls' inner faces at x = 202 and 749;
@@ -17,15 +16,9 @@ drawn_box() {
   convert "$1" -crop "$2" +repage -fuzz 5% -trim -format "%X %Y %w %h" info: | tr -d '+'
 }
 
-hold_key() {
-  xdotool keydown --window "$WINDOW" "$1" 2>/dev/null
-  sleep "$2"
-  xdotool keyup --window "$WINDOW" "$1" 2>/dev/null
-}
-
 start_display
 start_app
-select_scene "$((row - 1))"
+select_scene "$row"
 sleep 2
 screenshot "$window_tmp/resting.png"
 read -r cx0 cy0 _ _ <<<"$(drawn_box "$window_tmp/resting.png" "$CIRCLE_AREA")"

@@ -3,8 +3,7 @@
 # right and when w lifts it.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
-row="$(grep -o '^ *{"[^"]*", ' "$SOURCE_DIR/Testbed/Tests/TestEntries.cpp" |
-  sed 's/^ *{"\([^"]*\)".*/\1/' | grep -nx "Hovercar suspension" | cut -d: -f1)"
+row="$(scene_row "Hovercar suspension")"
 [ -n "$row" ] || fail "the hovercar scene is not registered"
 
 # Bounding box "X Y W H" of the pure white pixels in the scene viewport: the ray.
@@ -13,15 +12,9 @@ ray_box() {
     -format "%X %Y %w %h" info: | tr -d '+'
 }
 
-hold_key() {
-  xdotool keydown --window "$WINDOW" "$1" 2>/dev/null
-  sleep "$2"
-  xdotool keyup --window "$WINDOW" "$1" 2>/dev/null
-}
-
 start_display
 start_app
-select_scene "$((row - 1))"
+select_scene "$row"
 sleep 3
 screenshot "$window_tmp/hovering.png"
 [ "$(count_colour "$window_tmp/hovering.png" "$SCENE_REGION" "255,255,255")" -gt 30 ] ||

@@ -4,8 +4,7 @@
 # the wall above, onto which it lands.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
-row="$(grep -o '^ *{"[^"]*", ' "$SOURCE_DIR/Testbed/Tests/TestEntries.cpp" |
-  sed 's/^ *{"\([^"]*\)".*/\1/' | grep -nx "One-way walls example" | cut -d: -f1)"
+row="$(scene_row "One-way walls example")"
 [ -n "$row" ] || fail "the one-way walls example is not registered"
 
 # At the start view one unit is 14.4 pixels, the floor's top is at y = 647 and x = -19 at 202:
@@ -22,15 +21,9 @@ player_box() {
     -format "%X %[fx:page.x+w] %[fx:page.y+h]" info: | tr -d '+'
 }
 
-hold_key() {
-  xdotool keydown --window "$WINDOW" "$1" 2>/dev/null
-  sleep "$2"
-  xdotool keyup --window "$WINDOW" "$1" 2>/dev/null
-}
-
 start_display
 start_app
-select_scene "$((row - 1))"
+select_scene "$row"
 sleep 1
 screenshot "$window_tmp/start.png"
 read -r left0 _ bottom0 <<<"$(player_box "$window_tmp/start.png")"

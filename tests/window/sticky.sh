@@ -4,8 +4,7 @@
 # post with its graphic.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
-row="$(grep -o '^ *{"[^"]*", ' "$SOURCE_DIR/Testbed/Tests/TestEntries.cpp" |
-  sed 's/^ *{"\([^"]*\)".*/\1/' | grep -nx "Sticky projectiles" | cut -d: -f1)"
+row="$(scene_row "Sticky projectiles")"
 [ -n "$row" ] || fail "the sticky projectiles scene is not registered"
 
 # Panned to view centre (-5, 22): 14.4 pixels a metre, x = 0 m at pixel 548, y = 0 m at 677.
@@ -15,7 +14,7 @@ RED="255,0,0"
 
 start_display
 start_app
-select_scene "$((row - 1))"
+select_scene "$row"
 for _ in $(seq 10); do send_key Left; done
 for _ in $(seq 4); do send_key Up; done
 sleep 0.5

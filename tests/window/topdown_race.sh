@@ -4,38 +4,16 @@
 # at the start of a freshly loaded track, and without the file the car still drives.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
-row="$(grep -o '^ *{"[^"]*", ' "$SOURCE_DIR/Testbed/Tests/TestEntries.cpp" |
-  sed 's/^ *{"\([^"]*\)".*/\1/' | grep -nx "Top-down car race" | cut -d: -f1)"
+row="$(scene_row "Top-down car race")"
 [ -n "$row" ] || fail "the race is not registered"
 SPEED_LINE="200x13+0+35"
 LOADED="Note: world is set to use warm starting."
 
-hold_key() {
-  xdotool keydown --window "$WINDOW" "$1" 2>/dev/null
-  sleep "$2"
-  xdotool keyup --window "$WINDOW" "$1" 2>/dev/null
-}
-
 loads() { app_output | grep -c "^$LOADED\$"; }
 
-# Starts the application in folder $1, its output line-buffered so that the loader's messages
-# can be read while it runs.
-start_in() {
-  (cd "$1" && exec "$TESTBED_BIN") >"$window_tmp/app.log" 2>&1 &
-  app_pid=$!
-  WINDOW=""
-  for _ in $(seq 200); do
-    WINDOW="$(xdotool search --name '^Box2D Version' 2>/dev/null | head -n1)"
-    [ -n "$WINDOW" ] && break
-    sleep 0.05
-  done
-  [ -n "$WINDOW" ] || fail "the application window did not appear"
-  sleep 0.5
-}
-
 start_display
-start_in "$BUILD_DIR/Testbed"
-select_scene "$((row - 1))"
+start_app "$BUILD_DIR/Testbed"
+select_scene "$row"
 sleep 1.5
 [ "$(loads)" = 1 ] || fail "the track was loaded $(loads) times, expected once: $(app_output)"
 screenshot "$window_tmp/start.png"
@@ -61,11 +39,11 @@ kill -0 "$app_pid" || fail "the application died"
 
 # Without the track file the loader says so and the car drives alone.
 kill "$app_pid"
-wait "$app_pid" 2>/dev/null
+wait_exit >/dev/null
 empty="$window_tmp/empty"
 mkdir "$empty"
-start_in "$empty"
-select_scene "$((row - 1))"
+start_app "$empty"
+select_scene "$row"
 sleep 1
 app_output | grep -qx "Could not open file racetrack.json for reading" ||
   fail "no message about the missing file: $(app_output)"

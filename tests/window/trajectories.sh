@@ -3,8 +3,7 @@
 # height and the cyan hit point on the floor, which moves further right as a speeds the launch up.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
-row="$(grep -o '^ *{"[^"]*", ' "$SOURCE_DIR/Testbed/Tests/TestEntries.cpp" |
-  sed 's/^ *{"\([^"]*\)".*/\1/' | grep -nx "Trajectories" | cut -d: -f1)"
+row="$(scene_row "Trajectories")"
 [ -n "$row" ] || fail "the trajectories scene is not registered"
 
 # At the start view 14.4 pixels a metre, y = 5 m at pixel 576; the room spans x = 188..764.
@@ -19,7 +18,7 @@ hit_x() {
 
 start_display
 start_app
-select_scene "$((row - 1))"
+select_scene "$row"
 sleep 0.5
 screenshot "$window_tmp/start.png"
 [ "$(count_colour "$window_tmp/start.png" "$SCENE_REGION" "255,255,0")" -gt 40 ] ||
