@@ -18,19 +18,19 @@ constexpr float k_overlapLineWidth = 2.0f;
 
 constexpr float k_friction = 0.2f;
 
-struct FixtureSpec
+struct FixturePlan
 {
     std::vector<b2Vec2> vertices;
     float density;
     bool sensor;
 };
 
-struct BodySpec
+struct BodyPlan
 {
     b2BodyType type;
     b2Vec2 position;
     float angle;
-    std::vector<FixtureSpec> fixtures;
+    std::vector<FixturePlan> fixtures;
 };
 
 const std::vector<b2Vec2> k_box2x2 = {{1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}};
@@ -42,7 +42,7 @@ const std::vector<b2Vec2> k_octagon = {
 const std::vector<b2Vec2> k_floorOrCeiling = {
     {20.0f, -0.5f}, {20.0f, 0.5f}, {-54.850616f, 0.5f}, {-54.850616f, -0.5f}};
 
-const std::vector<BodySpec> k_bodies = {
+const std::vector<BodyPlan> k_bodies = {
     {b2_dynamicBody, {-10.156105f, 1.7526531f}, 0.0f, {{k_box2x2, 1.0f, false}}},
     {b2_staticBody, {0.0f, 0.0f}, 0.0f, {{k_floorOrCeiling, 1.0f, false}}},
     {b2_dynamicBody, {-28.111752f, 35.155106f}, -0.7853982f, {{k_plank, 4.0f, false}}},
@@ -162,14 +162,14 @@ const std::vector<BodySpec> k_bodies = {
        false}}},
 };
 
-void createBody(b2World* world, const BodySpec& spec)
+void createBody(b2World* world, const BodyPlan& plan)
 {
     b2BodyDef bd;
-    bd.type = spec.type;
-    bd.position = spec.position;
-    bd.angle = spec.angle;
+    bd.type = plan.type;
+    bd.position = plan.position;
+    bd.angle = plan.angle;
     b2Body* body = world->CreateBody(&bd);
-    for (const FixtureSpec& fixture : spec.fixtures)
+    for (const FixturePlan& fixture : plan.fixtures)
     {
         b2PolygonShape polygon;
         polygon.Set(fixture.vertices.data(), static_cast<int32>(fixture.vertices.size()));
@@ -186,8 +186,8 @@ void createBody(b2World* world, const BodySpec& spec)
 zelvan_Buoyancy::zelvan_Buoyancy()
 {
     m_world->SetGravity(b2Vec2(0.0f, -10.0f));
-    for (const BodySpec& spec : k_bodies)
-        createBody(m_world, spec);
+    for (const BodyPlan& plan : k_bodies)
+        createBody(m_world, plan);
 }
 
 zelvan_Buoyancy::~zelvan_Buoyancy()

@@ -38,7 +38,7 @@ constexpr unsigned char k_driveKey = 'a';
 constexpr int k_textX = 5;
 constexpr int k_textLineStep = 15;
 
-struct FixtureSpec
+struct FixturePlan
 {
     std::vector<b2Vec2> vertices; // empty for a circle
     float radius;
@@ -48,19 +48,19 @@ struct FixtureSpec
     uint16 mask;
 };
 
-struct BodySpec
+struct BodyPlan
 {
     b2BodyType type;
     b2Vec2 position;
-    std::vector<FixtureSpec> fixtures;
+    std::vector<FixturePlan> fixtures;
 };
 
-FixtureSpec polygon(std::vector<b2Vec2> vertices, float density, uint16 mask)
+FixturePlan polygon(std::vector<b2Vec2> vertices, float density, uint16 mask)
 {
     return {std::move(vertices), 0.0f, density, false, k_defaultCategory, mask};
 }
 
-FixtureSpec circle(float radius, float density, uint16 mask)
+FixturePlan circle(float radius, float density, uint16 mask)
 {
     return {{}, radius, density, false, k_defaultCategory, mask};
 }
@@ -75,7 +75,7 @@ enum BodyIndex
     k_hull = 7,
 };
 
-const std::vector<BodySpec> k_bodies = {
+const std::vector<BodyPlan> k_bodies = {
     {b2_staticBody, {1.4513812f, 16.72816f}, {}},
     {b2_dynamicBody,
      {-6.43084f, 15.682707f},
@@ -138,7 +138,7 @@ const std::vector<BodySpec> k_bodies = {
               0.01f, k_touchAll)}},
 };
 
-struct SpringSpec
+struct SpringPlan
 {
     int bodyA;
     int bodyB;
@@ -149,7 +149,7 @@ struct SpringSpec
     float dampingRatio;
 };
 
-struct HingeSpec
+struct HingePlan
 {
     int bodyA;
     int bodyB;
@@ -162,24 +162,24 @@ struct HingeSpec
 constexpr float k_springDampingRatio = 0.5f;
 
 // Joints in creation order: a spring or a hinge each.
-struct JointSpec
+struct JointPlan
 {
     bool isSpring;
-    SpringSpec spring;
-    HingeSpec hinge;
+    SpringPlan spring;
+    HingePlan hinge;
 };
 
-JointSpec spring(SpringSpec spec)
+JointPlan spring(SpringPlan plan)
 {
-    return {true, spec, {}};
+    return {true, plan, {}};
 }
 
-JointSpec hinge(HingeSpec spec)
+JointPlan hinge(HingePlan plan)
 {
-    return {false, {}, spec};
+    return {false, {}, plan};
 }
 
-const std::vector<JointSpec> k_joints = {
+const std::vector<JointPlan> k_joints = {
     spring({k_hull,
             k_mastFoot,
             {-0.008293629f, 2.9029703f},
@@ -225,64 +225,64 @@ const std::vector<JointSpec> k_joints = {
     hinge({k_hull, k_ball, {5.09277f, 2.58471f}, {-0.036438f, -0.656793f}, -0.607138f, 0.3783507f}),
 };
 
-void createFixture(b2Body* body, const FixtureSpec& spec)
+void createFixture(b2Body* body, const FixturePlan& plan)
 {
     b2PolygonShape polygonShape;
     b2CircleShape circleShape;
     b2FixtureDef fd;
-    if (spec.vertices.empty())
+    if (plan.vertices.empty())
     {
-        circleShape.m_radius = spec.radius;
+        circleShape.m_radius = plan.radius;
         fd.shape = &circleShape;
     }
     else
     {
-        polygonShape.Set(spec.vertices.data(), static_cast<int32>(spec.vertices.size()));
+        polygonShape.Set(plan.vertices.data(), static_cast<int32>(plan.vertices.size()));
         fd.shape = &polygonShape;
     }
-    fd.density = spec.density;
+    fd.density = plan.density;
     fd.friction = k_friction;
-    fd.isSensor = spec.sensor;
-    fd.filter.categoryBits = spec.category;
-    fd.filter.maskBits = spec.mask;
+    fd.isSensor = plan.sensor;
+    fd.filter.categoryBits = plan.category;
+    fd.filter.maskBits = plan.mask;
     body->CreateFixture(&fd);
 }
 
-b2Body* createBody(b2World* world, const BodySpec& spec)
+b2Body* createBody(b2World* world, const BodyPlan& plan)
 {
     b2BodyDef bd;
-    bd.type = spec.type;
-    bd.position = spec.position;
+    bd.type = plan.type;
+    bd.position = plan.position;
     b2Body* body = world->CreateBody(&bd);
-    for (const FixtureSpec& fixture : spec.fixtures)
+    for (const FixturePlan& fixture : plan.fixtures)
         createFixture(body, fixture);
     return body;
 }
 
 // A spring with no length limits, its softness given as frequency and damping ratio.
-void createSpring(b2World* world, const std::vector<b2Body*>& bodies, const SpringSpec& spec)
+void createSpring(b2World* world, const std::vector<b2Body*>& bodies, const SpringPlan& plan)
 {
     b2DistanceJointDef jd;
-    jd.bodyA = bodies[spec.bodyA];
-    jd.bodyB = bodies[spec.bodyB];
-    jd.localAnchorA = spec.anchorA;
-    jd.localAnchorB = spec.anchorB;
-    halvex::compat::setDistanceSpring(jd, spec.length, {spec.frequencyHz, spec.dampingRatio},
+    jd.bodyA = bodies[plan.bodyA];
+    jd.bodyB = bodies[plan.bodyB];
+    jd.localAnchorA = plan.anchorA;
+    jd.localAnchorB = plan.anchorB;
+    halvex::compat::setDistanceSpring(jd, plan.length, {plan.frequencyHz, plan.dampingRatio},
                                       jd.bodyA->GetMass(), jd.bodyB->GetMass());
     world->CreateJoint(&jd);
 }
 
-void createHinge(b2World* world, const std::vector<b2Body*>& bodies, const HingeSpec& spec)
+void createHinge(b2World* world, const std::vector<b2Body*>& bodies, const HingePlan& plan)
 {
     b2RevoluteJointDef jd;
-    jd.bodyA = bodies[spec.bodyA];
-    jd.bodyB = bodies[spec.bodyB];
-    jd.localAnchorA = spec.anchorA;
-    jd.localAnchorB = spec.anchorB;
+    jd.bodyA = bodies[plan.bodyA];
+    jd.bodyB = bodies[plan.bodyB];
+    jd.localAnchorA = plan.anchorA;
+    jd.localAnchorB = plan.anchorB;
     jd.referenceAngle = 0.0f;
     jd.enableLimit = true;
-    jd.lowerAngle = spec.lowerAngle;
-    jd.upperAngle = spec.upperAngle;
+    jd.lowerAngle = plan.lowerAngle;
+    jd.upperAngle = plan.upperAngle;
     jd.enableMotor = false;
     world->CreateJoint(&jd);
 }
@@ -292,9 +292,9 @@ zelvan_Buoyancy_boat::zelvan_Buoyancy_boat()
 {
     m_world->SetGravity(b2Vec2(0.0f, -10.0f));
     std::vector<b2Body*> bodies;
-    for (const BodySpec& spec : k_bodies)
-        bodies.push_back(createBody(m_world, spec));
-    for (const JointSpec& joint : k_joints)
+    for (const BodyPlan& plan : k_bodies)
+        bodies.push_back(createBody(m_world, plan));
+    for (const JointPlan& joint : k_joints)
     {
         if (joint.isSpring)
             createSpring(m_world, bodies, joint.spring);
