@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libbox2d-dev freeglut3-dev libimgui-dev libjsoncpp-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick valgrind
 )
 
 missing=()
