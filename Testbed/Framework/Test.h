@@ -31,6 +31,17 @@ inline float RandomFloat(float lo, float hi)
     return (hi - lo) * r + lo;
 }
 
+// Held keys kept as bits: a press sets the key's bit, a release clears it. A key without a bit
+// (0) changes nothing and gives false, so the scene hands it on to the base class.
+inline bool UpdateHeldKeys(int32& state, int32 bit, bool pressed)
+{
+    if (pressed)
+        state |= bit;
+    else
+        state &= ~bit;
+    return bit != 0;
+}
+
 constexpr int32 k_maxContactPoints = 2048;
 
 struct ContactPoint

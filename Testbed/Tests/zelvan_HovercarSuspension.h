@@ -83,19 +83,13 @@ class zelvan_HovercarSuspension : public Test
 
     void Keyboard(unsigned char key) override
     {
-        int32 bit = controlBit(key);
-        if (bit != 0)
-            m_controlState |= bit;
-        else
+        if (!UpdateHeldKeys(m_controlState, controlBit(key), true))
             Test::Keyboard(key);
     }
 
     void KeyboardUp(unsigned char key) override
     {
-        int32 bit = controlBit(key);
-        if (bit != 0)
-            m_controlState &= ~bit;
-        else
+        if (!UpdateHeldKeys(m_controlState, controlBit(key), false))
             Test::KeyboardUp(key);
     }
 

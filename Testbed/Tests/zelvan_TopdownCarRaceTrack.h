@@ -62,17 +62,13 @@ class zelvan_TopdownCarRaceTrack : public Test
 
     void Keyboard(unsigned char key) override
     {
-        if (int bit = controlBit(key))
-            m_controlState |= bit;
-        else
+        if (!UpdateHeldKeys(m_controlState, controlBit(key), true))
             Test::Keyboard(key);
     }
 
     void KeyboardUp(unsigned char key) override
     {
-        if (int bit = controlBit(key))
-            m_controlState &= ~bit;
-        else
+        if (!UpdateHeldKeys(m_controlState, controlBit(key), false))
             Test::KeyboardUp(key);
     }
 
