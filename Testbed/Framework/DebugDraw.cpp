@@ -2,8 +2,10 @@
 
 #include <GL/freeglut.h>
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
 
 namespace
 {
@@ -13,24 +15,30 @@ DrawRecorder* g_recorder = nullptr;
 const b2Color k_textColor(0.9f, 0.6f, 0.6f);
 constexpr float k_axisScale = 0.4f;
 
-void record(DrawCommand::Kind kind, std::vector<b2Vec2> points, std::vector<b2Color> colors,
-            float size = 1.0f)
+// Recording copies the points only while a recorder listens, so the window's frames allocate
+// nothing here.
+void record(DrawCommand::Kind kind, const b2Vec2* points, int32 count,
+            std::initializer_list<b2Color> colors, float size = 1.0f)
 {
     if (g_recorder)
-    {
-        DrawCommand command{kind, std::move(points), std::move(colors), size, {}, 0, 0};
-        g_recorder->Record(std::move(command));
-    }
+        g_recorder->Record({kind, {points, points + count}, colors, size, {}, 0, 0});
 }
 
-std::vector<b2Vec2> circlePoints(const b2Vec2& center, float radius)
+void record(DrawCommand::Kind kind, std::initializer_list<b2Vec2> points,
+            std::initializer_list<b2Color> colors, float size = 1.0f)
+{
+    record(kind, points.begin(), static_cast<int32>(points.size()), colors, size);
+}
+
+using CirclePoints = std::array<b2Vec2, DebugDraw::k_circleSegments>;
+
+CirclePoints circlePoints(const b2Vec2& center, float radius)
 {
     constexpr float k_increment = 2.0f * b2_pi / DebugDraw::k_circleSegments;
-    std::vector<b2Vec2> points;
-    points.reserve(DebugDraw::k_circleSegments);
+    CirclePoints points;
     float theta = 0.0f;
     for (int i = 0; i < DebugDraw::k_circleSegments; ++i, theta += k_increment)
-        points.push_back(center + radius * b2Vec2(cosf(theta), sinf(theta)));
+        points[i] = center + radius * b2Vec2(cosf(theta), sinf(theta));
     return points;
 }
 
@@ -116,7 +124,7 @@ DrawRecorder* DebugDraw::Recorder()
 
 void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
 {
-    record(DrawCommand::Kind::Polygon, {vertices, vertices + vertexCount}, {color});
+    record(DrawCommand::Kind::Polygon, vertices, vertexCount, {color});
     if (!g_glEnabled)
         return;
     glColor3f(color.r, color.g, color.b);
@@ -125,7 +133,7 @@ void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2C
 
 void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
 {
-    record(DrawCommand::Kind::SolidPolygon, {vertices, vertices + vertexCount}, {color});
+    record(DrawCommand::Kind::SolidPolygon, vertices, vertexCount, {color});
     if (g_glEnabled)
         solidRun(vertices, vertexCount, color);
 }
@@ -135,7 +143,7 @@ void DebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& co
     record(DrawCommand::Kind::Circle, {center}, {color}, radius);
     if (!g_glEnabled)
         return;
-    std::vector<b2Vec2> points = circlePoints(center, radius);
+    CirclePoints points = circlePoints(center, radius);
     glColor3f(color.r, color.g, color.b);
     vertexRun(GL_LINE_LOOP, points.data(), k_circleSegments);
 }
@@ -147,7 +155,7 @@ void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2
     record(DrawCommand::Kind::SolidCircle, {center, axisEnd}, {color}, radius);
     if (!g_glEnabled)
         return;
-    std::vector<b2Vec2> points = circlePoints(center, radius);
+    CirclePoints points = circlePoints(center, radius);
     solidRun(points.data(), k_circleSegments, color);
     glBegin(GL_LINES);
     glVertex2f(center.x, center.y);
@@ -185,7 +193,7 @@ void DebugDraw::DrawGradientSegment(const b2Vec2& p1, const b2Color& c1, const b
 void DebugDraw::DrawPolygonOutline(const b2Vec2* vertices, int32 vertexCount, const b2Color& color,
                                    float lineWidth)
 {
-    record(DrawCommand::Kind::Polygon, {vertices, vertices + vertexCount}, {color}, lineWidth);
+    record(DrawCommand::Kind::Polygon, vertices, vertexCount, {color}, lineWidth);
     if (!g_glEnabled)
         return;
     glLineWidth(lineWidth);
