@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -26,7 +27,7 @@ struct Options
     bool list = false;
     std::string scene;
     int frames = 0;
-    float hertz = 60.0f;
+    std::optional<float> hertz;
     std::vector<std::string> settings;
     std::vector<std::string> actions;
     bool text = false;
@@ -76,9 +77,7 @@ int run(const Options& options)
         if (!applySetting(shell.settings, assignment, error))
             return usageError(error);
     }
-    shell.settingsHz = shell.settings.hertz;
-    if (options.hertz != 60.0f)
-        shell.settingsHz = options.hertz;
+    shell.settingsHz = options.hertz.value_or(shell.settings.hertz);
 
     std::multimap<int, ScriptedAction> script;
     for (const std::string& text : options.actions)
