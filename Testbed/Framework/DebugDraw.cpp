@@ -1,6 +1,6 @@
 #include "Framework/DebugDraw.h"
 
-#include <GL/freeglut.h>
+#include "Framework/DrawBackend.h"
 
 #include <array>
 #include <cstdarg>
@@ -14,6 +14,8 @@ DrawRecorder* g_recorder = nullptr;
 
 const b2Color k_textColor(0.9f, 0.6f, 0.6f);
 constexpr float k_axisScale = 0.4f;
+const b2Color k_xAxisColor(1.0f, 0.0f, 0.0f);
+const b2Color k_yAxisColor(0.0f, 1.0f, 0.0f);
 
 // Recording copies the points only while a recorder listens, so the window's frames allocate
 // nothing here.
@@ -42,48 +44,17 @@ CirclePoints circlePoints(const b2Vec2& center, float radius)
     return points;
 }
 
-void vertexRun(GLenum mode, const b2Vec2* vertices, int32 count)
+b2Color opaque(const b2Color& color)
 {
-    glBegin(mode);
-    for (int32 i = 0; i < count; ++i)
-        glVertex2f(vertices[i].x, vertices[i].y);
-    glEnd();
+    return b2Color(color.r, color.g, color.b, 1.0f);
 }
 
 // The translucent half-bright fill under a full-colour outline shared by solid shapes.
 void solidRun(const b2Vec2* vertices, int32 count, const b2Color& color)
 {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f);
-    vertexRun(GL_TRIANGLE_FAN, vertices, count);
-    glDisable(GL_BLEND);
-    glColor4f(color.r, color.g, color.b, 1.0f);
-    vertexRun(GL_LINE_LOOP, vertices, count);
-}
-
-void drawText(int x, int y, const char* text)
-{
-    int width = glutGet(GLUT_WINDOW_WIDTH);
-    int height = glutGet(GLUT_WINDOW_HEIGHT);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, width, height, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    glColor3f(k_textColor.r, k_textColor.g, k_textColor.b);
-    glRasterPos2i(x, y);
-    for (const char* c = text; *c; ++c)
-        glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    DrawBackend::FillPolygon(vertices, count,
+                             b2Color(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f));
+    DrawBackend::Outline(vertices, count, color, 1.0f);
 }
 } // namespace
 
@@ -125,10 +96,8 @@ DrawRecorder* DebugDraw::Recorder()
 void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
 {
     record(DrawCommand::Kind::Polygon, vertices, vertexCount, {color});
-    if (!g_glEnabled)
-        return;
-    glColor3f(color.r, color.g, color.b);
-    vertexRun(GL_LINE_LOOP, vertices, vertexCount);
+    if (g_glEnabled)
+        DrawBackend::Outline(vertices, vertexCount, color, 1.0f);
 }
 
 void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
@@ -144,8 +113,7 @@ void DebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& co
     if (!g_glEnabled)
         return;
     CirclePoints points = circlePoints(center, radius);
-    glColor3f(color.r, color.g, color.b);
-    vertexRun(GL_LINE_LOOP, points.data(), k_circleSegments);
+    DrawBackend::Outline(points.data(), k_circleSegments, color, 1.0f);
 }
 
 void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
@@ -157,10 +125,7 @@ void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2
         return;
     CirclePoints points = circlePoints(center, radius);
     solidRun(points.data(), k_circleSegments, color);
-    glBegin(GL_LINES);
-    glVertex2f(center.x, center.y);
-    glVertex2f(axisEnd.x, axisEnd.y);
-    glEnd();
+    DrawBackend::Segment(center, opaque(color), axisEnd, opaque(color));
 }
 
 void DebugDraw::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color)
@@ -172,34 +137,16 @@ void DebugDraw::DrawGradientSegment(const b2Vec2& p1, const b2Color& c1, const b
                                     const b2Color& c2)
 {
     record(DrawCommand::Kind::Segment, {p1, p2}, {c1, c2});
-    if (!g_glEnabled)
-        return;
-    bool translucent = c1.a < 1.0f || c2.a < 1.0f;
-    if (translucent)
-    {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    glBegin(GL_LINES);
-    glColor4f(c1.r, c1.g, c1.b, c1.a);
-    glVertex2f(p1.x, p1.y);
-    glColor4f(c2.r, c2.g, c2.b, c2.a);
-    glVertex2f(p2.x, p2.y);
-    glEnd();
-    if (translucent)
-        glDisable(GL_BLEND);
+    if (g_glEnabled)
+        DrawBackend::Segment(p1, c1, p2, c2);
 }
 
 void DebugDraw::DrawPolygonOutline(const b2Vec2* vertices, int32 vertexCount, const b2Color& color,
                                    float lineWidth)
 {
     record(DrawCommand::Kind::Polygon, vertices, vertexCount, {color}, lineWidth);
-    if (!g_glEnabled)
-        return;
-    glLineWidth(lineWidth);
-    glColor3f(color.r, color.g, color.b);
-    vertexRun(GL_LINE_LOOP, vertices, vertexCount);
-    glLineWidth(1.0f);
+    if (g_glEnabled)
+        DrawBackend::Outline(vertices, vertexCount, color, lineWidth);
 }
 
 void DebugDraw::DrawTransform(const b2Transform& xf)
@@ -207,30 +154,18 @@ void DebugDraw::DrawTransform(const b2Transform& xf)
     b2Vec2 xAxisEnd = xf.p + k_axisScale * xf.q.GetXAxis();
     b2Vec2 yAxisEnd = xf.p + k_axisScale * xf.q.GetYAxis();
     record(DrawCommand::Kind::Transform, {xf.p, xAxisEnd, yAxisEnd},
-           {b2Color(1, 0, 0), b2Color(0, 1, 0)});
+           {k_xAxisColor, k_yAxisColor});
     if (!g_glEnabled)
         return;
-    glBegin(GL_LINES);
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glVertex2f(xf.p.x, xf.p.y);
-    glVertex2f(xAxisEnd.x, xAxisEnd.y);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glVertex2f(xf.p.x, xf.p.y);
-    glVertex2f(yAxisEnd.x, yAxisEnd.y);
-    glEnd();
+    DrawBackend::Segment(xf.p, k_xAxisColor, xAxisEnd, k_xAxisColor);
+    DrawBackend::Segment(xf.p, k_yAxisColor, yAxisEnd, k_yAxisColor);
 }
 
 void DebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color)
 {
     record(DrawCommand::Kind::Point, {p}, {color}, size);
-    if (!g_glEnabled)
-        return;
-    glPointSize(size);
-    glBegin(GL_POINTS);
-    glColor3f(color.r, color.g, color.b);
-    glVertex2f(p.x, p.y);
-    glEnd();
-    glPointSize(1.0f);
+    if (g_glEnabled)
+        DrawBackend::Point(p, size, color);
 }
 
 void DebugDraw::DrawString(int x, int y, const char* format, ...)
@@ -244,5 +179,5 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...)
     if (g_recorder)
         g_recorder->Record({DrawCommand::Kind::Text, {}, {k_textColor}, 1.0f, buffer, x, y});
     if (g_glEnabled)
-        drawText(x, y, buffer);
+        DrawBackend::Text(x, y, buffer, k_textColor);
 }

@@ -43,9 +43,10 @@ class DrawRecorder
     std::vector<DrawCommand> m_commands;
 };
 
-// The immediate-mode OpenGL renderer behind the physics library's debug drawing, plus the
-// overlays and screen text the scenes draw. Until a window exists (EnableGL) it issues no GL or
-// GLUT call, so tests, tools and benchmarks can step scenes with no display at all.
+// The renderer behind the physics library's debug drawing, plus the overlays and screen text the
+// scenes draw, through the platform's GL back end (DrawBackend.h). Until a window exists
+// (EnableGL) it issues no GL or GLUT call, so tests, tools and benchmarks can step scenes with no
+// display at all.
 class DebugDraw : public b2Draw
 {
   public:

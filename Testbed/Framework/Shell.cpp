@@ -1,7 +1,8 @@
 #include "Framework/Shell.h"
 
+#include "Framework/DrawBackend.h"
+
 #include <GL/freeglut_std.h>
-#include <GL/glu.h>
 
 #include <cstdlib>
 
@@ -83,12 +84,9 @@ void Shell::ApplyProjection() const
 {
     if (!DebugDraw::GLEnabled())
         return;
-    glViewport(tx, ty, tw, th);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
     b2Vec2 lower, upper;
     ViewBounds(lower, upper);
-    gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
+    DrawBackend::SetView(tx, ty, tw, th, lower, upper);
 }
 
 b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const

@@ -21,6 +21,8 @@ constexpr int k_failure = 1;
 constexpr int k_maxFrames = 100000000;
 constexpr int k_maxRounds = 1000000;
 constexpr long k_defaultRssMarginKb = 4096;
+// 1 TiB: within a 32-bit long, as the web build's long is.
+constexpr long k_maxRssMarginKb = 1L << 30;
 
 struct Options
 {
@@ -144,7 +146,7 @@ int main(int argc, char** argv)
     app.add_option("--seed", options.seed, "Seed of the random input of --soak");
     app.add_option("--rss-margin-kb", options.rssMarginKb,
                    "Most the resident size may grow from round 10 to the last round of --soak")
-        ->check(CLI::Range(0L, 1L << 40));
+        ->check(CLI::Range(0L, k_maxRssMarginKb));
 
     try
     {

@@ -1,0 +1,340 @@
+// The web page's platform layer: the GLFW window on the page's canvas, its events translated into
+// the shell's (GLUT's codes, as the native window delivers them), the panel on ImGui's GLFW and
+// OpenGL ES 3 back ends, and a frame driver that runs one frame per display refresh.
+
+#include "Framework/Panel.h"
+#include "Framework/Shell.h"
+#include "Framework/Web/DrawBackendWebGL.h"
+
+#include <GL/freeglut_std.h>
+#include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
+#include <emscripten.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+constexpr int k_mouseButtons = 3;
+constexpr int k_keyCount = GLFW_KEY_LAST + 1;
+constexpr unsigned int k_lastAsciiCharacter = 126;
+// Two frames can carry the same timestamp in the browser; ImGui refuses a zero time step.
+constexpr float k_minDeltaTime = 1.0e-4f;
+
+Shell shell;
+GLFWwindow* window = nullptr;
+bool ended = false;
+int framesShown = 0;
+// The character each held key typed, so that its release reaches the scene as that character.
+unsigned char typedByKey[k_keyCount] = {};
+int lastPressedKey = GLFW_KEY_UNKNOWN;
+// The scene gets the mouse only for buttons pressed over the scene viewport.
+bool sceneOwnsButton[k_mouseButtons] = {};
+
+struct KeyTranslation
+{
+    int glfwKey;
+    int code;
+};
+
+const KeyTranslation k_specialKeys[] = {
+    {GLFW_KEY_F1, GLUT_KEY_F1},           {GLFW_KEY_F2, GLUT_KEY_F2},
+    {GLFW_KEY_F3, GLUT_KEY_F3},           {GLFW_KEY_F4, GLUT_KEY_F4},
+    {GLFW_KEY_F5, GLUT_KEY_F5},           {GLFW_KEY_F6, GLUT_KEY_F6},
+    {GLFW_KEY_F7, GLUT_KEY_F7},           {GLFW_KEY_F8, GLUT_KEY_F8},
+    {GLFW_KEY_F9, GLUT_KEY_F9},           {GLFW_KEY_F10, GLUT_KEY_F10},
+    {GLFW_KEY_F11, GLUT_KEY_F11},         {GLFW_KEY_F12, GLUT_KEY_F12},
+    {GLFW_KEY_LEFT, GLUT_KEY_LEFT},       {GLFW_KEY_UP, GLUT_KEY_UP},
+    {GLFW_KEY_RIGHT, GLUT_KEY_RIGHT},     {GLFW_KEY_DOWN, GLUT_KEY_DOWN},
+    {GLFW_KEY_PAGE_UP, GLUT_KEY_PAGE_UP}, {GLFW_KEY_PAGE_DOWN, GLUT_KEY_PAGE_DOWN},
+    {GLFW_KEY_HOME, GLUT_KEY_HOME},       {GLFW_KEY_END, GLUT_KEY_END},
+    {GLFW_KEY_INSERT, GLUT_KEY_INSERT},
+};
+
+// Keys that type no character in the browser but do in GLUT; space is here too, because the
+// page keeps it from scrolling, which also keeps its character from arriving.
+const KeyTranslation k_asciiKeys[] = {
+    {GLFW_KEY_ESCAPE, 27}, {GLFW_KEY_ENTER, 13},     {GLFW_KEY_KP_ENTER, 13},
+    {GLFW_KEY_TAB, 9},     {GLFW_KEY_BACKSPACE, 8},  {GLFW_KEY_DELETE, 127},
+    {GLFW_KEY_SPACE, ' '},
+};
+
+template <size_t N>
+int translate(const KeyTranslation (&table)[N], int glfwKey)
+{
+    for (const KeyTranslation& row : table)
+        if (row.glfwKey == glfwKey)
+            return row.code;
+    return 0;
+}
+
+int glutButton(int glfwButton)
+{
+    switch (glfwButton)
+    {
+    case GLFW_MOUSE_BUTTON_RIGHT:
+        return GLUT_RIGHT_BUTTON;
+    case GLFW_MOUSE_BUTTON_MIDDLE:
+        return GLUT_MIDDLE_BUTTON;
+    default:
+        return GLUT_LEFT_BUTTON;
+    }
+}
+
+int glutModifiers(int mods)
+{
+    int modifiers = 0;
+    if (mods & GLFW_MOD_SHIFT)
+        modifiers |= GLUT_ACTIVE_SHIFT;
+    if (mods & GLFW_MOD_CONTROL)
+        modifiers |= GLUT_ACTIVE_CTRL;
+    if (mods & GLFW_MOD_ALT)
+        modifiers |= GLUT_ACTIVE_ALT;
+    return modifiers;
+}
+
+// Scene names compared by their letters and digits only, so "#Top-down%20car%20race" and
+// "#topdown-car-race" both find the race.
+std::string nameKey(const char* name)
+{
+    std::string key;
+    for (const char* c = name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return key;
+}
+
+int sceneRow(const char* name)
+{
+    std::string wanted = nameKey(name);
+    for (int row = 0; shell.Entries()[row].createFunction != nullptr; ++row)
+        if (nameKey(shell.Entries()[row].name) == wanted)
+            return row;
+    return -1;
+}
+
+// The address names the running scene, so the view can be linked.
+void publishScene()
+{
+    EM_ASM({ if (Module.onScene) Module.onScene(UTF8ToString($0)); }, shell.CurrentEntry()->name);
+}
+
+void quitPage(int code)
+{
+    ended = true;
+    emscripten_cancel_main_loop();
+    EM_ASM({ if (Module.onQuit) Module.onQuit($0); }, code);
+}
+
+bool overPanel(double x)
+{
+    return x >= shell.tw;
+}
+
+bool anySceneButtonDown()
+{
+    for (bool owned : sceneOwnsButton)
+        if (owned)
+            return true;
+    return false;
+}
+
+bool imguiTakesKeys()
+{
+    return ImGui::GetIO().WantTextInput;
+}
+
+void typed(int glfwKey, unsigned char character)
+{
+    if (glfwKey >= 0 && glfwKey < k_keyCount)
+        typedByKey[glfwKey] = character;
+    if (!imguiTakesKeys())
+        shell.Keyboard(character);
+}
+
+void released(int glfwKey)
+{
+    if (glfwKey < 0 || glfwKey >= k_keyCount || typedByKey[glfwKey] == 0)
+        return;
+    shell.KeyboardUp(typedByKey[glfwKey]);
+    typedByKey[glfwKey] = 0;
+}
+
+void Key(GLFWwindow* w, int key, int scancode, int action, int mods)
+{
+    ImGui_ImplGlfw_KeyCallback(w, key, scancode, action, mods);
+    if (ended)
+        return;
+    if (action == GLFW_RELEASE)
+    {
+        released(key);
+        return;
+    }
+    lastPressedKey = key;
+    if (int special = translate(k_specialKeys, key))
+    {
+        if (!imguiTakesKeys())
+            shell.KeyboardSpecial(special);
+    }
+    else if (int ascii = translate(k_asciiKeys, key))
+        typed(key, static_cast<unsigned char>(ascii));
+}
+
+void Character(GLFWwindow* w, unsigned int character)
+{
+    ImGui_ImplGlfw_CharCallback(w, character);
+    if (ended || character > k_lastAsciiCharacter || character == ' ')
+        return;
+    typed(lastPressedKey, static_cast<unsigned char>(character));
+}
+
+void MouseButton(GLFWwindow* w, int glfwButton, int action, int mods)
+{
+    ImGui_ImplGlfw_MouseButtonCallback(w, glfwButton, action, mods);
+    if (ended || glfwButton >= k_mouseButtons)
+        return;
+    double x, y;
+    glfwGetCursorPos(w, &x, &y);
+    int button = glutButton(glfwButton);
+    if (action == GLFW_PRESS)
+        sceneOwnsButton[button] = !overPanel(x);
+    if (!sceneOwnsButton[button])
+        return;
+    if (action == GLFW_RELEASE)
+        sceneOwnsButton[button] = false;
+    shell.Mouse(button, action == GLFW_PRESS ? GLUT_DOWN : GLUT_UP, glutModifiers(mods),
+                static_cast<int>(x), static_cast<int>(y));
+}
+
+void CursorPosition(GLFWwindow*, double x, double y)
+{
+    if (!ended && anySceneButtonDown())
+        shell.MouseMotion(static_cast<int>(x), static_cast<int>(y));
+}
+
+// The browser reports the wheel in pixels, positive downwards; GLUT reports one step per notch,
+// positive upwards.
+void Scroll(GLFWwindow* w, double, double dy)
+{
+    int direction = dy < 0.0 ? 1 : (dy > 0.0 ? -1 : 0);
+    ImGui_ImplGlfw_ScrollCallback(w, 0.0, direction);
+    double x, y;
+    glfwGetCursorPos(w, &x, &y);
+    if (!ended && direction != 0 && !overPanel(x))
+        shell.MouseWheel(direction);
+}
+
+void WindowSize(GLFWwindow*, int width, int height)
+{
+    DrawBackendWebGL::SetWindowSize(width, height);
+    shell.Resize(width, height);
+}
+
+void drawPanelFrame()
+{
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    if (!(io.DeltaTime > 0.0f))
+        io.DeltaTime = k_minDeltaTime;
+    ImGui::NewFrame();
+    DrawPanel(shell);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Frame()
+{
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    shell.RunFrame();
+    DrawBackendWebGL::Flush();
+    drawPanelFrame();
+    ++framesShown;
+    int shown = shell.testIndex;
+    shell.SwitchSceneIfSelected();
+    if (shell.testIndex != shown)
+        publishScene();
+}
+
+bool openWindow()
+{
+    if (!glfwInit())
+        return false;
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    char title[32];
+    std::snprintf(title, sizeof(title), "Box2D Version %d.%d.%d", b2_version.major,
+                  b2_version.minor, b2_version.revision);
+    window = glfwCreateWindow(shell.width, shell.height, title, nullptr, nullptr);
+    if (window == nullptr)
+        return false;
+    glfwMakeContextCurrent(window);
+    return DrawBackendWebGL::Init();
+}
+
+void listen()
+{
+    glfwSetKeyCallback(window, Key);
+    glfwSetCharCallback(window, Character);
+    glfwSetMouseButtonCallback(window, MouseButton);
+    glfwSetCursorPosCallback(window, CursorPosition);
+    glfwSetScrollCallback(window, Scroll);
+    glfwSetWindowSizeCallback(window, WindowSize);
+}
+
+void initImGui()
+{
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui_ImplGlfw_InitForOpenGL(window, false);
+    ImGui_ImplOpenGL3_Init("#version 300 es");
+}
+} // namespace
+
+// Frames drawn since the page started, for the page's frame-rate benchmark.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_frame_count()
+{
+    return framesShown;
+}
+
+// Switches to the scene the address names (on the next frame); unknown names change nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void testbed_select_scene(const char* name)
+{
+    int row = sceneRow(name);
+    if (row >= 0)
+        shell.testSelection = row;
+}
+
+// Arguments: the name of the scene to start with, from the page's address.
+int main(int argc, char** argv)
+{
+    shell.SetQuitFunction(quitPage);
+    if (argc > 1)
+        shell.testIndex = b2Max(sceneRow(argv[1]), 0);
+    shell.Start();
+    if (!openWindow())
+    {
+        std::printf("testbed: this browser gives no WebGL2 context\n");
+        EM_ASM({ if (Module.onNoWebGL2) Module.onNoWebGL2(); });
+        return 1;
+    }
+    DebugDraw::EnableGL(true);
+    listen();
+    initImGui();
+    WindowSize(window, shell.width, shell.height);
+    publishScene();
+    emscripten_set_main_loop(Frame, 0, true);
+    return 0;
+}

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Builds the application for the browser into build-web/site/ and serves that folder on
+# 127.0.0.1, printing the URL. Installs emscripten, chromium (for the web tests) and the font
+# the page's text is rasterised from when missing; fetches the physics, panel and JSON libraries
+# as Debian source packages at the versions the native build uses, into a cache the build reuses.
+# Usage: scripts/web.sh [--build-only] [--port PORT]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+web_build="${WEB_BUILD_DIR:-$root/build-web}"
+cache="$web_build/sources"
+port=8019
+serve=1
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-only) serve=0 ;;
+    --port) port="$2"; shift ;;
+    *) echo "usage: scripts/web.sh [--build-only] [--port PORT]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+packages=(emscripten chromium python3 fonts-dejavu-core libcli11-dev g++ cmake xz-utils)
+font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+box2d_version=2.4.1-3
+imgui_version=1.86+ds-1
+jsoncpp_version=1.9.5-4
+debian_sources="deb-src http://deb.debian.org/debian bookworm main"
+
+install_packages() {
+  local missing=()
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends "${missing[@]}"
+}
+
+# Downloads the three source packages with a sources list of our own, so the machine's apt
+# configuration and package lists stay as they are.
+fetch_sources() {
+  local apt="$cache/apt"
+  mkdir -p "$apt/lists/partial" "$apt/archives"
+  echo "$debian_sources" >"$apt/sources.list"
+  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt")
+  apt-get "${options[@]}" update -qq
+  (cd "$apt/archives" && apt-get "${options[@]}" source --download-only -qq \
+    "box2d=$box2d_version" "imgui=$imgui_version" "libjsoncpp=$jsoncpp_version")
+}
+
+# Keeps only what the web build compiles: the physics library itself (its CMake files, headers
+# and sources; the package's demo programs and tests are never unpacked), the panel's core and
+# the two back ends the page uses, and what JsonCpp's amalgamation script reads.
+unpack_sources() {
+  local archives="$cache/apt/archives"
+  rm -rf "$cache/box2d" "$cache/imgui" "$cache/jsoncpp"
+  mkdir -p "$cache/box2d" "$cache/imgui" "$cache/jsoncpp"
+  tar -xzf "$archives/box2d_2.4.1.orig.tar.gz" -C "$cache/box2d" --strip-components=1 \
+    box2d-2.4.1/CMakeLists.txt box2d-2.4.1/src box2d-2.4.1/include
+  tar -xJf "$archives/imgui_1.86+ds.orig.tar.xz" -C "$cache/imgui" --strip-components=1 \
+    --no-wildcards-match-slash \
+    --wildcards 'imgui-1.86/*.cpp' 'imgui-1.86/*.h' 'imgui-1.86/LICENSE.txt' \
+    'imgui-1.86/backends/imgui_impl_glfw.*' 'imgui-1.86/backends/imgui_impl_opengl3*'
+  rm -f "$cache/imgui/imgui_demo.cpp"
+  tar -xzf "$archives/libjsoncpp_1.9.5.orig.tar.gz" -C "$cache/jsoncpp" --strip-components=1 \
+    jsoncpp-1.9.5/amalgamate.py jsoncpp-1.9.5/LICENSE jsoncpp-1.9.5/include \
+    jsoncpp-1.9.5/src/lib_json
+  (cd "$cache/jsoncpp" && python3 amalgamate.py -s dist/jsoncpp.cpp >/dev/null)
+}
+
+prepare_sources() {
+  local stamp="$cache/ready-$box2d_version-$imgui_version-$jsoncpp_version"
+  [ -f "$stamp" ] && return
+  fetch_sources
+  unpack_sources
+  touch "$stamp"
+}
+
+# The scene text's 8 x 13 bitmap font, rasterised from a monospaced font on the machine.
+make_font() {
+  local generated="$web_build/generated"
+  mkdir -p "$generated"
+  [ "$generated/BitmapFont.inc" -nt "$root/tools/bitmapfont/main.cpp" ] && return
+  g++ -std=c++17 -O1 -Wall -Wextra -I"$cache/imgui" "$root/tools/bitmapfont/main.cpp" \
+    -o "$web_build/bitmapfont"
+  "$web_build/bitmapfont" "$font" >"$generated/BitmapFont.inc.tmp"
+  mv "$generated/BitmapFont.inc.tmp" "$generated/BitmapFont.inc"
+}
+
+build_site() {
+  # The machine's node does not search Debian's JavaScript modules, which emscripten needs.
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S "$root/web" -B "$web_build/cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DWEB_SOURCES_DIR="$cache" -DWEB_GENERATED_DIR="$web_build/generated" \
+    -DWEB_SITE_DIR="$web_build/site" >/dev/null
+  cmake --build "$web_build/cmake" -j "${WEB_JOBS:-8}"
+}
+
+install_packages
+prepare_sources
+make_font
+build_site
+echo "web build: $web_build/site"
+[ "$serve" -eq 1 ] || exit 0
+
+echo "Serving http://127.0.0.1:$port/ (Ctrl+C stops)"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web_build/site"
