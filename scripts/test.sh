@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test; then builds the whole project again with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs every test there too, where any report fails the test.
+# The web build (scripts/web.sh) is made first, so that its tests run in both passes.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 asan_build="${SANITIZE_BUILD_DIR:-$root/build-asan}"
 
 "$root/scripts/build.sh"
+"$root/scripts/web.sh" --build-only
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 BUILD_DIR="$asan_build" "$root/scripts/build.sh" -DTESTBED_SANITIZE=ON

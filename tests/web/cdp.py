@@ -15,7 +15,7 @@ import subprocess
 import tempfile
 import threading
 import time
-import zlib
+import urllib.parse
 
 WINDOW_WIDTH = 1152
 WINDOW_HEIGHT = 720
@@ -126,62 +126,47 @@ class WebSocket:
 
 
 def read_png(data):
-    """Width, height and rows of RGB(A) pixels of an 8-bit PNG (what Chromium captures)."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ProtocolError("not a PNG")
-    position, chunks, header = 8, [], None
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks.append(body)
-        position += 12 + length
-    width, height, depth, colour = header[0], header[1], header[2], header[3]
-    if depth != 8 or colour not in (2, 6):
-        raise ProtocolError("unexpected PNG format")
-    channels = 4 if colour == 6 else 3
-    raw = zlib.decompress(b"".join(chunks))
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - channels] if x >= channels else 0
-            up = previous[x]
-            corner = previous[x - channels] if x >= channels else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + ((left + up) >> 1)) & 0xFF
-            elif kind == 4:
-                estimate = left + up - corner
-                pa, pb, pc = abs(estimate - left), abs(estimate - up), abs(estimate - corner)
-                best = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
-                line[x] = (line[x] + best) & 0xFF
-        rows.append(bytes(line))
-        previous = line
-    return Picture(width, height, channels, rows)
+    """The pixels of a PNG, decoded by ImageMagick (the window tests' tool) into RGB rows."""
+    raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=data,
+                         capture_output=True, check=True).stdout
+    size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=data,
+                          capture_output=True, check=True).stdout.split()
+    width, height = int(size[0]), int(size[1])
+    return Picture(width, height, [raw[y * width * 3:(y + 1) * width * 3] for y in range(height)])
 
 
 class Picture:
-    def __init__(self, width, height, channels, rows):
-        self.width, self.height, self.channels, self.rows = width, height, channels, rows
+    """RGB rows of a screenshot and the measures the tests take of regions (x, y, w, h)."""
+
+    def __init__(self, width, height, rows):
+        self.width, self.height, self.rows = width, height, rows
 
     def pixel(self, x, y):
-        start = x * self.channels
-        return tuple(self.rows[y][start:start + 3])
+        return tuple(self.rows[y][3 * x:3 * x + 3])
 
-    def count(self, predicate, left=0, top=0, right=None, bottom=None):
-        """How many pixels in the rectangle satisfy predicate((r, g, b))."""
-        right = self.width if right is None else right
-        bottom = self.height if bottom is None else bottom
-        return sum(1 for y in range(top, bottom) for x in range(left, right)
-                   if predicate(self.pixel(x, y)))
+    def pixels(self, region):
+        x, y, w, h = region
+        for row in range(y, min(y + h, self.height)):
+            line = self.rows[row][3 * x:3 * min(x + w, self.width)]
+            for column, colour in enumerate(zip(line[0::3], line[1::3], line[2::3])):
+                yield x + column, row, colour
+
+    def count(self, region, colour):
+        """Pixels of exactly this colour."""
+        return sum(1 for _, _, c in self.pixels(region) if c == colour)
+
+    def box(self, region, matches):
+        """(left, top, right, bottom) of the pixels for which matches(colour), or None."""
+        points = [(x, y) for x, y, c in self.pixels(region) if matches(c)]
+        if not points:
+            return None
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        return min(xs), min(ys), max(xs), max(ys)
+
+    def changed(self, other, region):
+        """Pixels that differ from another picture of the same size."""
+        return sum(1 for (_, _, a), (_, _, b) in zip(self.pixels(region), other.pixels(region))
+                   if a != b)
 
 
 class Browser:
@@ -388,3 +373,28 @@ class Browser:
             self.process.wait()
         self.socket.close()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class TestbedPage:
+    """The application's page in a browser: opening scenes by address, frames and pictures."""
+
+    def __init__(self, browser, site_url):
+        self.browser, self.site_url = browser, site_url
+
+    def open(self, scene=None, add_script=None):
+        address = self.site_url + ("#" + urllib.parse.quote(scene) if scene else "")
+        # A page of its own each time: a new address differing only in its hash would not load.
+        self.browser.open("about:blank")
+        self.browser.wait_for("location.href === 'about:blank'")
+        self.browser.open(address, add_script)
+        self.browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && "
+                              "Module._testbed_frame_count() > 20")
+
+    def frames(self):
+        return self.browser.evaluate("Module._testbed_frame_count()")
+
+    def scene(self):
+        return urllib.parse.unquote(self.browser.evaluate("location.hash").lstrip("#"))
+
+    def picture(self):
+        return read_png(self.browser.screenshot())
