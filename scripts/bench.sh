@@ -2,6 +2,7 @@
 # Installs, builds and runs every benchmark: the headless cost of a frame of every scene against
 # its physics step (plain and under stress loads), then the frames per second the real window
 # shows in every scene under Xvfb. FRAME_RATE_SECONDS sets the time per scene (default 20).
+# Last the web build's size and frame rate in headless Chromium (WEB_FRAME_RATE_SECONDS, 10).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$root/build}"
@@ -15,3 +16,9 @@ echo "== Headless frame against the physics step inside it (1000 frames after 30
 echo
 echo "== Frames shown per second by the real window under Xvfb"
 "$root/bench/scenes/frame_rate.sh" "${FRAME_RATE_SECONDS:-20}"
+
+echo
+echo "== The web build: transfer size and frames shown per second in headless Chromium"
+"$root/scripts/web.sh" --build-only >/dev/null
+python3 "$root/bench/web/web_bench.py" "${WEB_BUILD_DIR:-$root/build-web}/site" \
+  "${WEB_FRAME_RATE_SECONDS:-10}"
