@@ -153,8 +153,7 @@ void DebugDraw::DrawTransform(const b2Transform& xf)
 {
     b2Vec2 xAxisEnd = xf.p + k_axisScale * xf.q.GetXAxis();
     b2Vec2 yAxisEnd = xf.p + k_axisScale * xf.q.GetYAxis();
-    record(DrawCommand::Kind::Transform, {xf.p, xAxisEnd, yAxisEnd},
-           {k_xAxisColor, k_yAxisColor});
+    record(DrawCommand::Kind::Transform, {xf.p, xAxisEnd, yAxisEnd}, {k_xAxisColor, k_yAxisColor});
     if (!g_glEnabled)
         return;
     DrawBackend::Segment(xf.p, k_xAxisColor, xAxisEnd, k_xAxisColor);

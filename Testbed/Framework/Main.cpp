@@ -1,3 +1,4 @@
+#include "Framework/MouseRouting.h"
 #include "Framework/Panel.h"
 #include "Framework/Shell.h"
 
@@ -13,7 +14,7 @@
 namespace
 {
 constexpr int k_titleSize = 32;
-constexpr int k_mouseButtons = 3;
+constexpr int k_mouseButtons = MouseRouting::k_buttons;
 
 Shell shell;
 int mainWindow = 0;
@@ -52,20 +53,11 @@ struct ButtonLatch
     int releaseY = 0;
 };
 ButtonLatch latches[k_mouseButtons];
-// The scene gets the mouse only for buttons pressed over the scene viewport.
-bool sceneOwnsButton[k_mouseButtons] = {};
+MouseRouting mouseRouting;
 
 bool overPanel(int x)
 {
     return x >= shell.tw;
-}
-
-bool anySceneButtonDown()
-{
-    for (bool owned : sceneOwnsButton)
-        if (owned)
-            return true;
-    return false;
 }
 
 void Exit(int code)
@@ -175,21 +167,14 @@ void imguiMouse(int button, int state, int x, int y)
 void Mouse(int button, int state, int x, int y)
 {
     imguiMouse(button, state, x, y);
-    if (button >= k_mouseButtons)
-        return;
-    if (state == GLUT_DOWN)
-        sceneOwnsButton[button] = !overPanel(x);
-    if (!sceneOwnsButton[button])
-        return;
-    if (state == GLUT_UP)
-        sceneOwnsButton[button] = false;
-    shell.Mouse(button, state, glutGetModifiers(), x, y);
+    if (mouseRouting.ToScene(button, state == GLUT_DOWN, x, shell.tw))
+        shell.Mouse(button, state, glutGetModifiers(), x, y);
 }
 
 void MouseMotion(int x, int y)
 {
     ImGui_ImplGLUT_MotionFunc(x, y);
-    if (anySceneButtonDown())
+    if (mouseRouting.SceneHoldsButton())
         shell.MouseMotion(x, y);
 }
 

@@ -49,7 +49,8 @@ void printGlyph(const stbtt_fontinfo& font, float scale, int codepoint)
         for (int column = 0; column < k_cellWidth; ++column)
         {
             int x = column - left;
-            if (y >= 0 && y < height && x >= 0 && x < width && coverage[y * width + x] >= k_threshold)
+            if (y >= 0 && y < height && x >= 0 && x < width &&
+                coverage[y * width + x] >= k_threshold)
                 bits |= 0x80u >> column;
         }
         std::printf("0x%02x%s", bits, row + 1 < k_cellHeight ? ", " : "");

@@ -4,8 +4,8 @@
 // text is the 8 x 13 bitmap font drawn pixel by pixel where the native window's raster position
 // puts it.
 
-#include "Framework/DrawBackend.h"
 #include "Framework/Web/DrawBackendWebGL.h"
+#include "Framework/DrawBackend.h"
 
 #include <GLES3/gl3.h>
 
@@ -144,9 +144,9 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
             for (int row = 0; row < k_glyphHeight; ++row)
                 for (int column = 0; column < k_glyphWidth; ++column)
                     if (rows[row] & (0x80u >> column))
-                        g_text.push_back(vertex(
-                            b2Vec2(left + column + 0.5f, baseline + k_glyphBaselineRow - row + 0.5f),
-                            color));
+                        g_text.push_back(vertex(b2Vec2(left + column + 0.5f,
+                                                       baseline + k_glyphBaselineRow - row + 0.5f),
+                                                color));
         }
         left += k_glyphWidth;
     }

@@ -2,6 +2,7 @@
 // the shell's (GLUT's codes, as the native window delivers them), the panel on ImGui's GLFW and
 // OpenGL ES 3 back ends, and a frame driver that runs one frame per display refresh.
 
+#include "Framework/MouseRouting.h"
 #include "Framework/Panel.h"
 #include "Framework/Shell.h"
 #include "Framework/Web/DrawBackendWebGL.h"
@@ -20,7 +21,6 @@
 
 namespace
 {
-constexpr int k_mouseButtons = 3;
 constexpr int k_keyCount = GLFW_KEY_LAST + 1;
 constexpr unsigned int k_lastAsciiCharacter = 126;
 // Two frames can carry the same timestamp in the browser; ImGui refuses a zero time step.
@@ -33,8 +33,7 @@ int framesShown = 0;
 // The character each held key typed, so that its release reaches the scene as that character.
 unsigned char typedByKey[k_keyCount] = {};
 int lastPressedKey = GLFW_KEY_UNKNOWN;
-// The scene gets the mouse only for buttons pressed over the scene viewport.
-bool sceneOwnsButton[k_mouseButtons] = {};
+MouseRouting mouseRouting;
 
 struct KeyTranslation
 {
@@ -59,13 +58,11 @@ const KeyTranslation k_specialKeys[] = {
 // Keys that type no character in the browser but do in GLUT; space is here too, because the
 // page keeps it from scrolling, which also keeps its character from arriving.
 const KeyTranslation k_asciiKeys[] = {
-    {GLFW_KEY_ESCAPE, 27}, {GLFW_KEY_ENTER, 13},     {GLFW_KEY_KP_ENTER, 13},
-    {GLFW_KEY_TAB, 9},     {GLFW_KEY_BACKSPACE, 8},  {GLFW_KEY_DELETE, 127},
-    {GLFW_KEY_SPACE, ' '},
+    {GLFW_KEY_ESCAPE, 27},   {GLFW_KEY_ENTER, 13},   {GLFW_KEY_KP_ENTER, 13}, {GLFW_KEY_TAB, 9},
+    {GLFW_KEY_BACKSPACE, 8}, {GLFW_KEY_DELETE, 127}, {GLFW_KEY_SPACE, ' '},
 };
 
-template <size_t N>
-int translate(const KeyTranslation (&table)[N], int glfwKey)
+template <size_t N> int translate(const KeyTranslation (&table)[N], int glfwKey)
 {
     for (const KeyTranslation& row : table)
         if (row.glfwKey == glfwKey)
@@ -121,27 +118,29 @@ int sceneRow(const char* name)
 // The address names the running scene, so the view can be linked.
 void publishScene()
 {
-    EM_ASM({ if (Module.onScene) Module.onScene(UTF8ToString($0)); }, shell.CurrentEntry()->name);
+    EM_ASM(
+        {
+            if (Module.onScene)
+                Module.onScene(UTF8ToString($0));
+        },
+        shell.CurrentEntry()->name);
 }
 
 void quitPage(int code)
 {
     ended = true;
     emscripten_cancel_main_loop();
-    EM_ASM({ if (Module.onQuit) Module.onQuit($0); }, code);
+    EM_ASM(
+        {
+            if (Module.onQuit)
+                Module.onQuit($0);
+        },
+        code);
 }
 
 bool overPanel(double x)
 {
     return x >= shell.tw;
-}
-
-bool anySceneButtonDown()
-{
-    for (bool owned : sceneOwnsButton)
-        if (owned)
-            return true;
-    return false;
 }
 
 bool imguiTakesKeys()
@@ -196,24 +195,20 @@ void Character(GLFWwindow* w, unsigned int character)
 void MouseButton(GLFWwindow* w, int glfwButton, int action, int mods)
 {
     ImGui_ImplGlfw_MouseButtonCallback(w, glfwButton, action, mods);
-    if (ended || glfwButton >= k_mouseButtons)
+    if (ended || glfwButton >= MouseRouting::k_buttons)
         return;
     double x, y;
     glfwGetCursorPos(w, &x, &y);
     int button = glutButton(glfwButton);
-    if (action == GLFW_PRESS)
-        sceneOwnsButton[button] = !overPanel(x);
-    if (!sceneOwnsButton[button])
-        return;
-    if (action == GLFW_RELEASE)
-        sceneOwnsButton[button] = false;
-    shell.Mouse(button, action == GLFW_PRESS ? GLUT_DOWN : GLUT_UP, glutModifiers(mods),
-                static_cast<int>(x), static_cast<int>(y));
+    bool down = action == GLFW_PRESS;
+    if (mouseRouting.ToScene(button, down, static_cast<int>(x), shell.tw))
+        shell.Mouse(button, down ? GLUT_DOWN : GLUT_UP, glutModifiers(mods), static_cast<int>(x),
+                    static_cast<int>(y));
 }
 
 void CursorPosition(GLFWwindow*, double x, double y)
 {
-    if (!ended && anySceneButtonDown())
+    if (!ended && mouseRouting.SceneHoldsButton())
         shell.MouseMotion(static_cast<int>(x), static_cast<int>(y));
 }
 
@@ -327,7 +322,10 @@ int main(int argc, char** argv)
     if (!openWindow())
     {
         std::printf("testbed: this browser gives no WebGL2 context\n");
-        EM_ASM({ if (Module.onNoWebGL2) Module.onNoWebGL2(); });
+        EM_ASM({
+            if (Module.onNoWebGL2)
+                Module.onNoWebGL2();
+        });
         return 1;
     }
     DebugDraw::EnableGL(true);
