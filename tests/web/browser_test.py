@@ -132,6 +132,26 @@ def panel_answers_clicks(page):
            "the chosen scene's title is not shown")
 
 
+def laptop_screen(page):
+    """In a window smaller than the canvas the page shows all of it, scaled down, and clicks
+    land on the controls under the pointer."""
+    browser = page.browser
+    page.open("Buoyancy")
+    browser.set_viewport(1024, 600)
+    browser.pump(0.3)
+    left, top, width, height = browser.canvas_box()
+    expect(left >= 0 and top >= 0 and left + width <= 1024 and top + height <= 600,
+           "the canvas (%d, %d, %d x %d) does not fit a 1024 x 600 window" %
+           (left, top, width, height))
+    expect(abs(width / height - 1.6) < 0.01, "the canvas lost its proportions")
+    browser.click(*STATISTICS_BOX)
+    browser.pump(0.4)
+    browser.set_viewport(cdp.WINDOW_WIDTH + 32, cdp.WINDOW_HEIGHT + 160)
+    browser.pump(0.3)
+    expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > 100,
+           "a click on Statistics in the scaled page showed no statistics")
+
+
 def common_keys(page):
     """Bracket keys switch scenes (and the address), z zooms to its limit, the wheel zooms on,
     a right drag pans with the cursor, p pauses."""
@@ -287,10 +307,21 @@ def hovercar_moves(page):
 
 
 def platform_game_walks(page):
+    """d walks the player right while it is held, and no further once it is let go, until the
+    solid side of a wall stops it."""
     browser = page.browser
     page.open("One-way walls example")
     player_area = (203, 520, 190, 120)
-    start = page.picture().box(player_area, is_body)
+    browser.key_down("d")
+    browser.pump(0.3)
+    browser.key_up("d")
+    browser.pump(0.3)
+    released = page.picture().box(player_area, is_body)
+    browser.pump(0.5)
+    later = page.picture().box(player_area, is_body)
+    expect(released == later, "the player walked on after d was let go: %s, then %s" %
+           (released, later))
+    start = later
     hold(browser, "d", 2.0)
     walked = page.picture().box(player_area, is_body)
     expect(walked[0] - start[0] > 60, "d moved the player from x = %d to x = %d" %
@@ -342,7 +373,7 @@ def no_webgl2_message(page):
            "the application was started without WebGL2")
 
 
-CHECKS = [scenes_open_by_address, panel_answers_clicks, common_keys, mouse_drags_and_bombs,
+CHECKS = [scenes_open_by_address, panel_answers_clicks, laptop_screen, common_keys, mouse_drags_and_bombs,
           race_drives, sticky_fires, trajectories_speed, conveyor_drives, hovercar_moves,
           platform_game_walks, boat_sprays, escape_ends]
 

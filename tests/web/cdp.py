@@ -194,8 +194,11 @@ class Browser:
         self.console = []
         for domain in ("Page", "Runtime", "Log"):
             self.page(domain + ".enable")
-        self.page("Emulation.setDeviceMetricsOverride", width=WINDOW_WIDTH + 32,
-                  height=WINDOW_HEIGHT + 160, deviceScaleFactor=1, mobile=False)
+        self.set_viewport(WINDOW_WIDTH + 32, WINDOW_HEIGHT + 160)
+
+    def set_viewport(self, width, height):
+        self.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=False)
 
     def _devtools_address(self):
         deadline = time.time() + 60
@@ -282,11 +285,14 @@ class Browser:
             self.pump(0.1)
         raise ProtocolError("timed out waiting for " + expression)
 
+    def canvas_box(self):
+        """The canvas's left, top, width and height in the page's CSS pixels."""
+        return self.evaluate("(() => { const r = document.getElementById('canvas')"
+                             ".getBoundingClientRect(); return [r.left, r.top, r.width, "
+                             "r.height]; })()")
+
     def canvas_origin(self):
-        """The canvas's top-left corner in the page's CSS pixels."""
-        box = self.evaluate("(() => { const r = document.getElementById('canvas')"
-                            ".getBoundingClientRect(); return [r.left, r.top]; })()")
-        return box[0], box[1]
+        return tuple(self.canvas_box()[:2])
 
     def key(self, key, hold=0.0):
         """Presses and releases a key as a user would: key down (with its character), then up.
@@ -323,9 +329,11 @@ class Browser:
         return params
 
     def mouse(self, kind, x, y, button="left", modifiers=0, buttons=None):
-        """A mouse event at window pixel (x, y) of the canvas."""
-        left, top = self.canvas_origin()
-        params = {"type": kind, "x": left + x, "y": top + y, "modifiers": modifiers}
+        """A mouse event at drawing pixel (x, y) of the canvas, wherever and however large the
+        page shows it."""
+        left, top, width, height = self.canvas_box()
+        params = {"type": kind, "x": left + x * width / WINDOW_WIDTH,
+                  "y": top + y * height / WINDOW_HEIGHT, "modifiers": modifiers}
         if kind in ("mousePressed", "mouseReleased"):
             params.update(button=button, clickCount=1)
         if buttons is not None:
@@ -350,8 +358,9 @@ class Browser:
         self.mouse("mouseReleased", *end, button=button, modifiers=modifiers)
 
     def wheel(self, x, y, delta_y):
-        left, top = self.canvas_origin()
-        self.page("Input.dispatchMouseEvent", type="mouseWheel", x=left + x, y=top + y,
+        left, top, width, height = self.canvas_box()
+        self.page("Input.dispatchMouseEvent", type="mouseWheel",
+                  x=left + x * width / WINDOW_WIDTH, y=top + y * height / WINDOW_HEIGHT,
                   deltaX=0, deltaY=delta_y)
 
     def screenshot(self):
