@@ -4,8 +4,8 @@
 #include "Framework/Test.h"
 
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
-// apart from the window itself, so the same rules run under GLUT, in the headless runner and in
-// tests. Window pixel coordinates have y growing downwards.
+// apart from the window itself, so the same rules run under GLUT, on the web page, in the headless
+// runner and in tests. Window pixel coordinates have y growing downwards.
 class Shell
 {
   public:
