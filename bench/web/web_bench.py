@@ -1,6 +1,7 @@
 """The web build's transfer size (every file of the site gzipped) and the frames the page shows
 per second in every scene over SECONDS in headless Chromium, next to the display's
-requestAnimationFrame rate, measured over the same time on an empty page.
+requestAnimationFrame rate, measured over the same time on an empty page, and the milliseconds
+a frame spends stepping and drawing its scene (before WebGL draws the batches).
 Usage: web_bench.py SITE_DIR [SECONDS]"""
 
 import gzip
@@ -23,6 +24,17 @@ def rate(browser, count_expression, seconds):
     browser.pump(seconds)
     last = browser.evaluate(count_expression)
     return (last - first) / (time.monotonic() - start)
+
+
+def page_rates(browser, seconds):
+    """Frames per second and milliseconds of scene work per frame."""
+    totals = "[Module._testbed_frame_count(), Module._testbed_scene_milliseconds()]"
+    start = time.monotonic()
+    frames0, busy0 = browser.evaluate(totals)
+    browser.pump(seconds)
+    frames1, busy1 = browser.evaluate(totals)
+    frames = frames1 - frames0
+    return frames / (time.monotonic() - start), (busy1 - busy0) / max(frames, 1)
 
 
 def transfer_sizes(site):
@@ -48,7 +60,7 @@ def frame_rates(site, seconds):
         for name in browser_scene_names(page):
             page.open(name)
             browser.pump(SETTLE_SECONDS)
-            rows.append((name, rate(browser, "Module._testbed_frame_count()", seconds)))
+            rows.append((name,) + page_rates(browser, seconds))
     finally:
         browser.close()
         server.close()
@@ -81,10 +93,10 @@ def main():
     display, rows = frame_rates(site, seconds)
     print("Display (requestAnimationFrame on an empty page): %.2f frames/s" % display)
     print()
-    print("| Scene | frames/s | share of the display's rate |")
-    print("|---|---|---|")
-    for name, fps in rows:
-        print("| %s | %.2f | %.1f %% |" % (name, fps, 100.0 * fps / display))
+    print("| Scene | frames/s | share of the display's rate | scene ms a frame |")
+    print("|---|---|---|---|")
+    for name, fps, busy in rows:
+        print("| %s | %.2f | %.1f %% | %.2f |" % (name, fps, 100.0 * fps / display, busy))
 
 
 if __name__ == "__main__":

@@ -30,6 +30,9 @@ Shell shell;
 GLFWwindow* window = nullptr;
 bool ended = false;
 int framesShown = 0;
+// Spent stepping and drawing the scenes of the frames shown, before WebGL draws the batches, for
+// the benchmark: the browser's own share of a frame (the GL work, compositing) is not in it.
+double sceneMilliseconds = 0.0;
 // The character each held key typed, so that its release reaches the scene as that character.
 unsigned char typedByKey[k_keyCount] = {};
 int lastPressedKey = GLFW_KEY_UNKNOWN;
@@ -248,14 +251,16 @@ void Frame()
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    double start = emscripten_get_now();
     shell.RunFrame();
+    sceneMilliseconds += emscripten_get_now() - start;
     DrawBackendWebGL::Flush();
     drawPanelFrame();
-    ++framesShown;
     int shown = shell.testIndex;
     shell.SwitchSceneIfSelected();
     if (shell.testIndex != shown)
         publishScene();
+    ++framesShown;
 }
 
 bool openWindow()
@@ -298,10 +303,16 @@ void initImGui()
 }
 } // namespace
 
-// Frames drawn since the page started, for the page's frame-rate benchmark.
+// Frames drawn since the page started, and the milliseconds spent stepping and drawing their
+// scenes, for the page's benchmark.
 extern "C" EMSCRIPTEN_KEEPALIVE int testbed_frame_count()
 {
     return framesShown;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double testbed_scene_milliseconds()
+{
+    return sceneMilliseconds;
 }
 
 // Switches to the scene the address names (on the next frame); unknown names change nothing.
