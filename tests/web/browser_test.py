@@ -73,7 +73,7 @@ def scenes_open_by_address(page):
     editing the address switches the running page to that scene."""
     for name in SCENES:
         page.open(name)
-        page.browser.pump(0.5)
+        page.wait(0.5)
         picture = page.picture()
         width = title_width(picture)
         expect(8 * len(name) - 8 <= width <= 8 * len(name),
@@ -85,7 +85,7 @@ def scenes_open_by_address(page):
         expect(page.scene() == name, "%s: the address became '%s'" % (name, page.scene()))
         expect(name in page.browser.evaluate("document.title"), "%s: not in the page title" % name)
     page.browser.evaluate("location.hash = '#Trajectories'")
-    page.browser.pump(0.5)
+    page.wait(0.5)
     expect(title_width(page.picture()) >= 8 * len("Trajectories") - 8,
            "editing the address to #Trajectories did not switch to it")
     page.open("topdown-car-race")
@@ -102,31 +102,31 @@ def panel_answers_clicks(page):
     before = page.picture()
     expect(before.count(TEXT_LINES_REGION, TEXT_COLOUR) < 20, "text lines before Statistics")
     browser.click(*STATISTICS_BOX)
-    browser.pump(0.4)
+    page.wait(0.4)
     expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > 100,
            "a click on Statistics showed no statistics")
     browser.click(*STATISTICS_BOX)
 
     browser.click(*PAUSE_BUTTON)
-    browser.pump(0.3)
+    page.wait(0.3)
     paused = page.picture()
-    browser.pump(0.5)
+    page.wait(0.5)
     expect(paused.changed(page.picture(), (0, 40, 952, 680)) == 0, "Pause did not stop the scene")
     browser.click(*PAUSE_BUTTON)
-    browser.pump(0.5)
+    page.wait(0.5)
     expect(paused.changed(page.picture(), (0, 40, 952, 680)) > 0, "Pause did not resume")
 
     browser.click(*AABBS_BOX)
-    browser.pump(0.3)
+    page.wait(0.3)
     boxes = page.picture().count(SCENE_REGION, AABB_COLOUR)
     expect(boxes > 200, "ticking AABBs drew %d pixels of bounding boxes" % boxes)
     browser.click(*AABBS_BOX)
 
     browser.click(*SCENE_LIST)
-    browser.pump(0.3)
+    page.wait(0.3)
     row = SCENES.index("Top-down car race")
     browser.click(1000, FIRST_LIST_ROW_Y + LIST_ROW_HEIGHT * row)
-    browser.pump(0.5)
+    page.wait(0.5)
     expect(page.scene() == "Top-down car race", "the list chose '%s'" % page.scene())
     expect(title_width(page.picture()) > 8 * len("Top-down car race") - 8,
            "the chosen scene's title is not shown")
@@ -138,16 +138,16 @@ def laptop_screen(page):
     browser = page.browser
     page.open("Buoyancy")
     browser.set_viewport(1024, 600)
-    browser.pump(0.3)
+    page.wait(0.3)
     left, top, width, height = browser.canvas_box()
     expect(left >= 0 and top >= 0 and left + width <= 1024 and top + height <= 600,
            "the canvas (%d, %d, %d x %d) does not fit a 1024 x 600 window" %
            (left, top, width, height))
     expect(abs(width / height - 1.6) < 0.01, "the canvas lost its proportions")
     browser.click(*STATISTICS_BOX)
-    browser.pump(0.4)
+    page.wait(0.4)
     browser.set_viewport(cdp.WINDOW_WIDTH + 32, cdp.WINDOW_HEIGHT + 160)
-    browser.pump(0.3)
+    page.wait(0.3)
     expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > 100,
            "a click on Statistics in the scaled page showed no statistics")
 
@@ -158,29 +158,29 @@ def common_keys(page):
     browser = page.browser
     page.open("Buoyancy")
     browser.key("[")
-    browser.pump(0.4)
+    page.wait(0.4)
     expect(page.scene() == SCENES[-1], "[ from the first scene chose '%s'" % page.scene())
     browser.key("]")
-    browser.pump(0.4)
+    page.wait(0.4)
     expect(page.scene() == SCENES[0], "] from the last scene chose '%s'" % page.scene())
 
     browser.key("p")
     for _ in range(50):
         browser.key("z")
-    browser.pump(0.3)
+    page.wait(0.3)
     zoomed = page.picture()
     browser.key("z")
-    browser.pump(0.3)
+    page.wait(0.3)
     expect(zoomed.changed(page.picture(), SCENE_REGION) == 0, "z zoomed out past its limit")
     browser.wheel(400, 300, 100)
-    browser.pump(0.3)
+    page.wait(0.3)
     expect(zoomed.changed(page.picture(), SCENE_REGION) > 0, "the wheel stopped at the key limit")
 
     browser.key("Home")
-    browser.pump(0.3)
+    page.wait(0.3)
     before = page.picture()
     browser.drag((400, 300), (500, 360), button="right")
-    browser.pump(0.3)
+    page.wait(0.3)
     after = page.picture()
     old = before.box((0, 40, 940, 660), not_black)
     new = after.box((0, 40, 940, 660), not_black)
@@ -194,7 +194,7 @@ def mouse_drags_and_bombs(page):
     bomb in blue and releasing fires it from the start point."""
     browser = page.browser
     page.open("One-way walls")
-    browser.pump(1.0)
+    page.wait(1.0)
     # The box resting on the centre wall.
     box = page.picture().box((440, 505, 80, 30), is_body)
     expect(box is not None, "no box on the centre wall")
@@ -203,8 +203,8 @@ def mouse_drags_and_bombs(page):
     browser.mouse("mousePressed", *centre, buttons=1)
     for step in range(1, 11):
         browser.mouse("mouseMoved", centre[0], centre[1] - 12 * step, buttons=1)
-        browser.pump(0.05)
-    browser.pump(0.5)
+        page.wait(0.05)
+    page.wait(0.5)
     held = page.picture()
     browser.mouse("mouseReleased", centre[0], centre[1] - 120)
     expect(held.count(SCENE_REGION, (0, 255, 0)) > 10, "no mouse joint drawn while dragging")
@@ -218,21 +218,22 @@ def mouse_drags_and_bombs(page):
     browser.mouse("mouseMoved", 470, 120, modifiers=8)
     browser.mouse("mousePressed", 470, 120, modifiers=8, buttons=1)
     browser.mouse("mouseMoved", 520, 160, modifiers=8, buttons=1)
-    browser.pump(0.3)
+    page.wait(0.3)
     spawning = page.picture()
     browser.mouse("mouseReleased", 520, 160, modifiers=8)
     browser.key_up("Shift")
-    browser.pump(0.3)
+    page.wait(0.3)
     fired = page.picture()
     expect(spawning.count(SCENE_REGION, BLUE) > 0, "no pending bomb while shift-dragging")
     expect(fired.count(SCENE_REGION, BLUE) == 0, "the pending bomb stayed after release")
     expect(spawning.changed(fired, (440, 90, 60, 60)) > 20, "no bomb at the start point")
 
 
-def hold(browser, key, seconds):
-    browser.key_down(key)
-    browser.pump(seconds)
-    browser.key_up(key)
+def hold(page, key, seconds):
+    """Holds a key down for as many frames as the seconds hold at 60 frames a second."""
+    page.browser.key_down(key)
+    page.wait(seconds)
+    page.browser.key_up(key)
 
 
 def race_drives(page):
@@ -241,7 +242,7 @@ def race_drives(page):
     speed_line = (0, 35, 200, 13)
     start = page.picture()
     expect(start.count(speed_line, TEXT_COLOUR) > 20, "no speed text")
-    hold(browser, "w", 0.7)
+    hold(page, "w", 0.7)
     driving = page.picture()
     expect(start.changed(driving, SCENE_REGION) > 2000, "holding w did not move the view")
     expect(start.changed(driving, speed_line) > 10, "the speed text did not change")
@@ -254,12 +255,12 @@ def sticky_fires(page):
         browser.key("ArrowLeft")
     for _ in range(4):
         browser.key("ArrowUp")
-    browser.pump(0.5)
+    page.wait(0.5)
     post = (480, 530, 90, 140)
     expect(page.picture().count((60, 580, 60, 40), RED) > 5, "no red fletching on the arrow")
     expect(page.picture().count(post, RED) == 0, "an arrow in the post before firing")
     browser.key("q")
-    browser.pump(1.5)
+    page.wait(1.5)
     expect(page.picture().count(post, RED) > 5, "q fired no arrow into the post")
 
 
@@ -272,7 +273,7 @@ def trajectories_speed(page):
     expect(hit is not None, "no cyan hit point")
     for _ in range(15):
         browser.key("a")
-    browser.pump(0.3)
+    page.wait(0.3)
     moved = page.picture().box(SCENE_REGION, is_colour(CYAN))
     expect(moved is not None and moved[0] - hit[0] > 40,
            "a moved the hit point from x = %d to %s" % (hit[0], moved and moved[0]))
@@ -281,11 +282,11 @@ def trajectories_speed(page):
 def conveyor_drives(page):
     browser = page.browser
     page.open("Conveyor belts")
-    browser.pump(1.5)
+    page.wait(1.5)
     circle_area = (203, 380, 300, 250)
     resting = page.picture().box(circle_area, is_body)
-    hold(browser, "q", 1.5)
-    browser.pump(0.5)
+    hold(page, "q", 1.5)
+    page.wait(0.5)
     driven = page.picture().box(circle_area, is_body)
     expect(resting[0] - driven[0] > 40, "q moved the circle from x = %d to x = %d" %
            (resting[0], driven[0]))
@@ -294,13 +295,13 @@ def conveyor_drives(page):
 def hovercar_moves(page):
     browser = page.browser
     page.open("Hovercar suspension")
-    browser.pump(2.0)
+    page.wait(2.0)
     ray = page.picture().box(SCENE_REGION, is_colour(WHITE))
     expect(ray is not None and ray[3] - ray[1] > 30, "no white ray under the car")
-    hold(browser, "d", 0.8)
+    hold(page, "d", 0.8)
     pushed = page.picture().box(SCENE_REGION, is_colour(WHITE))
     expect(pushed[0] - ray[0] > 40, "d moved the ray from x = %d to x = %d" % (ray[0], pushed[0]))
-    hold(browser, "w", 1.5)
+    hold(page, "w", 1.5)
     lifted = page.picture().box(SCENE_REGION, is_colour(WHITE))
     expect(pushed[1] - lifted[1] > 40, "w moved the ray's top from y = %d to y = %d" %
            (pushed[1], lifted[1]))
@@ -313,16 +314,16 @@ def platform_game_walks(page):
     page.open("One-way walls example")
     player_area = (203, 520, 190, 120)
     browser.key_down("d")
-    browser.pump(0.3)
+    page.wait(0.3)
     browser.key_up("d")
-    browser.pump(0.3)
+    page.wait(0.3)
     released = page.picture().box(player_area, is_body)
-    browser.pump(0.5)
+    page.wait(0.5)
     later = page.picture().box(player_area, is_body)
     expect(released == later, "the player walked on after d was let go: %s, then %s" %
            (released, later))
     start = later
-    hold(browser, "d", 2.0)
+    hold(page, "d", 2.0)
     walked = page.picture().box(player_area, is_body)
     expect(walked[0] - start[0] > 60, "d moved the player from x = %d to x = %d" %
            (start[0], walked[0]))
@@ -332,7 +333,7 @@ def platform_game_walks(page):
 def boat_sprays(page):
     browser = page.browser
     page.open("Buoyancy - boat")
-    browser.pump(2.0)
+    page.wait(2.0)
     spray_region = (40, 372, 300, 60)
     sea = (32, 58, 32)
 
@@ -341,7 +342,7 @@ def boat_sprays(page):
                    if not_black(c) and max(abs(a - b) for a, b in zip(c, sea)) > 10)
 
     expect(spray(page.picture()) < 50, "spray behind the boat before driving")
-    hold(browser, "a", 2.0)
+    hold(page, "a", 2.0)
     expect(spray(page.picture()) > 300, "holding a threw no spray")
 
 

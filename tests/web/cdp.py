@@ -19,6 +19,7 @@ import urllib.parse
 
 WINDOW_WIDTH = 1152
 WINDOW_HEIGHT = 720
+FRAMES_PER_SECOND = 60
 
 
 class ProtocolError(Exception):
@@ -401,6 +402,12 @@ class TestbedPage:
 
     def frames(self):
         return self.browser.evaluate("Module._testbed_frame_count()")
+
+    def wait(self, seconds):
+        """Lets the frames of that many seconds at 60 frames a second pass, however long the
+        browser takes to draw them, so that the scene moves as far on a slow machine."""
+        target = self.frames() + round(seconds * FRAMES_PER_SECOND)
+        self.browser.wait_for("Module._testbed_frame_count() >= %d" % target)
 
     def scene(self):
         return urllib.parse.unquote(self.browser.evaluate("location.hash").lstrip("#"))
