@@ -24,6 +24,7 @@ CYAN = (0, 255, 255)
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
 AABB_COLOUR = (230, 76, 230)
+TRACK_LOADED = "Note: world is set to use warm starting."
 # Outlines of dynamic bodies, awake and asleep.
 BODY_COLOURS = {(230, 178, 178), (153, 153, 153)}
 
@@ -237,8 +238,11 @@ def hold(page, key, seconds):
 
 
 def race_drives(page):
+    """The race loads its track from racetrack.json in the page's file system, and w drives."""
     browser = page.browser
     page.open("Top-down car race")
+    loaded = [text for kind, text in browser.console if text == TRACK_LOADED]
+    expect(len(loaded) == 1, "the track was loaded %d times: %s" % (len(loaded), browser.console))
     speed_line = (0, 35, 200, 13)
     start = page.picture()
     expect(start.count(speed_line, TEXT_COLOUR) > 20, "no speed text")
