@@ -131,10 +131,10 @@ class zelvan_StickyProjectiles : public Test
             fire();
             break;
         case 'a':
-            m_launchSpeed *= k_speedUp;
+            m_launchSpeed = raisedLaunchSpeed(m_launchSpeed);
             break;
         case 's':
-            m_launchSpeed *= k_slowDown;
+            m_launchSpeed = loweredLaunchSpeed(m_launchSpeed);
             break;
         case 'm':
             m_stickWithWeldJoint = !m_stickWithWeldJoint;
@@ -187,8 +187,6 @@ class zelvan_StickyProjectiles : public Test
   protected:
     static constexpr float k_friction = 0.2f;
     static constexpr float k_startLaunchSpeed = 50.0f;
-    static constexpr float k_speedUp = 1.02f;
-    static constexpr float k_slowDown = 0.98f;
     static constexpr float k_dragConstant = 0.1f;
     static constexpr int k_arrowVertexCount = 4;
     inline static const b2Vec2 k_arrowVertices[k_arrowVertexCount] = {
