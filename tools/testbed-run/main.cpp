@@ -26,7 +26,7 @@ struct Options
 {
     bool list = false;
     std::string scene;
-    int frames = 0;
+    int frames = 1;
     std::optional<float> hertz;
     std::vector<std::string> settings;
     std::vector<std::string> actions;
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     CLI::App app{"Runs a registered scene headless with scripted input."};
     app.add_flag("--list", options.list, "Print the registered scene names, one a line");
     app.add_option("--scene", options.scene, "Name of the scene to run");
-    app.add_option("--frames", options.frames, "Number of frames to run")
+    app.add_option("--frames", options.frames, "Number of frames to run (1 by default)")
         ->check(CLI::Range(0, k_maxFrames));
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
         ->check(CLI::Range(5.0f, 200.0f));
@@ -179,5 +179,7 @@ int main(int argc, char** argv)
     }
     if (options.scene.empty())
         return usageError("--scene NAME, --soak ROUNDS or --list is required");
+    if (options.text && options.frames == 0)
+        return usageError("--text prints the last frame's lines: it needs --frames 1 or more");
     return run(options);
 }
