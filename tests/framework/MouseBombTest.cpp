@@ -155,7 +155,8 @@ TEST(Mouse, NonFinitePointsNeverReachTheWorld)
         scene.ShiftMouseDown(good);
         scene.MouseUp(p);
         EXPECT_FALSE(scene.m_bombSpawning);
-        EXPECT_EQ(scene.m_bomb, nullptr) << "a slingshot released at a non-finite point fires nothing";
+        EXPECT_EQ(scene.m_bomb, nullptr)
+            << "a slingshot released at a non-finite point fires nothing";
 
         scene.MouseDown(b2Vec2(0.0f, 5.0f));
         ASSERT_NE(scene.m_mouseJoint, nullptr);
