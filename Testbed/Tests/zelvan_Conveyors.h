@@ -1,10 +1,8 @@
 #pragma once
 
 #include "Framework/Test.h"
-#include "HalvexCompat.h"
 
 #include <cmath>
-#include <vector>
 
 // A surface that moves without moving its body: contacts whose direction, seen from the
 // conveyor's body towards the other fixture, lies strictly inside (minAngle, maxAngle) get
@@ -204,19 +202,21 @@ class zelvan_Conveyors : public Test
     }
 
     // The wavy belt from x = -19 to x = 10 around y = 30, moved by `offset`: a run of two-sided
-    // edges, solid from above and below, each carrying the belt's surface speed. (A chain would
-    // be solid on one side only and let bodies rise through it from below.)
+    // edges between neighbouring vertices, solid from above and below, each carrying the belt's
+    // surface speed. (A chain would be solid on one side only and let bodies rise through it.)
     void createBelt(b2Body* ground, const b2Vec2& offset, ConveyorInfo& info)
     {
-        std::vector<b2Vec2> vertices(k_beltVertexCount);
+        b2Vec2 vertices[k_beltVertexCount];
         for (int i = 0; i < k_beltVertexCount; ++i)
         {
             float x = static_cast<float>(i) * (30.0f / 30.0f) - 19.0f;
             float y = std::sin(30.0f * x / 30.0f) * 0.5f + 30.0f;
             vertices[i] = b2Vec2(x, y) + offset;
         }
-        for (const b2EdgeShape& edge : halvex::compat::twoSidedEdges(vertices, false))
+        for (int i = 0; i + 1 < k_beltVertexCount; ++i)
         {
+            b2EdgeShape edge;
+            edge.SetTwoSided(vertices[i], vertices[i + 1]);
             b2FixtureDef fd;
             fd.shape = &edge;
             fd.density = 0.0f;
