@@ -95,7 +95,8 @@ struct Hash
     void bytes(const void* data, size_t size)
     {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (; size >= sizeof(std::uint64_t); size -= sizeof(std::uint64_t), p += sizeof(std::uint64_t))
+        for (; size >= sizeof(std::uint64_t);
+             size -= sizeof(std::uint64_t), p += sizeof(std::uint64_t))
         {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof(word));
@@ -140,7 +141,9 @@ bool bodiesFinite(b2World& world)
     return true;
 }
 
-void ignoreQuit(int) {}
+void ignoreQuit(int)
+{
+}
 
 void press(Shell& shell, const Key& key)
 {
@@ -187,8 +190,7 @@ class SceneRun
   public:
     // The long runs record text lines only; the short probes record every drawing call.
     SceneRun(int row, float hertz, Key key, Mode mode, int frames)
-        : m_recorder(frames == k_sweepFrames),
-          m_key(key), m_mode(mode), m_frames(frames)
+        : m_recorder(frames == k_sweepFrames), m_key(key), m_mode(mode), m_frames(frames)
     {
         // Runs compare bit for bit, so each starts from what a new process starts with: rand()
         // unseeded, and the arrow picture that Sticky projectiles keeps over restarts.
@@ -376,7 +378,8 @@ TEST_P(KeySweep, EveryKeyHeldAndTappedTenThousandFramesAtBothStepRates)
     const char* const k_effectNames[] = {"", " (camera)", " (switch)", ""};
     std::string swept;
     for (const auto& [key, effect] : acting)
-        swept += (swept.empty() ? "" : ", ") + nameOf(key) + k_effectNames[static_cast<int>(effect)];
+        swept +=
+            (swept.empty() ? "" : ", ") + nameOf(key) + k_effectNames[static_cast<int>(effect)];
     std::printf("%s: keys that act: %s\n", g_testEntries[row].name, swept.c_str());
 }
 
@@ -389,6 +392,6 @@ std::string sceneName(const ::testing::TestParamInfo<int>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, KeySweep,
-                         ::testing::Range(0, CountTestEntries(g_testEntries)), sceneName);
+INSTANTIATE_TEST_SUITE_P(Scenes, KeySweep, ::testing::Range(0, CountTestEntries(g_testEntries)),
+                         sceneName);
 } // namespace

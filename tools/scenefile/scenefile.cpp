@@ -1,7 +1,6 @@
 // scenefile: checks scene files and converts them between float spellings.
+#include "../CommandLine.h"
 #include "Halvex.h"
-
-#include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <memory>
@@ -10,7 +9,7 @@
 namespace
 {
 constexpr int k_failure = 1;
-constexpr int k_usageError = 2;
+constexpr const char* k_program = "scenefile";
 
 struct Options
 {
@@ -24,8 +23,7 @@ struct Options
 
 int usageError(const std::string& message)
 {
-    std::cerr << "scenefile: " << message << "\n";
-    return k_usageError;
+    return ::usageError(k_program, message);
 }
 
 // What the library printed while loading, as one line.
@@ -142,18 +140,8 @@ int main(int argc, char** argv)
 
     // Words no subcommand takes are kept, so that the error can name them.
     app.allow_extras();
-    try
-    {
-        app.parse(argc, argv);
-    }
-    catch (const CLI::CallForHelp& help)
-    {
-        return app.exit(help);
-    }
-    catch (const CLI::ParseError& error)
-    {
-        return usageError(error.what());
-    }
+    if (std::optional<int> status = parseCommandLine(app, argc, argv, k_program))
+        return *status;
     const std::vector<std::string> extras = app.remaining();
     if (!extras.empty() && app.get_subcommands().empty())
         return usageError("unknown subcommand '" + extras.front() + "' (check or convert)");
