@@ -109,6 +109,7 @@ void releaseLatchedKeys(KeyLatch (&keys)[k_keyCodes])
         latch.keysDown.clear();
     }
 }
+
 // The scene gets the mouse only for buttons pressed over the scene viewport.
 bool sceneOwnsButton[k_mouseButtons] = {};
 
