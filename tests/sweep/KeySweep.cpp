@@ -260,7 +260,7 @@ class SceneRun
         m_shell.SwitchSceneIfSelected();
     }
 
-    // Held: down on the first frame, up after the last. Tapped: down and up before every step.
+    // Held: down before the first step and never let go. Tapped: down and up before every step.
     // Probe: held for the first half, tapped for the second.
     void Input(int frame)
     {
