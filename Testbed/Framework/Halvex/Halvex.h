@@ -80,6 +80,8 @@ class Halvex
     b2Joint* getJointByName(const std::string& name);
 
   private:
+    // RapidJSON first, JsonCpp where their verdicts could differ.
+    b2World* readText(const std::string& text, const std::string& parseFailure);
     b2World* buildWorld(const halvex::ScenePlan& scene);
     b2Body* buildBody(b2World* world, const halvex::BodyPlan& plan);
     void buildFixture(b2Body* body, const halvex::FixturePlan& plan,

@@ -1,6 +1,7 @@
 #include "Halvex.h"
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
+#include "HalvexFastRead.h"
 
 #include <fstream>
 #include <iostream>
@@ -80,23 +81,46 @@ b2World* Halvex::readFromFile(const char* filename)
         std::cout << "Could not open file " << filename << " for reading\n";
         return nullptr;
     }
-    Json::Value root;
-    std::string errors;
-    if (!parseDocument(text, root, errors))
-    {
-        std::cout << "Failed to parse " << filename << std::endl << errors;
-        return nullptr;
-    }
-    return j2b2World(root);
+    return readText(text, std::string("Failed to parse ") + filename + "\n");
 }
 
 b2World* Halvex::readFromString(const std::string& text)
 {
+    return readText(text, "Failed to parse string\n");
+}
+
+b2World* Halvex::readText(const std::string& text, const std::string& parseFailure)
+{
+    m_readBodies.clear();
+    m_readJoints.clear();
+    halvex::ScenePlan scene;
+    std::string error;
+    halvex::FastRead verdict = halvex::FastRead::fallBack;
+    try
+    {
+        verdict = halvex::fastRead(text, scene, error);
+        if (verdict == halvex::FastRead::decoded)
+        {
+            return buildWorld(scene);
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        m_readBodies.clear();
+        m_readJoints.clear();
+        refuse(std::string("Invalid scene: ") + failure.what());
+        return nullptr;
+    }
+    if (verdict == halvex::FastRead::refused)
+    {
+        refuse(error);
+        return nullptr;
+    }
     Json::Value root;
     std::string errors;
     if (!parseDocument(text, root, errors))
     {
-        std::cout << "Failed to parse string\n" << errors;
+        std::cout << parseFailure << errors;
         return nullptr;
     }
     return j2b2World(root);
@@ -109,8 +133,8 @@ b2World* Halvex::j2b2World(const Json::Value& root)
     try
     {
         halvex::ScenePlan scene;
-        halvex::SceneDecoder decoder;
-        if (!decoder.decodeScene(root, scene))
+        halvex::SceneDecoder<halvex::JsonNode> decoder;
+        if (!decoder.decodeScene(halvex::JsonNode(root), scene))
         {
             refuse(decoder.error());
             return nullptr;
@@ -129,7 +153,7 @@ b2World* Halvex::j2b2World(const Json::Value& root)
 b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
 {
     halvex::BodyPlan plan;
-    halvex::SceneDecoder decoder;
+    halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!world)
     {
         return nullptr;
@@ -139,7 +163,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
         refuse("Invalid scene: body is not an object");
         return nullptr;
     }
-    if (!decoder.decodeBody(body, plan))
+    if (!decoder.decodeBody(halvex::JsonNode(body), plan))
     {
         refuse(decoder.error());
         return nullptr;
@@ -150,7 +174,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
 b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 {
     halvex::FixturePlan plan;
-    halvex::SceneDecoder decoder;
+    halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!body || fixture.isNull())
     {
         return nullptr;
@@ -160,7 +184,7 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
         refuse("Invalid scene: fixture is not an object");
         return nullptr;
     }
-    if (!decoder.decodeFixture(fixture, plan))
+    if (!decoder.decodeFixture(halvex::JsonNode(fixture), plan))
     {
         refuse(decoder.error());
         return nullptr;
@@ -191,7 +215,7 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
              !known->GetBodyA()->IsEnabled() || !known->GetBodyB()->IsEnabled()});
     }
     halvex::JointPlan plan;
-    halvex::SceneDecoder decoder;
+    halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!world)
     {
         return nullptr;
@@ -201,7 +225,7 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
         refuse("Invalid scene: joint is not an object");
         return nullptr;
     }
-    if (!decoder.decodeJoint(joint, context, plan))
+    if (!decoder.decodeJoint(halvex::JsonNode(joint), context, plan))
     {
         refuse(decoder.error());
         return nullptr;
