@@ -4,8 +4,8 @@
 
 #include <rapidjson/reader.h>
 
-#include <cfloat>
-#include <cmath>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace halvex
@@ -16,8 +16,9 @@ namespace
 // verdict to it.
 const unsigned kMaxFastDepth = 900;
 
+// Numbers come as their text and are converted here, the way JsonCpp converts them.
 const unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag |
-                             rapidjson::kParseFullPrecisionFlag;
+                             rapidjson::kParseNumbersAsStringsFlag;
 
 bool isSpace(char c)
 {
@@ -107,8 +108,7 @@ bool readsDifferently(const std::string& text)
 }
 
 // Builds the document and stops the parse at what JsonCpp would treat
-// differently: nesting near its limit, and numbers whose double RapidJSON may
-// round differently (beyond the double range, or below the normal range).
+// differently: nesting near its limit, and numbers beyond the double range.
 class CheckedBuilder
 {
   public:
@@ -120,14 +120,29 @@ class CheckedBuilder
     bool Uint(unsigned i) { return value() && m_document.Uint(i); }
     bool Int64(int64_t i) { return value() && m_document.Int64(i); }
     bool Uint64(uint64_t i) { return value() && m_document.Uint64(i); }
-    bool Double(double d)
+    bool Double(double d) { return value() && m_document.Double(d); }
+    // JsonCpp's rule: a number spelled without '.', 'e', 'E', '+' or an inner
+    // '-' is an integer when it fits 64 bits, anything else a double.
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
-        bool ordinary = std::isfinite(d) && (d == 0.0 || std::fabs(d) >= DBL_MIN);
-        return ordinary && value() && m_document.Double(d);
-    }
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy)
-    {
-        return value() && m_document.RawNumber(text, length, copy);
+        if (!value())
+        {
+            return false;
+        }
+        const char* end = text + length;
+        bool integer =
+            std::find_if(text + 1, end,
+                         [](char c) {
+                             return c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+                         }) == end;
+        if (integer && integerNumber(text, end))
+        {
+            return true;
+        }
+        double real = 0.0;
+        std::from_chars_result read = std::from_chars(text, end, real);
+        // Beyond the double range JsonCpp refuses or rounds to 0: its verdict.
+        return read.ec == std::errc() && read.ptr == end && m_document.Double(real);
     }
     bool String(const char* text, rapidjson::SizeType length, bool copy)
     {
@@ -152,6 +167,23 @@ class CheckedBuilder
 
   private:
     bool value() const { return m_depth < kMaxFastDepth; }
+    // False when it does not fit 64 bits, and so is a double.
+    bool integerNumber(const char* text, const char* end)
+    {
+        bool negative = *text == '-';
+        uint64_t magnitude = 0;
+        std::from_chars_result read = std::from_chars(text + negative, end, magnitude);
+        if (read.ec != std::errc() || read.ptr != end)
+        {
+            return false;
+        }
+        if (!negative)
+        {
+            return m_document.Uint64(magnitude);
+        }
+        const uint64_t mostNegative = uint64_t(1) << 63;
+        return magnitude <= mostNegative && m_document.Int64(static_cast<int64_t>(~magnitude + 1));
+    }
     bool open()
     {
         if (!value())
