@@ -15,9 +15,10 @@ struct BodyPlan;
 struct FixturePlan;
 struct JointPlan;
 struct ScenePlan;
+class ObjectSink;
+enum class Layout;
 namespace codec
 {
-class TextPool;
 struct Spelling;
 } // namespace codec
 } // namespace halvex
@@ -88,7 +89,12 @@ class Halvex
                       std::vector<b2Fixture*>* created);
     b2Joint* buildJoint(b2World* world, const halvex::JointPlan& plan);
     halvex::codec::Spelling spelling() const;
-    Json::Value documentOf(b2World* world, halvex::codec::TextPool& pool);
+    // What the document of each part holds, for b2j and for the direct writer.
+    std::string styledText(b2World* world, halvex::Layout layout);
+    void writeWorld(halvex::ObjectSink& out, b2World* world);
+    void writeBody(halvex::ObjectSink& out, b2Body* body);
+    void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);
+    void writeJoint(halvex::ObjectSink& out, b2Joint* joint);
 
     bool m_decimalFloats;
     std::map<b2Body*, int> m_bodyIndexOf;
@@ -99,5 +105,4 @@ class Halvex
     std::map<b2Fixture*, std::string> m_fixtureNames;
     std::map<b2Joint*, std::string> m_jointNames;
     bool m_twoSidedChains = false;
-    halvex::codec::TextPool* m_textPool = nullptr; // set while one document is written
 };
