@@ -81,8 +81,10 @@ class Halvex
     b2Joint* getJointByName(const std::string& name);
 
   private:
-    // RapidJSON first, JsonCpp where their verdicts could differ.
-    b2World* readText(const std::string& text, const std::string& parseFailure);
+    // RapidJSON first, JsonCpp where their verdicts could differ. The text is
+    // freed before the world is built when the reader owns it (releasable).
+    b2World* readText(const std::string& text, const std::string& parseFailure,
+                      std::string* releasable = nullptr);
     b2World* buildWorld(const halvex::ScenePlan& scene);
     b2Body* buildBody(b2World* world, const halvex::BodyPlan& plan);
     void buildFixture(b2Body* body, const halvex::FixturePlan& plan,

@@ -33,11 +33,23 @@ bool parseDocument(const std::string& text, Json::Value& root, std::string& erro
     return false;
 }
 
+// Straight into one string of the file's size where the size is known, so
+// that a large file is held once.
 bool readWholeFile(std::ifstream& file, std::string& text)
 {
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
+    std::streamoff size = file.seekg(0, std::ios::end).tellg();
+    file.seekg(0, std::ios::beg);
+    if (size < 0 || !file)
+    {
+        file.clear();
+        std::ostringstream content;
+        content << file.rdbuf();
+        text = content.str();
+        return !file.bad();
+    }
+    text.resize(static_cast<size_t>(size));
+    file.read(&text[0], size);
+    text.resize(static_cast<size_t>(file.gcount()));
     return !file.bad();
 }
 
@@ -81,7 +93,7 @@ b2World* Halvex::readFromFile(const char* filename)
         std::cout << "Could not open file " << filename << " for reading\n";
         return nullptr;
     }
-    return readText(text, std::string("Failed to parse ") + filename + "\n");
+    return readText(text, std::string("Failed to parse ") + filename + "\n", &text);
 }
 
 b2World* Halvex::readFromString(const std::string& text)
@@ -89,7 +101,8 @@ b2World* Halvex::readFromString(const std::string& text)
     return readText(text, "Failed to parse string\n");
 }
 
-b2World* Halvex::readText(const std::string& text, const std::string& parseFailure)
+b2World* Halvex::readText(const std::string& text, const std::string& parseFailure,
+                          std::string* releasable)
 {
     m_readBodies.clear();
     m_readJoints.clear();
@@ -101,6 +114,10 @@ b2World* Halvex::readText(const std::string& text, const std::string& parseFailu
         verdict = halvex::fastRead(text, scene, error);
         if (verdict == halvex::FastRead::decoded)
         {
+            if (releasable)
+            {
+                std::string().swap(*releasable);
+            }
             return buildWorld(scene);
         }
     }
