@@ -4,6 +4,7 @@
 #include "HalvexRandomWorld.h"
 #include "HalvexTestSupport.h"
 
+#include <cstdio>
 #include <dirent.h>
 
 using namespace halvextest;
@@ -190,6 +191,40 @@ TEST(Differential, DeepNestingNeverOverflowsAndAgrees)
             "{\"body\": [ {\"name\": " + std::string(static_cast<size_t>(depth), '[') +
             std::string(static_cast<size_t>(depth), ']') + "} ]}");
     }
+}
+
+TEST(Differential, FilesReadAsTheirTextReads)
+{
+    std::string path = testing::TempDir() + "halvex_differential.json";
+    const char* documents[] = {
+        "{\"body\": [ {\"type\": 2, \"name\": \"a\"} ]}",
+        "{\"gravity\" /*c*/ : {\"x\": 1}}",
+        "{\"body\": [ {\"type\": 2, \"name\": \"esc\\\"aped\"} ], \"joint\": [1,]}",
+        "{\"body\": [ {\"type\": 7} ]}",
+    };
+    for (const char* document : documents)
+    {
+        std::ofstream(path, std::ios::binary) << document;
+        Halvex fromFile(false);
+        b2World* world = nullptr;
+        std::string output = printedBy([&] { world = fromFile.readFromFile(path.c_str()); });
+        std::string written = world ? fromFile.writeToString(world) : "";
+        delete world;
+
+        Halvex reference(false);
+        std::string expected =
+            printedBy([&] { world = halvexreference::readWithJsonCpp(reference, document); });
+        std::string expectedWritten = world ? reference.writeToString(world) : "";
+        delete world;
+        size_t header = expected.find("Failed to parse string\n");
+        if (header != std::string::npos)
+        {
+            expected.replace(header, 22, "Failed to parse " + path);
+        }
+        EXPECT_EQ(expected, output) << document;
+        EXPECT_EQ(expectedWritten, written) << document;
+    }
+    std::remove(path.c_str());
 }
 
 TEST(Differential, ConformanceSuiteDocumentsAgree)

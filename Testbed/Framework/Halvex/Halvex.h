@@ -17,6 +17,7 @@ struct JointPlan;
 struct ScenePlan;
 class ObjectSink;
 enum class Layout;
+enum class FastRead;
 namespace codec
 {
 struct Spelling;
@@ -81,10 +82,12 @@ class Halvex
     b2Joint* getJointByName(const std::string& name);
 
   private:
-    // RapidJSON first, JsonCpp where their verdicts could differ. The text is
-    // freed before the world is built when the reader owns it (releasable).
-    b2World* readText(const std::string& text, const std::string& parseFailure,
-                      std::string* releasable = nullptr);
+    // RapidJSON first, JsonCpp where their verdicts could differ.
+    b2World* readText(const std::string& text, const std::string& parseFailure);
+    halvex::FastRead decodeInPlace(std::string& text, halvex::ScenePlan& scene);
+    b2World* readThroughJsonCpp(const std::string& text, const std::string& parseFailure);
+    // Builds the checked plan; an exception on the way builds nothing.
+    b2World* buildChecked(const halvex::ScenePlan& scene);
     b2World* buildWorld(const halvex::ScenePlan& scene);
     b2Body* buildBody(b2World* world, const halvex::BodyPlan& plan);
     void buildFixture(b2Body* body, const halvex::FixturePlan& plan,

@@ -198,15 +198,16 @@ class CheckedBuilder
     unsigned m_depth = 0;
 };
 
-bool parse(const std::string& text, rapidjson::Document& document)
+bool parse(std::string& text, rapidjson::Document& document)
 {
     bool parsed = false;
     auto generate = [&text, &parsed](rapidjson::Document& target)
     {
         CheckedBuilder builder(target);
-        rapidjson::StringStream stream(text.c_str());
+        rapidjson::InsituStringStream stream(&text[0]);
         rapidjson::Reader reader;
-        parsed = !reader.Parse<kParseFlags>(stream, builder).IsError();
+        parsed =
+            !reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, builder).IsError();
         return parsed;
     };
     document.Populate(generate);
@@ -214,7 +215,7 @@ bool parse(const std::string& text, rapidjson::Document& document)
 }
 } // namespace
 
-FastRead fastRead(const std::string& text, ScenePlan& scene, std::string& error)
+FastRead fastRead(std::string& text, ScenePlan& scene, std::string& error)
 {
     if (readsDifferently(text))
     {

@@ -33,13 +33,20 @@ bool parseDocument(const std::string& text, Json::Value& root, std::string& erro
     return false;
 }
 
-// Straight into one string of the file's size where the size is known, so
-// that a large file is held once.
-bool readWholeFile(std::ifstream& file, std::string& text)
+// A regular file goes straight into one string of its size, so that a large
+// file is held once; anything else is read as a stream and cannot be read
+// twice.
+bool readWholeFile(const char* filename, std::string& text, bool& readsAgain)
 {
+    std::ifstream file(filename, std::ios::binary);
+    if (!file)
+    {
+        return false;
+    }
     std::streamoff size = file.seekg(0, std::ios::end).tellg();
     file.seekg(0, std::ios::beg);
-    if (size < 0 || !file)
+    readsAgain = size >= 0 && file;
+    if (!readsAgain)
     {
         file.clear();
         std::ostringstream content;
@@ -50,7 +57,17 @@ bool readWholeFile(std::ifstream& file, std::string& text)
     text.resize(static_cast<size_t>(size));
     file.read(&text[0], size);
     text.resize(static_cast<size_t>(file.gcount()));
+    // A file holding more than its size says (those in /proc) is read on to its end.
+    file.clear();
+    std::ostringstream rest;
+    rest << file.rdbuf();
+    text += rest.str();
     return !file.bad();
+}
+
+void couldNotOpen(const char* filename)
+{
+    std::cout << "Could not open file " << filename << " for reading\n";
 }
 
 void printWorldNotes(const b2World& world)
@@ -86,14 +103,36 @@ b2World* Halvex::readFromFile(const char* filename)
     {
         return nullptr;
     }
-    std::ifstream file(filename, std::ios::binary);
     std::string text;
-    if (!file || !readWholeFile(file, text))
+    bool readsAgain = false;
+    if (!readWholeFile(filename, text, readsAgain))
     {
-        std::cout << "Could not open file " << filename << " for reading\n";
+        couldNotOpen(filename);
         return nullptr;
     }
-    return readText(text, std::string("Failed to parse ") + filename + "\n", &text);
+    std::string parseFailure = std::string("Failed to parse ") + filename + "\n";
+    if (!readsAgain)
+    {
+        return readText(text, parseFailure);
+    }
+    halvex::ScenePlan scene;
+    switch (decodeInPlace(text, scene))
+    {
+    case halvex::FastRead::decoded:
+        std::string().swap(text);
+        return buildChecked(scene);
+    case halvex::FastRead::refused:
+        return nullptr;
+    case halvex::FastRead::fallBack:
+        break;
+    }
+    // The fast parse changed the text in place: JsonCpp reads the file again.
+    if (!readWholeFile(filename, text, readsAgain))
+    {
+        couldNotOpen(filename);
+        return nullptr;
+    }
+    return readThroughJsonCpp(text, parseFailure);
 }
 
 b2World* Halvex::readFromString(const std::string& text)
@@ -101,38 +140,46 @@ b2World* Halvex::readFromString(const std::string& text)
     return readText(text, "Failed to parse string\n");
 }
 
-b2World* Halvex::readText(const std::string& text, const std::string& parseFailure,
-                          std::string* releasable)
+b2World* Halvex::readText(const std::string& text, const std::string& parseFailure)
+{
+    std::string buffer = text;
+    halvex::ScenePlan scene;
+    switch (decodeInPlace(buffer, scene))
+    {
+    case halvex::FastRead::decoded:
+        std::string().swap(buffer);
+        return buildChecked(scene);
+    case halvex::FastRead::refused:
+        return nullptr;
+    case halvex::FastRead::fallBack:
+        break;
+    }
+    return readThroughJsonCpp(text, parseFailure);
+}
+
+halvex::FastRead Halvex::decodeInPlace(std::string& text, halvex::ScenePlan& scene)
 {
     m_readBodies.clear();
     m_readJoints.clear();
-    halvex::ScenePlan scene;
     std::string error;
-    halvex::FastRead verdict = halvex::FastRead::fallBack;
     try
     {
-        verdict = halvex::fastRead(text, scene, error);
-        if (verdict == halvex::FastRead::decoded)
+        halvex::FastRead verdict = halvex::fastRead(text, scene, error);
+        if (verdict == halvex::FastRead::refused)
         {
-            if (releasable)
-            {
-                std::string().swap(*releasable);
-            }
-            return buildWorld(scene);
+            refuse(error);
         }
+        return verdict;
     }
     catch (const std::exception& failure)
     {
-        m_readBodies.clear();
-        m_readJoints.clear();
         refuse(std::string("Invalid scene: ") + failure.what());
-        return nullptr;
+        return halvex::FastRead::refused;
     }
-    if (verdict == halvex::FastRead::refused)
-    {
-        refuse(error);
-        return nullptr;
-    }
+}
+
+b2World* Halvex::readThroughJsonCpp(const std::string& text, const std::string& parseFailure)
+{
     Json::Value root;
     std::string errors;
     if (!parseDocument(text, root, errors))
@@ -156,12 +203,10 @@ b2World* Halvex::j2b2World(const Json::Value& root)
             refuse(decoder.error());
             return nullptr;
         }
-        return buildWorld(scene);
+        return buildChecked(scene);
     }
     catch (const std::exception& error)
     {
-        m_readBodies.clear();
-        m_readJoints.clear();
         refuse(std::string("Invalid scene: ") + error.what());
         return nullptr;
     }
@@ -248,6 +293,21 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
         return nullptr;
     }
     return buildJoint(world, plan);
+}
+
+b2World* Halvex::buildChecked(const halvex::ScenePlan& scene)
+{
+    try
+    {
+        return buildWorld(scene);
+    }
+    catch (const std::exception& error)
+    {
+        m_readBodies.clear();
+        m_readJoints.clear();
+        refuse(std::string("Invalid scene: ") + error.what());
+        return nullptr;
+    }
 }
 
 b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)

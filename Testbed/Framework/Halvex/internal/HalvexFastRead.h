@@ -16,6 +16,6 @@ enum class FastRead
     fallBack // read it with JsonCpp: it refuses it, or it may read it differently
 };
 
-// The text is left as it was.
-FastRead fastRead(const std::string& text, ScenePlan& scene, std::string& error);
+// Parses the text in place: afterwards it holds what RapidJSON left of it.
+FastRead fastRead(std::string& text, ScenePlan& scene, std::string& error);
 } // namespace halvex
