@@ -4,10 +4,10 @@
 // they replace; ends with a table of the best runs, the ratios and the memory
 // a load peaks at.
 #include "Halvex.h"
+#include "HalvexRapidJson.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -419,6 +419,34 @@ template <typename Read> double peakAboveWorld(const std::string& path, Read rea
     return static_cast<double>(above) * 1024.0 / 1e6;
 }
 
+struct Memory
+{
+    double megabytes;
+    double fast;
+    double before;
+};
+
+// Measured before the benchmarks run, on a heap they have not yet cut up.
+Memory measureMemory()
+{
+    std::string path = "/tmp/halvex_bench_scene.json";
+    std::ofstream(path, std::ios::binary) << sceneText(true);
+    Memory memory;
+    memory.megabytes = static_cast<double>(sceneText(true).size()) / 1e6;
+    memory.fast = peakAboveWorld(path, [](Halvex& halvex, const std::string& file)
+                                 { return halvex.readFromFile(file.c_str()); });
+    memory.before = peakAboveWorld(path,
+                                   [](Halvex& halvex, const std::string& file)
+                                   {
+                                       std::ifstream in(file, std::ios::binary);
+                                       std::ostringstream text;
+                                       text << in.rdbuf();
+                                       return readThroughJsonCpp(halvex, text.str());
+                                   });
+    std::remove(path.c_str());
+    return memory;
+}
+
 void printRow(const char* what, double hex, double decimal, const char* unit = "ms")
 {
     std::printf("| %s | %.1f %s | %.1f %s |\n", what, hex, unit, decimal, unit);
@@ -429,7 +457,7 @@ void printRatio(const char* what, double hex, double decimal)
     std::printf("| %s | %.2f | %.2f |\n", what, hex, decimal);
 }
 
-void printTable(const TableReporter& times)
+void printTable(const TableReporter& times, const Memory& memory)
 {
     auto both = [&times](const char* name)
     { return std::make_pair(times.ms(name, false), times.ms(name, true)); };
@@ -465,24 +493,11 @@ void printTable(const TableReporter& times)
     printRatio("write before / write now", writeBefore.first / write.first,
                writeBefore.second / write.second);
 
-    std::string path = "/tmp/halvex_bench_scene.json";
-    std::ofstream(path, std::ios::binary) << sceneText(true);
-    double megabytes = static_cast<double>(sceneText(true).size()) / 1e6;
-    double fast = peakAboveWorld(path, [](Halvex& halvex, const std::string& file)
-                                 { return halvex.readFromFile(file.c_str()); });
-    double before = peakAboveWorld(path,
-                                   [](Halvex& halvex, const std::string& file)
-                                   {
-                                       std::ifstream in(file, std::ios::binary);
-                                       std::ostringstream text;
-                                       text << in.rdbuf();
-                                       return readThroughJsonCpp(halvex, text.str());
-                                   });
-    std::remove(path.c_str());
     std::printf("\nLoading the %.1f MB decimal file: peak above the finished world %.1f MB "
                 "(%.2f times the text, target at most 2); through JsonCpp before %.1f MB "
                 "(%.2f times)\n",
-                megabytes, fast, fast / megabytes, before, before / megabytes);
+                memory.megabytes, memory.fast, memory.fast / memory.megabytes, memory.before,
+                memory.before / memory.megabytes);
 }
 } // namespace
 
@@ -499,8 +514,9 @@ BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    Memory memory = measureMemory();
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printTable(reporter);
+    printTable(reporter, memory);
     return 0;
 }

@@ -1,8 +1,7 @@
 #include "HalvexFastRead.h"
 
 #include "HalvexDecoder.h"
-
-#include <rapidjson/reader.h>
+#include "HalvexRapidJson.h"
 
 #include <algorithm>
 #include <charconv>

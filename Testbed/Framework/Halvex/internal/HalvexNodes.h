@@ -6,7 +6,7 @@
 #pragma once
 
 #include <json/json.h>
-#include <rapidjson/document.h>
+#include "HalvexRapidJson.h"
 
 #include <cmath>
 #include <cstdint>
@@ -81,8 +81,9 @@ class RapidNode
         for (auto member = m_value->MemberEnd(); member != m_value->MemberBegin();)
         {
             --member;
-            if (member->name.GetStringLength() == length &&
-                std::memcmp(member->name.GetString(), key, length) == 0)
+            const char* name = member->name.GetString();
+            if (member->name.GetStringLength() == length && name[0] == key[0] &&
+                std::memcmp(name, key, length) == 0)
             {
                 return RapidNode(member->value);
             }
