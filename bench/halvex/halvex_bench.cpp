@@ -4,10 +4,10 @@
 // they replace; ends with a table of the best runs, the ratios and the memory
 // a load peaks at.
 #include "Halvex.h"
-#include "HalvexRapidJson.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <cfloat>

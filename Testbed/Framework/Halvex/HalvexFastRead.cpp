@@ -1,7 +1,8 @@
 #include "HalvexFastRead.h"
 
 #include "HalvexDecoder.h"
-#include "HalvexRapidJson.h"
+
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <json/json.h>
-#include "HalvexRapidJson.h"
+#include <rapidjson/document.h>
 
 #include <cmath>
 #include <cstdint>
