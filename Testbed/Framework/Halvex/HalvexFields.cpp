@@ -62,7 +62,7 @@ std::string quoted(const char* key)
     return std::string("\"") + key + "\"";
 }
 
-template <class Node> bool SceneDecoder<Node>::fail(const std::string& what)
+template <class Node> bool FieldReader<Node>::fail(const std::string& what)
 {
     std::string where;
     auto add = [&where](const char* what, int index)
@@ -80,7 +80,7 @@ template <class Node> bool SceneDecoder<Node>::fail(const std::string& what)
 }
 
 template <class Node>
-bool SceneDecoder<Node>::flag(const Node& object, const char* key, bool fallback, bool& out)
+bool FieldReader<Node>::flag(const Node& object, const char* key, bool fallback, bool& out)
 {
     Node value = object.find(key);
     if (!value)
@@ -97,7 +97,7 @@ bool SceneDecoder<Node>::flag(const Node& object, const char* key, bool fallback
 }
 
 template <class Node>
-bool SceneDecoder<Node>::integer(const Node& object, const char* key, int fallback, int& out)
+bool FieldReader<Node>::integer(const Node& object, const char* key, int fallback, int& out)
 {
     Node value = object.find(key);
     if (!value)
@@ -114,7 +114,7 @@ bool SceneDecoder<Node>::integer(const Node& object, const char* key, int fallba
 }
 
 template <class Node>
-bool SceneDecoder<Node>::bits(const Node& object, const char* key, int fallback, int& out)
+bool FieldReader<Node>::bits(const Node& object, const char* key, int fallback, int& out)
 {
     Node value = object.find(key);
     uint64_t wide = 0;
@@ -143,7 +143,7 @@ bool SceneDecoder<Node>::bits(const Node& object, const char* key, int fallback,
 }
 
 template <class Node>
-bool SceneDecoder<Node>::text(const Node& object, const char* key, std::string& out)
+bool FieldReader<Node>::text(const Node& object, const char* key, std::string& out)
 {
     Node value = object.find(key);
     if (!value)
@@ -160,7 +160,7 @@ bool SceneDecoder<Node>::text(const Node& object, const char* key, std::string& 
 }
 
 template <class Node>
-bool SceneDecoder<Node>::numberFailed(NumberProblem problem, const std::string& what)
+bool FieldReader<Node>::numberFailed(NumberProblem problem, const std::string& what)
 {
     static const char* const reasons[] = {"", " is a text but not 8 hex digits",
                                           " is beyond the float range", " is not a number",
@@ -169,7 +169,7 @@ bool SceneDecoder<Node>::numberFailed(NumberProblem problem, const std::string& 
 }
 
 template <class Node>
-bool SceneDecoder<Node>::scalar(const Node& object, const char* key, float fallback, float& out)
+bool FieldReader<Node>::scalar(const Node& object, const char* key, float fallback, float& out)
 {
     Node value = present(object, key);
     if (!value)
@@ -182,7 +182,7 @@ bool SceneDecoder<Node>::scalar(const Node& object, const char* key, float fallb
 }
 
 template <class Node>
-bool SceneDecoder<Node>::amount(const Node& object, const char* key, float& out)
+bool FieldReader<Node>::amount(const Node& object, const char* key, float& out)
 {
     if (!scalar(object, key, 0.0f, out))
     {
@@ -192,7 +192,7 @@ bool SceneDecoder<Node>::amount(const Node& object, const char* key, float& out)
 }
 
 template <class Node>
-bool SceneDecoder<Node>::vector(const Node& object, const char* key, b2Vec2& out)
+bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
 {
     Node value = object.find(key);
     out.SetZero();
@@ -208,7 +208,7 @@ bool SceneDecoder<Node>::vector(const Node& object, const char* key, b2Vec2& out
 }
 
 template <class Node>
-bool SceneDecoder<Node>::vertices(const Node& shape, const char* shapeKey, std::vector<b2Vec2>& out)
+bool FieldReader<Node>::vertices(const Node& shape, const char* shapeKey, std::vector<b2Vec2>& out)
 {
     out.clear();
     Node list = present(shape, "vertices");
@@ -252,7 +252,7 @@ bool SceneDecoder<Node>::vertices(const Node& shape, const char* shapeKey, std::
 }
 
 template <class Node>
-bool SceneDecoder<Node>::objects(const Node& parent, const char* key, std::vector<Node>& out)
+bool FieldReader<Node>::objects(const Node& parent, const char* key, std::vector<Node>& out)
 {
     out.clear();
     Node list = present(parent, key);
@@ -280,6 +280,6 @@ bool SceneDecoder<Node>::objects(const Node& parent, const char* key, std::vecto
     return true;
 }
 
-template class SceneDecoder<JsonNode>;
-template class SceneDecoder<RapidNode>;
+template class FieldReader<JsonNode>;
+template class FieldReader<RapidNode>;
 } // namespace halvex

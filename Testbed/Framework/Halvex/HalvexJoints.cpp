@@ -50,7 +50,7 @@ b2JointDef* baseDef(JointDef& def)
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeJoint(const Node& joint, const JointContext& context,
+bool JointDecoder<Node>::decodeJoint(const Node& joint, const JointContext& context,
                                      JointPlan& plan)
 {
     using K = keys::Joint;
@@ -84,25 +84,25 @@ bool SceneDecoder<Node>::decodeJoint(const Node& joint, const JointContext& cont
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeJointKind(const std::string& type, const Node& joint,
+bool JointDecoder<Node>::decodeJointKind(const std::string& type, const Node& joint,
                                          const JointContext& context, JointPlan& plan)
 {
-    using Decode = bool (SceneDecoder<Node>::*)(const Node&, const JointContext&, JointPlan&);
+    using Decode = bool (JointDecoder<Node>::*)(const Node&, const JointContext&, JointPlan&);
     static const struct
     {
         const char* type;
         Decode decode;
     } kinds[] = {
-        {keys::Revolute::type, &SceneDecoder<Node>::decodeRevolute},
-        {keys::Prismatic::type, &SceneDecoder<Node>::decodePrismatic},
-        {keys::Distance::type, &SceneDecoder<Node>::decodeDistance},
-        {keys::Pulley::type, &SceneDecoder<Node>::decodePulley},
-        {keys::Mouse::type, &SceneDecoder<Node>::decodeMouse},
-        {keys::Gear::type, &SceneDecoder<Node>::decodeGear},
-        {keys::Wheel::type, &SceneDecoder<Node>::decodeWheel},
-        {keys::Weld::type, &SceneDecoder<Node>::decodeWeld},
-        {keys::Friction::type, &SceneDecoder<Node>::decodeFriction},
-        {keys::Rope::type, &SceneDecoder<Node>::decodeRope},
+        {keys::Revolute::type, &JointDecoder<Node>::decodeRevolute},
+        {keys::Prismatic::type, &JointDecoder<Node>::decodePrismatic},
+        {keys::Distance::type, &JointDecoder<Node>::decodeDistance},
+        {keys::Pulley::type, &JointDecoder<Node>::decodePulley},
+        {keys::Mouse::type, &JointDecoder<Node>::decodeMouse},
+        {keys::Gear::type, &JointDecoder<Node>::decodeGear},
+        {keys::Wheel::type, &JointDecoder<Node>::decodeWheel},
+        {keys::Weld::type, &JointDecoder<Node>::decodeWeld},
+        {keys::Friction::type, &JointDecoder<Node>::decodeFriction},
+        {keys::Rope::type, &JointDecoder<Node>::decodeRope},
     };
     for (const auto& kind : kinds)
     {
@@ -116,14 +116,14 @@ bool SceneDecoder<Node>::decodeJointKind(const std::string& type, const Node& jo
 }
 
 template <class Node>
-bool SceneDecoder<Node>::anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB)
+bool JointDecoder<Node>::anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB)
 {
     return vector(joint, keys::Joint::anchorA, anchorA) &&
            vector(joint, keys::Joint::anchorB, anchorB);
 }
 
 template <class Node>
-bool SceneDecoder<Node>::spring(const Node& joint, const char* frequencyKey, const char* ratioKey,
+bool JointDecoder<Node>::spring(const Node& joint, const char* frequencyKey, const char* ratioKey,
                                 float massA, float massB, float& frequency, float& ratio)
 {
     if (!amount(joint, frequencyKey, frequency) || !amount(joint, ratioKey, ratio))
@@ -140,7 +140,7 @@ bool SceneDecoder<Node>::spring(const Node& joint, const char* frequencyKey, con
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeRevolute(const Node& joint, const JointContext&, JointPlan& plan)
+bool JointDecoder<Node>::decodeRevolute(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Revolute;
     b2RevoluteJointDef& def = plan.def.emplace<b2RevoluteJointDef>();
@@ -155,7 +155,7 @@ bool SceneDecoder<Node>::decodeRevolute(const Node& joint, const JointContext&, 
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodePrismatic(const Node& joint, const JointContext&, JointPlan& plan)
+bool JointDecoder<Node>::decodePrismatic(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Prismatic;
     b2PrismaticJointDef& def = plan.def.emplace<b2PrismaticJointDef>();
@@ -181,7 +181,7 @@ bool SceneDecoder<Node>::decodePrismatic(const Node& joint, const JointContext&,
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeDistance(const Node& joint, const JointContext& context,
+bool JointDecoder<Node>::decodeDistance(const Node& joint, const JointContext& context,
                                         JointPlan& plan)
 {
     using K = keys::Distance;
@@ -201,7 +201,7 @@ bool SceneDecoder<Node>::decodeDistance(const Node& joint, const JointContext& c
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodePulley(const Node& joint, const JointContext&, JointPlan& plan)
+bool JointDecoder<Node>::decodePulley(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Pulley;
     b2PulleyJointDef& def = plan.def.emplace<b2PulleyJointDef>();
@@ -221,7 +221,7 @@ bool SceneDecoder<Node>::decodePulley(const Node& joint, const JointContext&, Jo
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeMouse(const Node& joint, const JointContext& context,
+bool JointDecoder<Node>::decodeMouse(const Node& joint, const JointContext& context,
                                      JointPlan& plan)
 {
     using K = keys::Mouse;
@@ -244,7 +244,7 @@ bool SceneDecoder<Node>::decodeMouse(const Node& joint, const JointContext& cont
 }
 
 template <class Node>
-bool SceneDecoder<Node>::gearTarget(const JointContext& context, const char* key, int place)
+bool JointDecoder<Node>::gearTarget(const JointContext& context, const char* key, int place)
 {
     bool known = place >= 0 && static_cast<size_t>(place) < context.readJoints.size();
     ReadJoint joint = known ? context.readJoints[static_cast<size_t>(place)]
@@ -269,7 +269,7 @@ bool SceneDecoder<Node>::gearTarget(const JointContext& context, const char* key
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeGear(const Node& joint, const JointContext& context, JointPlan& plan)
+bool JointDecoder<Node>::decodeGear(const Node& joint, const JointContext& context, JointPlan& plan)
 {
     using K = keys::Gear;
     b2GearJointDef& def = plan.def.emplace<b2GearJointDef>();
@@ -279,7 +279,7 @@ bool SceneDecoder<Node>::decodeGear(const Node& joint, const JointContext& conte
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeWheel(const Node& joint, const JointContext& context,
+bool JointDecoder<Node>::decodeWheel(const Node& joint, const JointContext& context,
                                      JointPlan& plan)
 {
     using K = keys::Wheel;
@@ -304,7 +304,7 @@ bool SceneDecoder<Node>::decodeWheel(const Node& joint, const JointContext& cont
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeWeld(const Node& joint, const JointContext&, JointPlan& plan)
+bool JointDecoder<Node>::decodeWeld(const Node& joint, const JointContext&, JointPlan& plan)
 {
     b2WeldJointDef& def = plan.def.emplace<b2WeldJointDef>();
     def.referenceAngle = 0.0f;
@@ -312,7 +312,7 @@ bool SceneDecoder<Node>::decodeWeld(const Node& joint, const JointContext&, Join
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeFriction(const Node& joint, const JointContext&, JointPlan& plan)
+bool JointDecoder<Node>::decodeFriction(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Friction;
     b2FrictionJointDef& def = plan.def.emplace<b2FrictionJointDef>();
@@ -321,7 +321,7 @@ bool SceneDecoder<Node>::decodeFriction(const Node& joint, const JointContext&, 
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeRope(const Node& joint, const JointContext&, JointPlan& plan)
+bool JointDecoder<Node>::decodeRope(const Node& joint, const JointContext&, JointPlan& plan)
 {
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
     float maxLength = 0.0f;
@@ -334,6 +334,6 @@ bool SceneDecoder<Node>::decodeRope(const Node& joint, const JointContext&, Join
     return true;
 }
 
-template class SceneDecoder<JsonNode>;
-template class SceneDecoder<RapidNode>;
+template class JointDecoder<JsonNode>;
+template class JointDecoder<RapidNode>;
 } // namespace halvex

@@ -168,7 +168,7 @@ bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
 }
 } // namespace
 
-template <class Node> bool SceneDecoder<Node>::decodeFixture(const Node& fixture, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture, FixturePlan& plan)
 {
     b2FixtureDef& def = plan.def;
     return scalar(fixture, "restitution", 0.0f, def.restitution) &&
@@ -177,7 +177,7 @@ template <class Node> bool SceneDecoder<Node>::decodeFixture(const Node& fixture
            text(fixture, "name", plan.name) && decodeShape(fixture, plan);
 }
 
-template <class Node> bool SceneDecoder<Node>::decodeFilter(const Node& fixture, b2Filter& filter)
+template <class Node> bool ShapeDecoder<Node>::decodeFilter(const Node& fixture, b2Filter& filter)
 {
     int category = 0;
     int mask = 0;
@@ -194,20 +194,20 @@ template <class Node> bool SceneDecoder<Node>::decodeFilter(const Node& fixture,
     return true;
 }
 
-template <class Node> bool SceneDecoder<Node>::decodeShape(const Node& fixture, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, FixturePlan& plan)
 {
-    using Decode = bool (SceneDecoder<Node>::*)(const Node&, FixturePlan&);
+    using Decode = bool (ShapeDecoder<Node>::*)(const Node&, FixturePlan&);
     static const struct
     {
         const char* key;
         ShapeKind kind;
         Decode decode;
     } shapes[] = {
-        {"circle", ShapeKind::circle, &SceneDecoder<Node>::decodeCircle},
-        {"edge", ShapeKind::edge, &SceneDecoder<Node>::decodeEdge},
-        {"loop", ShapeKind::loop, &SceneDecoder<Node>::decodeLoop},
-        {"chain", ShapeKind::chain, &SceneDecoder<Node>::decodeChain},
-        {"polygon", ShapeKind::polygon, &SceneDecoder<Node>::decodePolygon},
+        {"circle", ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle},
+        {"edge", ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge},
+        {"loop", ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop},
+        {"chain", ShapeKind::chain, &ShapeDecoder<Node>::decodeChain},
+        {"polygon", ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon},
     };
     for (const auto& shape : shapes)
     {
@@ -227,13 +227,13 @@ template <class Node> bool SceneDecoder<Node>::decodeShape(const Node& fixture, 
     return true;
 }
 
-template <class Node> bool SceneDecoder<Node>::decodeCircle(const Node& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeCircle(const Node& shape, FixturePlan& plan)
 {
     return amount(shape, "radius", plan.circle.m_radius) &&
            vector(shape, "center", plan.circle.m_p);
 }
 
-template <class Node> bool SceneDecoder<Node>::decodeEdge(const Node& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeEdge(const Node& shape, FixturePlan& plan)
 {
     b2Vec2 v0, v1, v2, v3;
     bool has0 = false;
@@ -253,7 +253,7 @@ template <class Node> bool SceneDecoder<Node>::decodeEdge(const Node& shape, Fix
     return true;
 }
 
-template <class Node> bool SceneDecoder<Node>::decodeChain(const Node& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, FixturePlan& plan)
 {
     if (!vertices(shape, "chain", plan.points))
     {
@@ -289,7 +289,7 @@ template <class Node> bool SceneDecoder<Node>::decodeChain(const Node& shape, Fi
     return true;
 }
 
-template <class Node> bool SceneDecoder<Node>::decodeLoop(const Node& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, FixturePlan& plan)
 {
     if (!vertices(shape, "loop", plan.points))
     {
@@ -307,7 +307,7 @@ template <class Node> bool SceneDecoder<Node>::decodeLoop(const Node& shape, Fix
     return true;
 }
 
-template <class Node> bool SceneDecoder<Node>::decodePolygon(const Node& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodePolygon(const Node& shape, FixturePlan& plan)
 {
     if (!vertices(shape, "polygon", plan.points))
     {
@@ -329,6 +329,6 @@ template <class Node> bool SceneDecoder<Node>::decodePolygon(const Node& shape, 
     return true;
 }
 
-template class SceneDecoder<JsonNode>;
-template class SceneDecoder<RapidNode>;
+template class ShapeDecoder<JsonNode>;
+template class ShapeDecoder<RapidNode>;
 } // namespace halvex

@@ -50,19 +50,19 @@ template <class Node> Node present(const Node& object, const char* key)
     return value && !value.isNull() ? value : Node();
 }
 
-// One decoder for both kinds of document node (HalvexNodes.h).
-template <class Node> class SceneDecoder
+// The decoder, one class template for both kinds of document node
+// (HalvexNodes.h), in layers by concern, each in its own source file and
+// instantiated there for both kinds.
+
+// Field readers (HalvexFields.cpp): each gives the fallback for a missing key
+// and refuses a value of the wrong kind, naming where it was.
+template <class Node> class FieldReader
 {
   public:
-    bool decodeScene(const Node& root, ScenePlan& scene);
-    bool decodeBody(const Node& body, BodyPlan& plan);
-    bool decodeFixture(const Node& fixture, FixturePlan& plan);
-    bool decodeJoint(const Node& joint, const JointContext& context, JointPlan& plan);
-
     // "Invalid scene: <where>: <what>" for the last refusal.
     const std::string& error() const { return m_error; }
 
-  private:
+  protected:
     struct Where
     {
         int body = -1;
@@ -70,8 +70,6 @@ template <class Node> class SceneDecoder
         int joint = -1;
     };
 
-    // Field readers (HalvexFields.cpp): each gives the fallback for a missing
-    // key and refuses a value of the wrong kind.
     bool fail(const std::string& what);
     bool flag(const Node& object, const char* key, bool fallback, bool& out);
     bool integer(const Node& object, const char* key, int fallback, int& out);
@@ -84,14 +82,34 @@ template <class Node> class SceneDecoder
     bool numberFailed(NumberProblem problem, const std::string& what);
     bool objects(const Node& parent, const char* key, std::vector<Node>& out);
 
-    // The document and its bodies (HalvexDocument.cpp).
-    bool decodeWorld(const Node& root, ScenePlan& scene);
-    bool decodeBodies(const Node& root, ScenePlan& scene);
-    bool decodeJoints(const Node& root, ScenePlan& scene);
-    bool decodeBodyDef(const Node& body, b2BodyDef& def);
-    bool decodeMassData(const Node& body, BodyPlan& plan);
+    Where m_where;
+    std::string m_error;
+};
 
-    // Fixtures and shapes with their geometry checks (HalvexShapes.cpp).
+// The field readers as the layers above call them.
+#define HALVEX_USE_FIELD_READERS(Base)                                                             \
+    using Base::fail;                                                                              \
+    using Base::flag;                                                                              \
+    using Base::integer;                                                                           \
+    using Base::bits;                                                                              \
+    using Base::text;                                                                              \
+    using Base::scalar;                                                                            \
+    using Base::amount;                                                                            \
+    using Base::vector;                                                                            \
+    using Base::vertices;                                                                          \
+    using Base::objects;                                                                           \
+    using Base::m_where
+
+// Fixtures and shapes with their geometry checks (HalvexShapes.cpp).
+template <class Node> class ShapeDecoder : public FieldReader<Node>
+{
+  public:
+    bool decodeFixture(const Node& fixture, FixturePlan& plan);
+
+  protected:
+    HALVEX_USE_FIELD_READERS(FieldReader<Node>);
+
+  private:
     bool decodeFilter(const Node& fixture, b2Filter& filter);
     bool decodeShape(const Node& fixture, FixturePlan& plan);
     bool decodeCircle(const Node& shape, FixturePlan& plan);
@@ -99,8 +117,18 @@ template <class Node> class SceneDecoder
     bool decodeChain(const Node& shape, FixturePlan& plan);
     bool decodeLoop(const Node& shape, FixturePlan& plan);
     bool decodePolygon(const Node& shape, FixturePlan& plan);
+};
 
-    // Joint kinds (HalvexJoints.cpp).
+// Joint kinds (HalvexJoints.cpp).
+template <class Node> class JointDecoder : public ShapeDecoder<Node>
+{
+  public:
+    bool decodeJoint(const Node& joint, const JointContext& context, JointPlan& plan);
+
+  protected:
+    HALVEX_USE_FIELD_READERS(ShapeDecoder<Node>);
+
+  private:
     bool decodeJointKind(const std::string& type, const Node& joint, const JointContext& context,
                          JointPlan& plan);
     bool decodeRevolute(const Node& joint, const JointContext& context, JointPlan& plan);
@@ -118,11 +146,27 @@ template <class Node> class SceneDecoder
     bool spring(const Node& joint, const char* frequencyKey, const char* ratioKey, float massA,
                 float massB, float& frequency, float& ratio);
     bool gearTarget(const JointContext& context, const char* key, int place);
-
-    Where m_where;
-    std::string m_error;
 };
 
-extern template class SceneDecoder<JsonNode>;
-extern template class SceneDecoder<RapidNode>;
+// The document and its bodies (HalvexDocument.cpp).
+template <class Node> class SceneDecoder : public JointDecoder<Node>
+{
+  public:
+    bool decodeScene(const Node& root, ScenePlan& scene);
+    bool decodeBody(const Node& body, BodyPlan& plan);
+    using JointDecoder<Node>::decodeFixture;
+    using JointDecoder<Node>::decodeJoint;
+
+  private:
+    HALVEX_USE_FIELD_READERS(JointDecoder<Node>);
+    using FieldReader<Node>::m_error;
+    using Where = typename FieldReader<Node>::Where;
+
+    bool decodeWorld(const Node& root, ScenePlan& scene);
+    bool decodeBodies(const Node& root, ScenePlan& scene);
+    bool decodeJoints(const Node& root, ScenePlan& scene);
+    bool decodeBodyDef(const Node& body, b2BodyDef& def);
+    bool decodeMassData(const Node& body, BodyPlan& plan);
+};
+
 } // namespace halvex
