@@ -20,7 +20,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-packages=(emscripten chromium python3 fonts-dejavu-core libcli11-dev g++ cmake xz-utils)
+packages=(emscripten chromium python3 fonts-dejavu-core libcli11-dev rapidjson-dev g++ cmake
+          pkg-config xz-utils)
 font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 box2d_version=2.4.1-3
 imgui_version=1.86+ds-1
