@@ -105,7 +105,7 @@ void DrawPanelFrame()
 {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
-    DrawPanel(shell);
+    drawPanel(shell);
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     releaseLatchedButtons();

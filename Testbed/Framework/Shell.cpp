@@ -32,14 +32,9 @@ Shell::Shell(const TestEntry* entries) : m_entries(entries), m_quit(exitProcess)
 {
 }
 
-Shell::~Shell()
-{
-    delete m_test;
-}
-
 void Shell::Start()
 {
-    testCount = CountTestEntries(m_entries);
+    testCount = countTestEntries(m_entries);
     testIndex = b2Clamp(testIndex, 0, testCount - 1);
     testSelection = testIndex;
     CreateTest();
@@ -47,10 +42,9 @@ void Shell::Start()
 
 void Shell::CreateTest()
 {
-    delete m_test;
-    m_test = nullptr;
+    m_test.reset();
     m_entry = m_entries + testIndex;
-    m_test = m_entry->createFunction();
+    m_test.reset(m_entry->createFunction());
 }
 
 void Shell::ResetCamera()
@@ -123,10 +117,9 @@ void Shell::SwitchSceneIfSelected()
 
 void Shell::ClampPanelValues()
 {
-    settings.velocityIterations =
-        b2Clamp(settings.velocityIterations, k_minVelocityIterations, k_maxVelocityIterations);
-    settings.positionIterations =
-        b2Clamp(settings.positionIterations, k_minPositionIterations, k_maxPositionIterations);
+    for (const IntSetting& setting : k_intSettings)
+        if (setting.control == SettingsControl::Spinner)
+            settings.*setting.field = b2Clamp(settings.*setting.field, setting.min, setting.max);
     settingsHz = b2Clamp(settingsHz, k_minHertz, k_maxHertz);
 }
 

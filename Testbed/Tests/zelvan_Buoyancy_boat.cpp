@@ -35,8 +35,6 @@ constexpr int k_sceneryLastCopy = 1;
 const b2Color k_sceneryColor(0.5f, 0.9f, 0.5f);
 
 constexpr unsigned char k_driveKey = 'a';
-constexpr int k_textX = 5;
-constexpr int k_textLineStep = 15;
 
 struct FixturePlan
 {
@@ -374,8 +372,7 @@ void zelvan_Buoyancy_boat::KeyboardUp(unsigned char key)
 
 void zelvan_Buoyancy_boat::Step(Settings* settings)
 {
-    m_debugDraw.DrawString(k_textX, m_textLine, "Press a to drive the boat");
-    m_textLine += k_textLineStep;
+    DrawTextLine("Press a to drive the boat");
 
     int32 stepsBefore = m_stepCount;
     Test::Step(settings);

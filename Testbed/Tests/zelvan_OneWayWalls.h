@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Test.h"
+#include "Tests/SceneKit.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -123,6 +124,7 @@ class zelvan_OneWayWalls : public Test
 
   private:
     static constexpr uintptr_t k_wallMarker = 1;
+    static constexpr float k_roomHalfSize = 20.0f;
     static constexpr double k_anglePerStep = 0.025;
     static constexpr float k_ellipseHalfWidth = 2.0f;
     static constexpr float k_travel = 2.55f;
@@ -146,19 +148,9 @@ class zelvan_OneWayWalls : public Test
 
     b2Body* buildRoom()
     {
-        struct Side
-        {
-            float halfWidth, halfHeight, x, y;
-        };
-        const Side sides[] = {{20, 1, 0, 0}, {20, 1, 0, 40}, {1, 20, -20, 20}, {1, 20, 20, 20}};
         b2BodyDef bd;
         b2Body* ground = m_world->CreateBody(&bd);
-        for (const Side& side : sides)
-        {
-            b2PolygonShape box;
-            box.SetAsBox(side.halfWidth, side.halfHeight, b2Vec2(side.x, side.y), 0.0f);
-            ground->CreateFixture(&box, 0.0f);
-        }
+        addWalledRoom(ground, k_roomHalfSize, b2FixtureDef());
         return ground;
     }
 
