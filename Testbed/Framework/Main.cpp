@@ -101,7 +101,7 @@ void releaseLatchedButtons()
     }
 }
 
-void DrawPanelFrame()
+void drawPanelFrame()
 {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
@@ -117,7 +117,7 @@ void SimulationLoop()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     shell.RunFrame();
-    DrawPanelFrame();
+    drawPanelFrame();
     glutSwapBuffers();
     logFrame();
     shell.SwitchSceneIfSelected();

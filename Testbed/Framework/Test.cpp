@@ -66,6 +66,11 @@ void DestructionListener::SayGoodbye(b2Joint* joint)
         m_test->JointDestroyed(joint);
 }
 
+void DestructionListener::SayGoodbye(b2Fixture* fixture)
+{
+    m_test->FixtureDestroyed(fixture);
+}
+
 bool QueryCallback::ReportFixture(b2Fixture* fixture)
 {
     if (fixture->GetBody()->GetType() != b2_dynamicBody || !fixture->TestPoint(m_point))

@@ -46,12 +46,13 @@ struct ContactPoint
     float tangentImpulse;
 };
 
-// Clears the scene's mouse joint when the world destroys it along with its body.
+// Clears the scene's mouse joint when the world destroys it along with its body, and tells the
+// scene of the other joints and the fixtures that go that way.
 class DestructionListener : public b2DestructionListener
 {
   public:
     void SayGoodbye(b2Joint* joint) override;
-    void SayGoodbye(b2Fixture*) override {}
+    void SayGoodbye(b2Fixture* fixture) override;
 
     Test* m_test = nullptr;
 };
@@ -100,6 +101,8 @@ class Test : public b2ContactListener
 
     // Called for every joint the world destroys along with a body, except the mouse joint.
     virtual void JointDestroyed(b2Joint*) {}
+    // Called for every fixture the world destroys along with a body.
+    virtual void FixtureDestroyed(b2Fixture*) {}
 
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 

@@ -63,15 +63,12 @@ FixturePlan circle(float radius, float density, uint16 mask)
     return {{}, radius, density, false, k_defaultCategory, mask};
 }
 
-// Bodies in creation order; the indices name them in the joint table.
-enum BodyIndex
-{
-    k_mastTop = 1,
-    k_mastMiddle = 2,
-    k_mastFoot = 3,
-    k_ball = 5,
-    k_hull = 7,
-};
+// Indices of bodies in creation order, naming them in the joint table.
+constexpr int k_mastTop = 1;
+constexpr int k_mastMiddle = 2;
+constexpr int k_mastFoot = 3;
+constexpr int k_ball = 5;
+constexpr int k_hull = 7;
 
 const std::vector<BodyPlan> k_bodies = {
     {b2_staticBody, {1.4513812f, 16.72816f}, {}},
@@ -307,28 +304,12 @@ zelvan_Buoyancy_boat::zelvan_Buoyancy_boat()
     m_sprayBodies.fill(nullptr);
     m_sprayTimer = 0;
     m_sprayIndex = 0;
-
-    m_boatDestructionListener.m_scene = this;
-    m_world->SetDestructionListener(&m_boatDestructionListener);
 }
 
-zelvan_Buoyancy_boat::~zelvan_Buoyancy_boat()
+void zelvan_Buoyancy_boat::FixtureDestroyed(b2Fixture* fixture)
 {
-    m_fixturePairs.clear();
-    // The world outlives this listener.
-    m_world->SetDestructionListener(&m_destructionListener);
-}
-
-void zelvan_Buoyancy_boat::BoatDestructionListener::SayGoodbye(b2Joint* joint)
-{
-    m_scene->m_destructionListener.SayGoodbye(joint);
-}
-
-void zelvan_Buoyancy_boat::BoatDestructionListener::SayGoodbye(b2Fixture* fixture)
-{
-    m_scene->m_destructionListener.SayGoodbye(fixture);
-    if (fixture->GetBody() == m_scene->m_boatBody)
-        m_scene->m_boatBody = nullptr;
+    if (fixture->GetBody() == m_boatBody)
+        m_boatBody = nullptr;
 }
 
 void zelvan_Buoyancy_boat::BeginContact(b2Contact* contact)

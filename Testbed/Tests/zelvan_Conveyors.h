@@ -143,17 +143,22 @@ class zelvan_Conveyors : public Test
         return m_world->CreateBody(&def);
     }
 
+    static void addDriverFixture(b2Body* body, const b2Shape& shape, ConveyorInfo& info)
+    {
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.friction = k_friction;
+        fd.density = 1.0f;
+        fd.userData.pointer = userData(info);
+        body->CreateFixture(&fd);
+    }
+
     void createCircle()
     {
         m_circleBody = createDriver(b2Vec2(-5.0f, 10.0f), true);
         b2CircleShape circle;
         circle.m_radius = 2.0f;
-        b2FixtureDef fd;
-        fd.shape = &circle;
-        fd.friction = k_friction;
-        fd.density = 1.0f;
-        fd.userData.pointer = userData(m_circleConveyor);
-        m_circleBody->CreateFixture(&fd);
+        addDriverFixture(m_circleBody, circle, m_circleConveyor);
     }
 
     void createPolygon()
@@ -162,12 +167,7 @@ class zelvan_Conveyors : public Test
         const b2Vec2 vertices[] = {{-2.4f, -2.0f}, {2.4f, -2.0f}, {2.0f, 2.0f}, {-2.0f, 2.0f}};
         b2PolygonShape polygon;
         polygon.Set(vertices, 4);
-        b2FixtureDef fd;
-        fd.shape = &polygon;
-        fd.friction = k_friction;
-        fd.density = 1.0f;
-        fd.userData.pointer = userData(m_polygonConveyor);
-        body->CreateFixture(&fd);
+        addDriverFixture(body, polygon, m_polygonConveyor);
     }
 
     void createRoomAndBelts()

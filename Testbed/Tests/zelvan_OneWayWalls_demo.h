@@ -4,7 +4,6 @@
 #include "Tests/zelvan_OneWayWalls.h"
 
 #include <algorithm>
-#include <cmath>
 
 // A small platform game: a player steered with a and d and jumping with w moves through a room of
 // one-way walls of many sizes and kinds, static, moving, turning, hinged, sliding and a bridge.
@@ -74,7 +73,8 @@ class zelvan_OneWayWalls_demo : public Test
 
     void Step(Settings* settings) override
     {
-        moveKinematicWalls();
+        driveMovingWalls(m_stepCount, m_kinematicWallA, k_wallACentre, m_kinematicWallB,
+                         k_wallBCentre);
         if (settings->hertz > 0.0f && (!settings->pause || settings->singleStep))
             turnRotatingWall();
         float vx = m_playerBody->GetLinearVelocity().x;
@@ -135,11 +135,8 @@ class zelvan_OneWayWalls_demo : public Test
     static constexpr float k_roomHalfSize = 20.0f;
     static constexpr float k_roomFloorY = -1.0f;
 
-    // Fixed, whatever the step rate.
-    static constexpr float k_fixedRate = 60.0f;
-    static constexpr double k_anglePerStep = 0.025;
-    static constexpr float k_ellipseHalfWidth = 2.0f;
-    static constexpr float k_travel = 2.55f;
+    inline static const b2Vec2 k_wallACentre{15.0f, 15.0f};
+    inline static const b2Vec2 k_wallBCentre{15.0f, 20.0f};
 
     static constexpr int k_restAndTurnSteps = 180;
     static constexpr int k_turnSteps = 69;
@@ -292,19 +289,6 @@ class zelvan_OneWayWalls_demo : public Test
         m_numFootContacts = 0;
         m_controlState = 0;
         m_jumpTimeout = 0;
-    }
-
-    void moveKinematicWalls()
-    {
-        float angle = static_cast<float>(m_stepCount * k_anglePerStep);
-        driveTowards(m_kinematicWallA, b2Vec2(15.0f + k_ellipseHalfWidth * std::sin(angle),
-                                              15.0f + k_travel * std::cos(angle)));
-        driveTowards(m_kinematicWallB, b2Vec2(15.0f, 20.0f - k_travel * std::cos(angle)));
-    }
-
-    void driveTowards(b2Body* wall, const b2Vec2& target)
-    {
-        wall->SetLinearVelocity(k_fixedRate * (target - wall->GetPosition()));
     }
 
     // Rests for 110 steps, then turns half a revolution and snaps onto it: 181 steps a cycle.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Test.h"
+#include "Tests/BrakedLauncher.h"
 #include "Tests/SceneKit.h"
 
 #include <algorithm>

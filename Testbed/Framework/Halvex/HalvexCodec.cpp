@@ -12,8 +12,8 @@ namespace codec
 {
 namespace
 {
-const int kHexDigitCount = 8;
-const char kHexDigits[] = "0123456789ABCDEF";
+const int k_hexDigitCount = 8;
+const char k_hexDigits[] = "0123456789ABCDEF";
 
 uint32_t bitsOf(float value)
 {
@@ -64,17 +64,17 @@ const Json::Value* find(const Json::Value& object, const char* key)
 std::string hexDigits(float value)
 {
     uint32_t bits = bitsOf(value);
-    char text[kHexDigitCount];
-    for (int i = 0; i < kHexDigitCount; ++i)
+    char text[k_hexDigitCount];
+    for (int i = 0; i < k_hexDigitCount; ++i)
     {
-        text[i] = kHexDigits[(bits >> (4 * (kHexDigitCount - 1 - i))) & 0xF];
+        text[i] = k_hexDigits[(bits >> (4 * (k_hexDigitCount - 1 - i))) & 0xF];
     }
-    return std::string(text, kHexDigitCount);
+    return std::string(text, k_hexDigitCount);
 }
 
 bool parseHex(const char* begin, const char* end, float& value)
 {
-    if (end - begin != kHexDigitCount)
+    if (end - begin != k_hexDigitCount)
     {
         return false;
     }
@@ -109,19 +109,19 @@ bool narrowToFloat(double wide, float& value)
 
 const char* TextPool::hexDigits(float value)
 {
-    const size_t entrySize = kHexDigitCount + 1;
-    if (m_used == kEntriesPerBlock)
+    const size_t entrySize = k_hexDigitCount + 1;
+    if (m_used == k_entriesPerBlock)
     {
-        m_blocks.emplace_back(new char[kEntriesPerBlock * entrySize]);
+        m_blocks.emplace_back(new char[k_entriesPerBlock * entrySize]);
         m_used = 0;
     }
     char* text = m_blocks.back().get() + entrySize * m_used++;
     uint32_t bits = bitsOf(value);
-    for (int i = 0; i < kHexDigitCount; ++i)
+    for (int i = 0; i < k_hexDigitCount; ++i)
     {
-        text[i] = kHexDigits[(bits >> (4 * (kHexDigitCount - 1 - i))) & 0xF];
+        text[i] = k_hexDigits[(bits >> (4 * (k_hexDigitCount - 1 - i))) & 0xF];
     }
-    text[kHexDigitCount] = '\0';
+    text[k_hexDigitCount] = '\0';
     return text;
 }
 
@@ -255,7 +255,7 @@ float Halvex::hexToFloat(const std::string& text)
 {
     // Missing or foreign characters count as the digit 0.
     uint32_t bits = 0;
-    for (size_t i = 0; i < halvex::codec::kHexDigitCount; ++i)
+    for (size_t i = 0; i < halvex::codec::k_hexDigitCount; ++i)
     {
         int nibble = i < text.size() ? halvex::codec::hexDigitValue(text[i]) : 0;
         bits = (bits << 4) | static_cast<uint32_t>(nibble < 0 ? 0 : nibble);

@@ -36,9 +36,9 @@ class TextPool
     const char* hexDigits(float value);
 
   private:
-    static const size_t kEntriesPerBlock = 8192;
+    static const size_t k_entriesPerBlock = 8192;
     std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_used = kEntriesPerBlock;
+    size_t m_used = k_entriesPerBlock;
 };
 
 struct Spelling
