@@ -44,10 +44,9 @@ class zelvan_TopdownCarRaceTrack : public Test
         m_world->SetGravity(b2Vec2(0.0f, 0.0f));
         m_world->SetDestructionListener(&m_carDestructionListener);
         m_car = std::make_unique<TDRCar>(m_world);
-        HoldKeys(m_controlState, {{'a', CONTROL_LEFT},
-                                  {'d', CONTROL_RIGHT},
-                                  {'w', CONTROL_UP},
-                                  {'s', CONTROL_DOWN}});
+        HoldKeys(
+            m_controlState,
+            {{'a', CONTROL_LEFT}, {'d', CONTROL_RIGHT}, {'w', CONTROL_UP}, {'s', CONTROL_DOWN}});
     }
 
     // The car goes first so that no tire still points at a ground area when the bodies

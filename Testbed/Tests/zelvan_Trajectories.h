@@ -92,8 +92,7 @@ class zelvan_Trajectories : public Test
         // A target barely above or level with the launcher leaves (almost) no steps to cover the
         // distance in; one step at least keeps the speed finite.
         steps = b2Max(steps, 1.0f);
-        float horizontalSpeed =
-            (edgeX - k_computerLaunch.x) / steps * k_predictionStepsPerSecond;
+        float horizontalSpeed = (edgeX - k_computerLaunch.x) / steps * k_predictionStepsPerSecond;
         return b2Vec2(horizontalSpeed, verticalSpeed);
     }
 
