@@ -7,22 +7,6 @@
 #include <memory>
 #include <vector>
 
-// Frees the fixture records like the car's listener and, like the scene base's, forgets the
-// mouse joint when the world takes it away with its body (a dragged bomb replaced by a new one).
-class RaceTrackDestructionListener : public MyDestructionListenerR
-{
-  public:
-    explicit RaceTrackDestructionListener(b2DestructionListener* jointListener)
-        : m_jointListener(jointListener)
-    {
-    }
-    using MyDestructionListenerR::SayGoodbye;
-    void SayGoodbye(b2Joint* joint) override { m_jointListener->SayGoodbye(joint); }
-
-  private:
-    b2DestructionListener* m_jointListener;
-};
-
 // The top-down car on a track loaded from "racetrack.json": barrels slide to a halt over the
 // ground and water slows the tires down.
 class zelvan_TopdownCarRaceTrack : public Test
@@ -38,11 +22,10 @@ class zelvan_TopdownCarRaceTrack : public Test
     static constexpr float k_lookAheadTime = 0.25f;
     static constexpr float k_cameraFollow = 0.1f;
 
-    zelvan_TopdownCarRaceTrack() : m_carDestructionListener(&m_destructionListener)
+    zelvan_TopdownCarRaceTrack()
     {
         loadTrack();
         m_world->SetGravity(b2Vec2(0.0f, 0.0f));
-        m_world->SetDestructionListener(&m_carDestructionListener);
         m_car = std::make_unique<TDRCar>(m_world);
         HoldKeys(
             m_controlState,
@@ -59,6 +42,12 @@ class zelvan_TopdownCarRaceTrack : public Test
     }
 
     static Test* Create() { return new zelvan_TopdownCarRaceTrack; }
+
+    // The base's destruction listener forgets the mouse joint; the car's frees fixture records.
+    void FixtureDestroyed(b2Fixture* fixture) override
+    {
+        m_carDestructionListener.SayGoodbye(fixture);
+    }
 
     void BeginContact(b2Contact* contact) override { handleContact(contact, true); }
     void EndContact(b2Contact* contact) override { handleContact(contact, false); }
@@ -100,7 +89,7 @@ class zelvan_TopdownCarRaceTrack : public Test
 
   protected:
     int m_controlState = 0;
-    RaceTrackDestructionListener m_carDestructionListener;
+    MyDestructionListenerR m_carDestructionListener;
     std::unique_ptr<TDRCar> m_car;
 
   private:
