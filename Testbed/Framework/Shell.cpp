@@ -7,10 +7,6 @@
 
 namespace
 {
-constexpr int k_titleX = 5;
-constexpr int k_titleY = 15;
-constexpr int k_firstTextLine = 30;
-
 constexpr float k_viewHalfHeight = 25.0f;
 const b2Vec2 k_defaultViewCenter(0.0f, 20.0f);
 constexpr float k_keyZoomOut = 1.1f;
@@ -96,13 +92,13 @@ b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const
 
 void Shell::RunFrame()
 {
-    m_test->SetTextLine(k_firstTextLine);
+    m_test->SetTextLine(Test::k_firstTextLine);
     b2Vec2 oldCenter = settings.viewCenter;
     settings.hertz = settingsHz;
     m_test->Step(&settings);
     if (oldCenter.x != settings.viewCenter.x || oldCenter.y != settings.viewCenter.y)
         Resize(width, height);
-    m_test->DrawTitle(k_titleX, k_titleY, m_entry->name);
+    m_test->DrawTitle(Test::k_textX, Test::k_titleY, m_entry->name);
 }
 
 void Shell::SwitchSceneIfSelected()

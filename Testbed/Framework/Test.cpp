@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr int32 k_textLineStep = 15;
-constexpr int k_textX = 5;
 constexpr float k_smoothing = 0.01f;
 
 constexpr float k_queryHalfExtent = 0.001f;
@@ -80,7 +78,7 @@ bool QueryCallback::ReportFixture(b2Fixture* fixture)
 }
 
 Test::Test()
-    : m_pointCount(0), m_textLine(30), m_world(new b2World(b2Vec2(0.0f, -10.0f))), m_bomb(nullptr),
+    : m_pointCount(0), m_textLine(k_firstTextLine), m_world(new b2World(b2Vec2(0.0f, -10.0f))), m_bomb(nullptr),
       m_mouseJoint(nullptr), m_bombSpawnPoint(0.0f, 0.0f), m_bombSpawning(false),
       m_mouseWorld(0.0f, 0.0f), m_stepCount(0), m_maxProfile(), m_avgProfile()
 {

@@ -73,6 +73,13 @@ class QueryCallback : public b2QueryCallback
 class Test : public b2ContactListener
 {
   public:
+    // Screen text: lines run down the left edge 15 pixels apart from y = 30 each frame; the
+    // title sits above them.
+    static constexpr int k_textX = 5;
+    static constexpr int k_firstTextLine = 30;
+    static constexpr int k_textLineStep = 15;
+    static constexpr int k_titleY = 15;
+
     // The bomb every scene can fire: a heavy little ball.
     static constexpr float k_bombRadius = 0.3f;
     static constexpr float k_bombDensity = 20.0f;
