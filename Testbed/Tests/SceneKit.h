@@ -1,7 +1,7 @@
 #pragma once
 
-// Pieces several scenes build from: the walled room and the arithmetic of a projectile under the
-// physics step.
+// Pieces several scenes build from: the walled room, launching a projectile and the arithmetic of
+// its path under the physics step.
 
 #include <box2d/box2d.h>
 
@@ -35,6 +35,18 @@ inline RoomWalls addWalledRoom(b2Body* body, float halfSize, b2FixtureDef fixtur
     walls.left = wall(1.0f, halfSize, b2Vec2(-halfSize, halfSize));
     walls.right = wall(1.0f, halfSize, b2Vec2(halfSize, halfSize));
     return walls;
+}
+
+// Sends a projectile off from `position`, turned to `angle`, at `velocity`, with gravity acting
+// on it from now on and no spin.
+inline void launchProjectile(b2Body* projectile, const b2Vec2& position, float angle,
+                             const b2Vec2& velocity)
+{
+    projectile->SetAwake(true);
+    projectile->SetGravityScale(1.0f);
+    projectile->SetAngularVelocity(0.0f);
+    projectile->SetTransform(position, angle);
+    projectile->SetLinearVelocity(velocity);
 }
 
 // A projectile as the physics step moves it at 60 Hz, whatever the step-rate setting: each step

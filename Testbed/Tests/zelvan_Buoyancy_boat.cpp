@@ -315,17 +315,12 @@ void zelvan_Buoyancy_boat::FixtureDestroyed(b2Fixture* fixture)
 void zelvan_Buoyancy_boat::BeginContact(b2Contact* contact)
 {
     zelvan_Buoyancy::FixturePair pair;
-    if (zelvan_Buoyancy::fluidPairOf(contact, pair))
-        m_fixturePairs.insert(pair);
-
-    b2Fixture* a = contact->GetFixtureA();
-    b2Fixture* b = contact->GetFixtureB();
-    if (m_boatBody != nullptr)
+    if (!zelvan_Buoyancy::fluidPairOf(contact, pair))
         return;
-    if (a->IsSensor() && b->GetBody()->GetType() == b2_dynamicBody)
-        m_boatBody = b->GetBody();
-    else if (b->IsSensor() && a->GetBody()->GetType() == b2_dynamicBody)
-        m_boatBody = a->GetBody();
+    m_fixturePairs.insert(pair);
+    // The first body to touch the sea is the boat.
+    if (m_boatBody == nullptr)
+        m_boatBody = pair.second->GetBody();
 }
 
 void zelvan_Buoyancy_boat::EndContact(b2Contact* contact)

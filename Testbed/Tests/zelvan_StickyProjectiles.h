@@ -314,12 +314,9 @@ class zelvan_StickyProjectiles : public Test
 
     void fire()
     {
-        m_arrowBody->SetAwake(true);
-        m_arrowBody->SetGravityScale(1.0f);
-        m_arrowBody->SetAngularVelocity(0.0f);
-        m_arrowBody->SetTransform(m_launcherBody->GetWorldPoint(b2Vec2(3.0f, 0.0f)),
-                                  m_launcherBody->GetAngle());
-        m_arrowBody->SetLinearVelocity(m_launcherBody->GetWorldVector(b2Vec2(m_launchSpeed, 0.0f)));
+        launchProjectile(m_arrowBody, m_launcherBody->GetWorldPoint(b2Vec2(3.0f, 0.0f)),
+                         m_launcherBody->GetAngle(),
+                         m_launcherBody->GetWorldVector(b2Vec2(m_launchSpeed, 0.0f)));
         m_flyingArrows.push_back(m_arrowBody);
         loadOneArrow();
     }

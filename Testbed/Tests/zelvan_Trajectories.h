@@ -101,7 +101,8 @@ class zelvan_Trajectories : public Test
         switch (key)
         {
         case 'q':
-            launch(m_playerProjectile, launchPoint(), m_launcherBody->GetAngle(), launchVelocity());
+            launchProjectile(m_playerProjectile, launchPoint(), m_launcherBody->GetAngle(),
+                             launchVelocity());
             m_playerFiring = true;
             break;
         case 'w':
@@ -115,7 +116,8 @@ class zelvan_Trajectories : public Test
             m_launchSpeed *= k_slowDown;
             break;
         case 'd':
-            launch(m_computerProjectile, k_computerLaunch, 0.0f, getComputerLaunchVelocity());
+            launchProjectile(m_computerProjectile, k_computerLaunch, 0.0f,
+                             getComputerLaunchVelocity());
             m_computerFiring = true;
             break;
         case 'f':
@@ -181,16 +183,6 @@ class zelvan_Trajectories : public Test
     b2Vec2 launchVelocity() const
     {
         return m_launcherBody->GetWorldVector(b2Vec2(m_launchSpeed, 0.0f));
-    }
-
-    static void launch(b2Body* projectile, const b2Vec2& position, float angle,
-                       const b2Vec2& velocity)
-    {
-        projectile->SetAwake(true);
-        projectile->SetGravityScale(1.0f);
-        projectile->SetAngularVelocity(0.0f);
-        projectile->SetTransform(position, angle);
-        projectile->SetLinearVelocity(velocity);
     }
 
     // Stopped as well, or it would drift a step's travel off the launch point every frame.
