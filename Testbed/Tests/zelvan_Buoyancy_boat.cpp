@@ -3,6 +3,9 @@
 #include "HalvexCompat.h"
 #include "zelvan_Buoyancy_functions.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 constexpr float k_friction = 0.2f;

@@ -3,6 +3,7 @@
 #include "zelvan_Buoyancy.h"
 
 #include <array>
+#include <set>
 
 // A boat with a springy mast and a sprung ball on deck floats on a wide sea. Holding a drives it
 // and throws spray boxes out behind it; the view follows, and past x = 450 everything that moves

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <random>
 #include <unistd.h>
 #include <vector>
