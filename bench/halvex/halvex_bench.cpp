@@ -12,13 +12,13 @@
 
 namespace
 {
-const int kBodyCount = 10000;
-const int kColumns = 100;
-const int kJointEvery = 3;
+const int k_bodyCount = 10000;
+const int k_columns = 100;
+const int k_jointEvery = 3;
 
 b2Vec2 gridPoint(int i)
 {
-    return b2Vec2(static_cast<float>(i % kColumns) * 3.0f, static_cast<float>(i / kColumns) * 3.0f);
+    return b2Vec2(static_cast<float>(i % k_columns) * 3.0f, static_cast<float>(i / k_columns) * 3.0f);
 }
 
 void addFixture(b2Body* body, int i)
@@ -185,15 +185,15 @@ std::unique_ptr<b2World> buildDirectly()
 {
     auto world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
     std::vector<b2Body*> bodies;
-    bodies.reserve(kBodyCount);
-    for (int i = 0; i < kBodyCount; ++i)
+    bodies.reserve(k_bodyCount);
+    for (int i = 0; i < k_bodyCount; ++i)
     {
         bodies.push_back(addBody(*world, i));
     }
     b2Joint* lastRevolute = nullptr;
     b2Joint* lastPrismatic = nullptr;
     int kind = 0;
-    for (int i = 0; i + 1 < kBodyCount; i += kJointEvery)
+    for (int i = 0; i + 1 < k_bodyCount; i += k_jointEvery)
     {
         // Every joint's body B is dynamic, as gear joints need.
         b2Body* b = bodies[static_cast<size_t>(i + 1)];

@@ -15,8 +15,8 @@ using halvex::codec::member;
 
 namespace
 {
-const char* const kBodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
-const char* const kIndentation = "   ";
+const char* const k_bodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
+const char* const k_indentation = "   ";
 
 mode_t modeForNewFile(const char* filename)
 {
@@ -111,7 +111,7 @@ bool Halvex::writeToFile(b2World* world, const char* filename)
     Json::Value document = documentOf(world, pool);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Json::StyledStreamWriter writer(kIndentation);
+    Json::StyledStreamWriter writer(k_indentation);
     writer.write(text, document);
 #pragma GCC diagnostic pop
     if (!replaceFile(filename, text.str()))
@@ -167,7 +167,7 @@ Json::Value Halvex::b2j(b2Body* body)
     }
     Json::Value& type = member(object, "type");
     type = static_cast<int>(body->GetType());
-    type.setComment(std::string(kBodyTypeComments[body->GetType()]), Json::commentAfterOnSameLine);
+    type.setComment(std::string(k_bodyTypeComments[body->GetType()]), Json::commentAfterOnSameLine);
 
     halvex::codec::putVector(member(object, "position"), body->GetPosition(), spelling());
     halvex::codec::putScalar(member(object, "angle"), body->GetAngle(), spelling());
