@@ -78,8 +78,8 @@ bool QueryCallback::ReportFixture(b2Fixture* fixture)
 }
 
 Test::Test()
-    : m_pointCount(0), m_textLine(k_firstTextLine), m_world(new b2World(b2Vec2(0.0f, -10.0f))), m_bomb(nullptr),
-      m_mouseJoint(nullptr), m_bombSpawnPoint(0.0f, 0.0f), m_bombSpawning(false),
+    : m_pointCount(0), m_textLine(k_firstTextLine), m_world(new b2World(b2Vec2(0.0f, -10.0f))),
+      m_bomb(nullptr), m_mouseJoint(nullptr), m_bombSpawnPoint(0.0f, 0.0f), m_bombSpawning(false),
       m_mouseWorld(0.0f, 0.0f), m_stepCount(0), m_maxProfile(), m_avgProfile()
 {
     m_destructionListener.m_test = this;

@@ -18,7 +18,8 @@ const int k_jointEvery = 3;
 
 b2Vec2 gridPoint(int i)
 {
-    return b2Vec2(static_cast<float>(i % k_columns) * 3.0f, static_cast<float>(i / k_columns) * 3.0f);
+    return b2Vec2(static_cast<float>(i % k_columns) * 3.0f,
+                  static_cast<float>(i / k_columns) * 3.0f);
 }
 
 void addFixture(b2Body* body, int i)

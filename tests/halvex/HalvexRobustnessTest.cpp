@@ -106,11 +106,11 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
         {fixture(R"("chain": {"vertices": {"x": [1], "y": [1]}})"),
          "Invalid scene: body 0 fixture 0: chain has 1 vertices (needs at least 2)"},
         {k_chainRepeat, "Invalid scene: body 0 fixture 0: chain has neighbouring "
-                       "vertices closer than the linear slop"},
+                        "vertices closer than the linear slop"},
         {fixture(R"("loop": {"vertices": {"x": [0, 1], "y": [0, 0]}})"),
          "Invalid scene: body 0 fixture 0: loop has 2 vertices (needs at least 3)"},
         {k_loopClosingRepeat, "Invalid scene: body 0 fixture 0: loop has neighbouring "
-                             "vertices closer than the linear slop"},
+                              "vertices closer than the linear slop"},
         {fixture(R"("chain": {"vertices": {"x": ["7F000000", "7F7FFFFF"], "y": [0, 0]}})"),
          "Invalid scene: body 0 fixture 0: chain ghost vertices are beyond the float range"},
         {twoBodiesAnd(R"({"type": "revolute", "bodyA": 1, "bodyB": 1})"),
