@@ -97,6 +97,7 @@ class Test : public b2ContactListener
     // nothing.
     virtual void Keyboard(unsigned char key);
     virtual void KeyboardUp(unsigned char key);
+    // The mouse operations ignore a point that is not finite: the world must never see one.
     virtual void MouseDown(const b2Vec2& p);
     virtual void MouseUp(const b2Vec2& p);
     void ShiftMouseDown(const b2Vec2& p);
