@@ -150,11 +150,11 @@ void releaseLatchedButtons()
     }
 }
 
-void DrawPanelFrame()
+void drawPanelFrame()
 {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
-    DrawPanel(shell);
+    drawPanel(shell);
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     releaseLatchedButtons();
@@ -168,7 +168,7 @@ void SimulationLoop()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     shell.RunFrame();
-    DrawPanelFrame();
+    drawPanelFrame();
     glutSwapBuffers();
     logFrame();
     shell.SwitchSceneIfSelected();

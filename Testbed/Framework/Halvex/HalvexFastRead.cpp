@@ -17,10 +17,10 @@ namespace
 {
 // JsonCpp refuses values nested deeper than 1000; well before that, leave the
 // verdict to it.
-const unsigned kMaxFastDepth = 900;
+const unsigned k_maxFastDepth = 900;
 
 // Numbers come as their text and are converted here, the way JsonCpp converts them.
-const unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag |
+const unsigned k_parseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag |
                              rapidjson::kParseNumbersAsStringsFlag;
 
 // A number's text as the nearest double; false beyond the double's range. strtod rounds as
@@ -28,12 +28,12 @@ const unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIt
 // floating-point from_chars); the text is copied to end it with a NUL.
 bool readDouble(const char* text, const char* end, double& real)
 {
-    constexpr size_t kShortNumber = 64;
+    constexpr size_t k_shortNumber = 64;
     size_t length = static_cast<size_t>(end - text);
-    char shortCopy[kShortNumber];
+    char shortCopy[k_shortNumber];
     std::string longCopy;
     const char* copy = shortCopy;
-    if (length < kShortNumber)
+    if (length < k_shortNumber)
     {
         std::memcpy(shortCopy, text, length);
         shortCopy[length] = '\0';
@@ -194,7 +194,7 @@ class CheckedBuilder
     }
 
   private:
-    bool value() const { return m_depth < kMaxFastDepth; }
+    bool value() const { return m_depth < k_maxFastDepth; }
     // False when it does not fit 64 bits, and so is a double.
     bool integerNumber(const char* text, const char* end)
     {
@@ -235,7 +235,7 @@ bool parse(std::string& text, rapidjson::Document& document)
         rapidjson::InsituStringStream stream(&text[0]);
         rapidjson::Reader reader;
         parsed =
-            !reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, builder).IsError();
+            !reader.Parse<k_parseFlags | rapidjson::kParseInsituFlag>(stream, builder).IsError();
         return parsed;
     };
     document.Populate(generate);

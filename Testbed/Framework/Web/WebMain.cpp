@@ -241,7 +241,7 @@ void drawPanelFrame()
     if (!(io.DeltaTime > 0.0f))
         io.DeltaTime = k_minDeltaTime;
     ImGui::NewFrame();
-    DrawPanel(shell);
+    drawPanel(shell);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
