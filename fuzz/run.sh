@@ -1,6 +1,6 @@
 #!/bin/bash
-# Builds the scene-file fuzzer with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) straight from the library sources and runs it.
+# Builds the scene-file fuzzer (the CMake target halvex_fuzz: clang, libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer) in fuzz/build and runs it.
 #   fuzz/run.sh SECONDS [EXTRA_CORPUS_DIR...]
 # Every input that makes it fail is copied to tests/halvex/fuzz-regressions/.
 set -euo pipefail
@@ -12,14 +12,15 @@ work=${FUZZ_WORK_DIR:-$root/fuzz/build}
 regressions=$root/tests/halvex/fuzz-regressions
 mkdir -p "$work/corpus" "$work/artifacts" "$regressions"
 
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/Testbed/Framework/Halvex" $(pkg-config --cflags jsoncpp) \
-    "$root"/fuzz/halvex_fuzz.cpp "$root"/Testbed/Framework/Halvex/*.cpp \
-    -lbox2d $(pkg-config --libs jsoncpp) -o "$work/halvex_fuzz"
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$work/cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESTBED_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$work/cmake" --target halvex_fuzz -j "${FUZZ_BUILD_JOBS:-8}"
+fuzzer="$work/cmake/fuzz/halvex_fuzz"
 
 seeds=("$root/tests/halvex/data" "$regressions" "$@")
 status=0
-"$work/halvex_fuzz" -max_total_time="$seconds" -fork="${FUZZ_JOBS:-1}" -close_fd_mask=1 -max_len=65536 \
+"$fuzzer" -max_total_time="$seconds" -fork="${FUZZ_JOBS:-1}" -close_fd_mask=1 -max_len=65536 \
     -timeout=10 -rss_limit_mb=4096 -dict="$root/fuzz/halvex.dict" \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "${seeds[@]}" || status=$?
 

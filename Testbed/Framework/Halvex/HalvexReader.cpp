@@ -3,7 +3,6 @@
 #include "HalvexValidation.h"
 
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -40,35 +39,33 @@ bool readWholeFile(std::ifstream& file, std::string& text)
     return !file.bad();
 }
 
-void printWorldNotes(const b2World& world)
+// The notes printed for world settings that may make a loaded world behave
+// differently from the one that was saved.
+std::string worldNotes(const b2World& world)
 {
-    bool noted = false;
-    auto note = [&noted](bool condition, const char* text)
+    std::string notes;
+    auto note = [&notes](bool condition, const char* text)
     {
         if (condition)
         {
-            std::cout << text;
-            noted = true;
+            notes += text;
         }
     };
     note(!world.GetAutoClearForces(), "Note: world is not set to auto clear forces.\n");
     note(world.GetWarmStarting(), "Note: world is set to use warm starting.\n");
     note(world.GetContinuousPhysics(), "Note: world is set to use continuous physics.\n");
     note(world.GetSubStepping(), "Note: world is set to use sub stepping.\n");
-    if (noted)
+    if (!notes.empty())
     {
-        std::cout << "Recreated behaviour may differ from original.\n";
+        notes += "Recreated behaviour may differ from original.\n";
     }
-}
-
-void refuse(const std::string& message)
-{
-    std::cout << message << std::endl;
+    return notes;
 }
 } // namespace
 
 b2World* Halvex::readFromFile(const char* filename)
 {
+    m_lastError.clear();
     if (!filename)
     {
         return nullptr;
@@ -77,14 +74,14 @@ b2World* Halvex::readFromFile(const char* filename)
     std::string text;
     if (!file || !readWholeFile(file, text))
     {
-        std::cout << "Could not open file " << filename << " for reading\n";
+        fail(std::string("Could not open file ") + filename + " for reading\n");
         return nullptr;
     }
     Json::Value root;
     std::string errors;
     if (!parseDocument(text, root, errors))
     {
-        std::cout << "Failed to parse " << filename << std::endl << errors;
+        fail(std::string("Failed to parse ") + filename + "\n" + errors);
         return nullptr;
     }
     return j2b2World(root);
@@ -92,11 +89,12 @@ b2World* Halvex::readFromFile(const char* filename)
 
 b2World* Halvex::readFromString(const std::string& text)
 {
+    m_lastError.clear();
     Json::Value root;
     std::string errors;
     if (!parseDocument(text, root, errors))
     {
-        std::cout << "Failed to parse string\n" << errors;
+        fail("Failed to parse string\n" + errors);
         return nullptr;
     }
     return j2b2World(root);
@@ -104,6 +102,7 @@ b2World* Halvex::readFromString(const std::string& text)
 
 b2World* Halvex::j2b2World(const Json::Value& root)
 {
+    m_lastError.clear();
     m_readBodies.clear();
     m_readJoints.clear();
     try
@@ -112,7 +111,7 @@ b2World* Halvex::j2b2World(const Json::Value& root)
         halvex::SceneDecoder decoder;
         if (!decoder.decodeScene(root, scene))
         {
-            refuse(decoder.error());
+            fail(decoder.error() + "\n");
             return nullptr;
         }
         return buildWorld(scene);
@@ -121,13 +120,14 @@ b2World* Halvex::j2b2World(const Json::Value& root)
     {
         m_readBodies.clear();
         m_readJoints.clear();
-        refuse(std::string("Invalid scene: ") + error.what());
+        fail(std::string("Invalid scene: ") + error.what() + "\n");
         return nullptr;
     }
 }
 
 b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
 {
+    m_lastError.clear();
     halvex::BodyPlan plan;
     halvex::SceneDecoder decoder;
     if (!world)
@@ -136,12 +136,12 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
     }
     if (!body.isObject())
     {
-        refuse("Invalid scene: body is not an object");
+        fail("Invalid scene: body is not an object\n");
         return nullptr;
     }
     if (!decoder.decodeBody(body, plan))
     {
-        refuse(decoder.error());
+        fail(decoder.error() + "\n");
         return nullptr;
     }
     return buildBody(world, plan);
@@ -149,6 +149,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
 
 b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 {
+    m_lastError.clear();
     halvex::FixturePlan plan;
     halvex::SceneDecoder decoder;
     if (!body || fixture.isNull())
@@ -157,12 +158,12 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
     }
     if (!fixture.isObject())
     {
-        refuse("Invalid scene: fixture is not an object");
+        fail("Invalid scene: fixture is not an object\n");
         return nullptr;
     }
     if (!decoder.decodeFixture(fixture, plan))
     {
-        refuse(decoder.error());
+        fail(decoder.error() + "\n");
         return nullptr;
     }
     std::vector<b2Fixture*> created;
@@ -172,6 +173,7 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 
 b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
 {
+    m_lastError.clear();
     halvex::JointContext context;
     for (b2Body* body : m_readBodies)
     {
@@ -198,12 +200,12 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
     }
     if (!joint.isObject())
     {
-        refuse("Invalid scene: joint is not an object");
+        fail("Invalid scene: joint is not an object\n");
         return nullptr;
     }
     if (!decoder.decodeJoint(joint, context, plan))
     {
-        refuse(decoder.error());
+        fail(decoder.error() + "\n");
         return nullptr;
     }
     return buildJoint(world, plan);
@@ -217,7 +219,7 @@ b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
     world->SetWarmStarting(scene.warmStarting);
     world->SetContinuousPhysics(scene.continuousPhysics);
     world->SetSubStepping(scene.subStepping);
-    printWorldNotes(*world);
+    say(worldNotes(*world));
 
     m_readBodies.reserve(scene.bodies.size());
     for (const halvex::BodyPlan& body : scene.bodies)

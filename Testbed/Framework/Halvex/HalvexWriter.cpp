@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cstdio>
 #include <fcntl.h>
-#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +85,7 @@ Json::Value Halvex::documentOf(b2World* world, halvex::codec::TextPool& pool)
 
 std::string Halvex::writeToString(b2World* world)
 {
+    m_lastError.clear();
     if (!world)
     {
         return "";
@@ -101,6 +101,7 @@ std::string Halvex::writeToString(b2World* world)
 
 bool Halvex::writeToFile(b2World* world, const char* filename)
 {
+    m_lastError.clear();
     if (!world || !filename)
     {
         return false;
@@ -115,7 +116,7 @@ bool Halvex::writeToFile(b2World* world, const char* filename)
 #pragma GCC diagnostic pop
     if (!replaceFile(filename, text.str()))
     {
-        std::cout << "Could not open file " << filename << " for writing\n";
+        fail(std::string("Could not open file ") + filename + " for writing\n");
         return false;
     }
     return true;
@@ -335,7 +336,7 @@ Json::Value Halvex::b2j(b2Fixture* fixture)
         putChain(member(object, "chain"), *static_cast<b2ChainShape*>(shape), spelling());
         break;
     default:
-        std::cout << "Unknown shape type : " << shape->GetType() << std::endl;
+        say("Unknown shape type : " + std::to_string(shape->GetType()) + "\n");
         break;
     }
     return object;
@@ -531,8 +532,8 @@ Json::Value Halvex::b2j(b2Joint* joint)
         writer.friction(*static_cast<b2FrictionJoint*>(joint));
         break;
     default:
-        std::cout << "Unknown joint type not stored in snapshot : " << joint->GetType()
-                  << std::endl;
+        say("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()) +
+            "\n");
         break;
     }
     return object;
