@@ -37,17 +37,15 @@ std::string oneLine(const std::string& text)
     return joined;
 }
 
-// Loads a file with the library's messages held back; on failure they are
+// Loads a file with the library's messages held back; on failure its error is
 // returned as one line.
 std::unique_ptr<b2World> load(Halvex& halvex, const std::string& file, std::string& error)
 {
-    std::ostringstream captured;
-    std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
+    halvex.setQuiet(true);
     std::unique_ptr<b2World> world(halvex.readFromFile(file.c_str()));
-    std::cout.rdbuf(previous);
     if (!world)
     {
-        error = oneLine(captured.str());
+        error = oneLine(halvex.lastError());
     }
     return world;
 }
@@ -97,7 +95,12 @@ int convert(const Options& options)
         std::cout << options.input << ": " << error << "\n";
         return 1;
     }
-    return halvex.writeToFile(world.get(), options.output.c_str()) ? 0 : 1;
+    if (!halvex.writeToFile(world.get(), options.output.c_str()))
+    {
+        std::cout << halvex.lastError() << "\n";
+        return 1;
+    }
+    return 0;
 }
 } // namespace
 
