@@ -6,12 +6,8 @@
 # files build the example program. The sanitizer build skips it: packages are made from the
 # plain build.
 set -u
-fail() { echo "FAIL: $*"; exit 1; }
-if grep -q '^TESTBED_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
-  echo "sanitizer build: skipped"
-  exit 77
-fi
 source "$SOURCE_DIR/tests/lib/consumer.sh"
+plain_build_only
 source "$SOURCE_DIR/tests/lib/installed.sh"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT

@@ -4,12 +4,8 @@
 # tests/lib/consumer.sh). The sanitizer build skips it: the example is built with its own flags,
 # so a second run would test nothing new.
 set -u
-fail() { echo "FAIL: $*"; exit 1; }
-if grep -q '^TESTBED_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
-  echo "sanitizer build: skipped"
-  exit 77
-fi
 source "$SOURCE_DIR/tests/lib/consumer.sh"
+plain_build_only
 build="$BUILD_DIR/example-consumer"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT

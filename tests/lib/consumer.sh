@@ -1,7 +1,19 @@
 # Checks a build of examples/scenefile-consumer: it loads its scene file, lets the crate fall onto
 # the floor, writes the world back out and reads that file again with the names kept, and a
 # missing file gives one line, status 1 and no output file. Source this file; it needs
-# SOURCE_DIR and a function fail.
+# SOURCE_DIR and BUILD_DIR.
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# What is built for other programs (the example, the installed tree, the packages) is tested
+# from the plain build only: the sanitizer build's library needs the sanitizer runtime in every
+# program that links it.
+plain_build_only() {
+  if grep -q '^TESTBED_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
+    echo "sanitizer build: skipped"
+    exit 77
+  fi
+}
 check_consumer() {
   local consumer="$1" out
   out="$(mktemp -d)"
