@@ -62,10 +62,11 @@ void Halvex::say(const std::string& text)
     }
 }
 
+// Printed as one or more whole lines; kept without the final newline.
 void Halvex::fail(const std::string& message)
 {
-    say(message);
     m_lastError = message.substr(0, message.find_last_not_of('\n') + 1);
+    say(m_lastError + "\n");
 }
 
 void Halvex::setBodyName(b2Body* body, const char* name)

@@ -74,7 +74,7 @@ b2World* Halvex::readFromFile(const char* filename)
     std::string text;
     if (!file || !readWholeFile(file, text))
     {
-        fail(std::string("Could not open file ") + filename + " for reading\n");
+        fail(std::string("Could not open file ") + filename + " for reading");
         return nullptr;
     }
     Json::Value root;
@@ -111,7 +111,7 @@ b2World* Halvex::j2b2World(const Json::Value& root)
         halvex::SceneDecoder decoder;
         if (!decoder.decodeScene(root, scene))
         {
-            fail(decoder.error() + "\n");
+            fail(decoder.error());
             return nullptr;
         }
         return buildWorld(scene);
@@ -120,7 +120,7 @@ b2World* Halvex::j2b2World(const Json::Value& root)
     {
         m_readBodies.clear();
         m_readJoints.clear();
-        fail(std::string("Invalid scene: ") + error.what() + "\n");
+        fail(std::string("Invalid scene: ") + error.what());
         return nullptr;
     }
 }
@@ -141,7 +141,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
     }
     if (!decoder.decodeBody(body, plan))
     {
-        fail(decoder.error() + "\n");
+        fail(decoder.error());
         return nullptr;
     }
     return buildBody(world, plan);
@@ -163,7 +163,7 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
     }
     if (!decoder.decodeFixture(fixture, plan))
     {
-        fail(decoder.error() + "\n");
+        fail(decoder.error());
         return nullptr;
     }
     std::vector<b2Fixture*> created;
@@ -205,7 +205,7 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
     }
     if (!decoder.decodeJoint(joint, context, plan))
     {
-        fail(decoder.error() + "\n");
+        fail(decoder.error());
         return nullptr;
     }
     return buildJoint(world, plan);

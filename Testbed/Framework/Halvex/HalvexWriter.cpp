@@ -116,7 +116,7 @@ bool Halvex::writeToFile(b2World* world, const char* filename)
 #pragma GCC diagnostic pop
     if (!replaceFile(filename, text.str()))
     {
-        fail(std::string("Could not open file ") + filename + " for writing\n");
+        fail(std::string("Could not open file ") + filename + " for writing");
         return false;
     }
     return true;
