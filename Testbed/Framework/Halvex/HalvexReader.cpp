@@ -136,7 +136,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
     }
     if (!body.isObject())
     {
-        fail("Invalid scene: body is not an object\n");
+        fail("Invalid scene: body is not an object");
         return nullptr;
     }
     if (!decoder.decodeBody(body, plan))
@@ -158,7 +158,7 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
     }
     if (!fixture.isObject())
     {
-        fail("Invalid scene: fixture is not an object\n");
+        fail("Invalid scene: fixture is not an object");
         return nullptr;
     }
     if (!decoder.decodeFixture(fixture, plan))
@@ -200,7 +200,7 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
     }
     if (!joint.isObject())
     {
-        fail("Invalid scene: joint is not an object\n");
+        fail("Invalid scene: joint is not an object");
         return nullptr;
     }
     if (!decoder.decodeJoint(joint, context, plan))
