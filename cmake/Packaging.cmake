@@ -39,8 +39,13 @@ if(BUILD_SHARED_LIBS)
   set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
   set(CPACK_DEBIAN_LIB_PACKAGE_SHLIBDEPS ON)
   set(CPACK_COMPONENT_LIB_DESCRIPTION "JSON scene files for Box2D worlds - shared library")
-  string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
-    ", ${CPACK_DEBIAN_LIB_PACKAGE_NAME} (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+  set(halvex_package
+    "${CPACK_DEBIAN_LIB_PACKAGE_NAME} (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+  string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", ${halvex_package}")
+  # The programs link the shared library too, which no installed package provides yet.
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${halvex_package}")
+  get_target_property(halvex_build_dir halvex BINARY_DIR)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${halvex_build_dir}")
 endif()
 
 include(CPack)
