@@ -4,6 +4,8 @@
 #include "HalvexTestSupport.h"
 
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 using namespace halvextest;
 
@@ -31,7 +33,9 @@ void expectStyledBytes(Halvex& halvex, b2World* world, const std::string& what)
     std::string expected = styledWriterText(halvex.b2j(world));
     EXPECT_EQ(expected, halvex.writeToString(world)) << what;
 
-    std::string path = testing::TempDir() + "halvex_direct_writer.json";
+    // Named by process: ctest runs the tests that call this side by side, each in a process.
+    std::string path =
+        testing::TempDir() + "halvex_direct_writer_" + std::to_string(getpid()) + ".json";
     ASSERT_TRUE(halvex.writeToFile(world, path.c_str()));
     EXPECT_EQ(styledStreamWriterText(halvex.b2j(world)), readText(path)) << what;
     std::remove(path.c_str());
