@@ -1,8 +1,12 @@
 #include "Framework/Panel.h"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <sys/stat.h>
 
 #include <iterator>
+#include <string>
 
 namespace
 {
@@ -39,10 +43,30 @@ const FlagControl k_drawFlags[] = {
     {"Profile", &Settings::drawProfile},
 };
 
+const ImVec4 k_errorColor(1.0f, 0.2f, 0.2f, 1.0f);
+
+// What the "Scene file" section keeps between frames.
+struct SceneFileControls
+{
+    bool started = false;
+    std::string path;
+    int decimalFloats = 0;
+    std::string replacing; // the existing file Save as waits to replace
+    std::string message;
+    bool messageIsError = false;
+};
+SceneFileControls g_sceneFileControls;
+
 bool sceneName(void* data, int index, const char** name)
 {
-    *name = static_cast<const TestEntry*>(data)[index].name;
+    *name = static_cast<const Shell*>(data)->SceneName(index);
     return true;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
 }
 
 void flagBoxes(Settings& settings, const FlagControl* begin, const FlagControl* end)
@@ -55,8 +79,7 @@ void sceneList(Shell& shell)
 {
     ImGui::TextUnformatted("Tests");
     ImGui::SetNextItemWidth(-1.0f);
-    void* entries = const_cast<TestEntry*>(shell.Entries());
-    ImGui::Combo("##Tests", &shell.testSelection, sceneName, entries, shell.testCount);
+    ImGui::Combo("##Tests", &shell.testSelection, sceneName, &shell, shell.testCount);
     ImGui::Separator();
 }
 
@@ -93,6 +116,85 @@ void buttons(Shell& shell)
     if (ImGui::Button("Quit", fullWidth))
         shell.Quit(0);
 }
+void report(SceneFileControls& controls, const std::string& message, bool isError)
+{
+    controls.message = message;
+    controls.messageIsError = isError;
+}
+
+void openFile(Shell& shell, SceneFileControls& controls)
+{
+    if (shell.OpenSceneFile(controls.path))
+        report(controls, "Opened " + fileNameOf(controls.path), false);
+    else
+        report(controls, shell.SceneFileState().Error(), true);
+}
+
+void saveFile(Shell& shell, SceneFileControls& controls)
+{
+    std::string error;
+    if (shell.SaveWorld(controls.path, controls.decimalFloats != 0, error))
+        report(controls, "Saved " + fileNameOf(controls.path), false);
+    else
+        report(controls, error, true);
+}
+
+// An existing file is replaced only after a second, confirming click.
+void saveControls(Shell& shell, SceneFileControls& controls)
+{
+    if (controls.replacing.empty())
+    {
+        if (ImGui::Button("Save as") && !controls.path.empty())
+        {
+            if (fileExists(controls.path))
+                controls.replacing = controls.path;
+            else
+                saveFile(shell, controls);
+        }
+        return;
+    }
+    ImGui::TextWrapped("Replace %s?", fileNameOf(controls.replacing).c_str());
+    if (ImGui::Button("Replace"))
+    {
+        controls.replacing.clear();
+        saveFile(shell, controls);
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel"))
+        controls.replacing.clear();
+}
+
+void sceneFileSection(Shell& shell)
+{
+    SceneFileControls& controls = g_sceneFileControls;
+    SceneFile& file = shell.SceneFileState();
+    if (!controls.started)
+    {
+        controls.path = file.Path();
+        controls.started = true;
+    }
+    ImGui::Separator();
+    ImGui::TextUnformatted("Scene file");
+    ImGui::SetNextItemWidth(-1.0f);
+    bool entered = ImGui::InputText("##Path", &controls.path, ImGuiInputTextFlags_EnterReturnsTrue);
+    if (controls.path != controls.replacing)
+        controls.replacing.clear();
+    if (ImGui::Button("Open") || entered)
+        openFile(shell, controls);
+    ImGui::SameLine();
+    ImGui::Checkbox("Watch", &file.watch);
+    ImGui::RadioButton("Hex", &controls.decimalFloats, 0);
+    ImGui::SameLine();
+    ImGui::RadioButton("Decimal", &controls.decimalFloats, 1);
+    saveControls(shell, controls);
+    if (controls.message.empty())
+        return;
+    if (controls.messageIsError)
+        ImGui::PushStyleColor(ImGuiCol_Text, k_errorColor);
+    ImGui::TextWrapped("%s", controls.message.c_str());
+    if (controls.messageIsError)
+        ImGui::PopStyleColor();
+}
 } // namespace
 
 void DrawPanel(Shell& shell)
@@ -106,6 +208,7 @@ void DrawPanel(Shell& shell)
     solverControls(shell);
     drawGroup(shell.settings);
     buttons(shell);
+    sceneFileSection(shell);
     ImGui::PopItemWidth();
     ImGui::End();
 }

@@ -1,0 +1,162 @@
+#include "Framework/SceneFile.h"
+
+#include "Halvex.h"
+
+#include <sys/stat.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace
+{
+// The library prints its refusals on standard output. They are taken from there while it works
+// and printed on as before, so the application can show them too.
+class LibraryOutput
+{
+  public:
+    LibraryOutput() : m_previous(std::cout.rdbuf(m_captured.rdbuf())) {}
+    ~LibraryOutput() { Release(); }
+    LibraryOutput(const LibraryOutput&) = delete;
+    LibraryOutput& operator=(const LibraryOutput&) = delete;
+
+    // Stops capturing and gives the captured text, without its last line break.
+    std::string Release()
+    {
+        if (m_previous != nullptr)
+        {
+            std::cout.rdbuf(m_previous);
+            m_previous = nullptr;
+            std::cout << m_captured.str() << std::flush;
+        }
+        std::string text = m_captured.str();
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
+  private:
+    std::ostringstream m_captured;
+    std::streambuf* m_previous;
+};
+
+// Only regular files of a sane size are handed to the library: a directory or a pipe could
+// block it or be read without end.
+bool checkReadable(const std::string& path, std::string& error)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        error = "Could not open file " + path + " for reading";
+    else if (!S_ISREG(status.st_mode))
+        error = path + " is not a regular file";
+    else if (status.st_size > k_maxSceneFileBytes)
+        error = path + " is too large: " + std::to_string(status.st_size) + " bytes, at most " +
+                std::to_string(k_maxSceneFileBytes);
+    else
+        return true;
+    return false;
+}
+
+SceneFileCounts countsOf(const b2World& world)
+{
+    SceneFileCounts counts;
+    counts.bodies = world.GetBodyCount();
+    counts.joints = world.GetJointCount();
+    for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        for (const b2Fixture* fixture = body->GetFixtureList(); fixture;
+             fixture = fixture->GetNext())
+            ++counts.fixtures;
+    return counts;
+}
+
+bool finite(const b2AABB& box)
+{
+    return box.lowerBound.IsValid() && box.upperBound.IsValid();
+}
+} // namespace
+
+SceneFileLoad loadSceneFile(const std::string& path)
+{
+    SceneFileLoad load;
+    if (!checkReadable(path, load.error))
+    {
+        std::cout << load.error << std::endl;
+        return load;
+    }
+    Halvex json(false);
+    LibraryOutput output;
+    load.world.reset(json.readFromFile(path.c_str()));
+    std::string message = output.Release();
+    if (load.world)
+        load.counts = countsOf(*load.world);
+    else
+        load.error = message.empty() ? "Could not read " + path : message;
+    return load;
+}
+
+bool saveSceneFile(b2World* world, const std::string& path, bool decimalFloats, std::string& error)
+{
+    Halvex json(decimalFloats);
+    LibraryOutput output;
+    bool written = json.writeToFile(world, path.c_str());
+    std::string message = output.Release();
+    if (!written)
+        error = message.empty() ? "Could not write " + path : message;
+    return written;
+}
+
+bool fixtureBounds(const b2World& world, b2AABB& bounds)
+{
+    bool found = false;
+    for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        for (const b2Fixture* fixture = body->GetFixtureList(); fixture;
+             fixture = fixture->GetNext())
+        {
+            const b2Shape* shape = fixture->GetShape();
+            for (int32 child = 0; child < shape->GetChildCount(); ++child)
+            {
+                b2AABB box;
+                shape->ComputeAABB(&box, body->GetTransform(), child);
+                if (!finite(box))
+                    continue;
+                if (found)
+                    bounds.Combine(box);
+                else
+                    bounds = box;
+                found = true;
+            }
+        }
+    return found;
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path.size())
+        return path;
+    return path.substr(slash + 1);
+}
+
+SceneFileLoad SceneFile::Read(const std::string& path)
+{
+    SceneFileLoad load = loadSceneFile(path);
+    m_error = load.error;
+    return load;
+}
+
+void SceneFile::Assign(const std::string& path)
+{
+    m_path = path;
+    m_name = fileNameOf(path);
+    m_watcher = FileWatcher(path);
+}
+
+SceneFileLoad SceneFile::Reload()
+{
+    m_watcher.Reset();
+    return Read(m_path);
+}
+
+bool SceneFile::ChangedOnDisk()
+{
+    return watch && IsOpen() && m_watcher.Changed();
+}
