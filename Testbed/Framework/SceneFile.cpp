@@ -68,6 +68,46 @@ SceneFileCounts countsOf(const b2World& world)
     return counts;
 }
 
+SceneNames namesOf(b2World& world, Halvex& json)
+{
+    SceneNames names;
+    auto keep = [](auto& table, auto* object, std::string name)
+    {
+        if (!name.empty())
+            table[object] = std::move(name);
+    };
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        keep(names.bodies, body, json.getBodyName(body));
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            keep(names.fixtures, fixture, json.getFixtureName(fixture));
+    }
+    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+        keep(names.joints, joint, json.getJointName(joint));
+    return names;
+}
+
+// Only objects still in the world are named: a pointer of the table may have been reused.
+void nameLiveObjects(b2World& world, const SceneNames& names, Halvex& json)
+{
+    auto find = [](const auto& table, const auto* object) -> const char*
+    {
+        auto found = table.find(object);
+        return found == table.end() ? nullptr : found->second.c_str();
+    };
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        if (const char* name = find(names.bodies, body))
+            json.setBodyName(body, name);
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            if (const char* name = find(names.fixtures, fixture))
+                json.setFixtureName(fixture, name);
+    }
+    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+        if (const char* name = find(names.joints, joint))
+            json.setJointName(joint, name);
+}
+
 bool finite(const b2AABB& box)
 {
     return box.lowerBound.IsValid() && box.upperBound.IsValid();
@@ -87,15 +127,20 @@ SceneFileLoad loadSceneFile(const std::string& path)
     load.world.reset(json.readFromFile(path.c_str()));
     std::string message = output.Release();
     if (load.world)
+    {
         load.counts = countsOf(*load.world);
+        load.names = namesOf(*load.world, json);
+    }
     else
         load.error = message.empty() ? "Could not read " + path : message;
     return load;
 }
 
-bool saveSceneFile(b2World* world, const std::string& path, bool decimalFloats, std::string& error)
+bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& path,
+                   bool decimalFloats, std::string& error)
 {
     Halvex json(decimalFloats);
+    nameLiveObjects(*world, names, json);
     LibraryOutput output;
     bool written = json.writeToFile(world, path.c_str());
     std::string message = output.Release();

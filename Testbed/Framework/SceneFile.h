@@ -4,6 +4,7 @@
 
 #include <box2d/box2d.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -15,11 +16,21 @@ struct SceneFileCounts
     int joints = 0;
 };
 
+// The names a scene file gave its bodies, fixtures and joints, kept so that Save as writes
+// them again.
+struct SceneNames
+{
+    std::map<const b2Body*, std::string> bodies;
+    std::map<const b2Fixture*, std::string> fixtures;
+    std::map<const b2Joint*, std::string> joints;
+};
+
 // A world read from a scene file, or the reason there is none.
 struct SceneFileLoad
 {
     std::unique_ptr<b2World> world;
     SceneFileCounts counts;
+    SceneNames names;
     std::string error;
 };
 
@@ -31,9 +42,10 @@ constexpr long long k_maxSceneFileBytes = 64ll * 1024 * 1024;
 // file gives no world and a one-line-per-fact message; nothing of it reaches the physics library.
 SceneFileLoad loadSceneFile(const std::string& path);
 
-// Writes a world with the scene-file library, atomically: on failure the old file stays as it
-// was and the message says why.
-bool saveSceneFile(b2World* world, const std::string& path, bool decimalFloats, std::string& error);
+// Writes a world with the scene-file library, atomically, with the names of those of its
+// objects that have one: on failure the old file stays as it was and the message says why.
+bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& path,
+                   bool decimalFloats, std::string& error);
 
 // The union of every fixture's bounding box; false when the world has no fixture with finite
 // bounds.

@@ -117,7 +117,9 @@ bool Shell::OpenSceneFile(const std::string& path)
 
 bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& error) const
 {
-    return saveSceneFile(m_test->GetWorld(), path, decimalFloats, error);
+    static const SceneNames k_noNames;
+    const SceneNames& names = m_fileTest != nullptr ? m_fileTest->Names() : k_noNames;
+    return saveSceneFile(m_test->GetWorld(), names, path, decimalFloats, error);
 }
 
 // Watch keeps the camera where the user put it, unless the file had no world to show before.
