@@ -139,29 +139,42 @@ void saveFile(Shell& shell, SceneFileControls& controls)
         report(controls, error, true);
 }
 
-// An existing file is replaced only after a second, confirming click.
-void saveControls(Shell& shell, SceneFileControls& controls)
+void askSave(Shell& shell, SceneFileControls& controls)
 {
-    if (controls.replacing.empty())
+    if (controls.path.empty())
+        return;
+    if (!fileExists(controls.path))
     {
-        if (ImGui::Button("Save as") && !controls.path.empty())
-        {
-            if (fileExists(controls.path))
-                controls.replacing = controls.path;
-            else
-                saveFile(shell, controls);
-        }
+        saveFile(shell, controls);
         return;
     }
-    ImGui::TextWrapped("Replace %s?", fileNameOf(controls.replacing).c_str());
-    if (ImGui::Button("Replace"))
+    controls.replacing = controls.path;
+    report(controls, fileNameOf(controls.path) + " exists", false);
+}
+
+// An existing file is replaced only after a second, confirming click.
+void confirmReplace(Shell& shell, SceneFileControls& controls)
+{
+    if (ImGui::Button("Replace file"))
     {
         controls.replacing.clear();
         saveFile(shell, controls);
     }
     ImGui::SameLine();
     if (ImGui::Button("Cancel"))
+    {
         controls.replacing.clear();
+        controls.message.clear();
+    }
+}
+
+void message(const SceneFileControls& controls)
+{
+    if (controls.messageIsError)
+        ImGui::PushStyleColor(ImGuiCol_Text, k_errorColor);
+    ImGui::TextWrapped("%s", controls.message.c_str());
+    if (controls.messageIsError)
+        ImGui::PopStyleColor();
 }
 
 void sceneFileSection(Shell& shell)
@@ -177,23 +190,25 @@ void sceneFileSection(Shell& shell)
     ImGui::TextUnformatted("Scene file");
     ImGui::SetNextItemWidth(-1.0f);
     bool entered = ImGui::InputText("##Path", &controls.path, ImGuiInputTextFlags_EnterReturnsTrue);
-    if (controls.path != controls.replacing)
+    if (!controls.replacing.empty() && controls.path != controls.replacing)
+    {
         controls.replacing.clear();
+        controls.message.clear();
+    }
     if (ImGui::Button("Open") || entered)
         openFile(shell, controls);
+    ImGui::SameLine();
+    if (ImGui::Button("Save as"))
+        askSave(shell, controls);
     ImGui::SameLine();
     ImGui::Checkbox("Watch", &file.watch);
     ImGui::RadioButton("Hex", &controls.decimalFloats, 0);
     ImGui::SameLine();
     ImGui::RadioButton("Decimal", &controls.decimalFloats, 1);
-    saveControls(shell, controls);
-    if (controls.message.empty())
-        return;
-    if (controls.messageIsError)
-        ImGui::PushStyleColor(ImGuiCol_Text, k_errorColor);
-    ImGui::TextWrapped("%s", controls.message.c_str());
-    if (controls.messageIsError)
-        ImGui::PopStyleColor();
+    if (!controls.replacing.empty())
+        confirmReplace(shell, controls);
+    if (!controls.message.empty())
+        message(controls);
 }
 } // namespace
 

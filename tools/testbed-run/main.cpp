@@ -6,7 +6,6 @@
 #include "Soak.h"
 
 #include "Framework/Shell.h"
-#include "Halvex.h"
 
 #include <CLI/CLI.hpp>
 
@@ -117,11 +116,11 @@ int run(const Options& options)
         for (const std::string& line : recorder.Texts())
             std::printf("%s\n", line.c_str());
 
-    if (!options.dump.empty())
+    std::string error;
+    if (!options.dump.empty() && !shell.SaveWorld(options.dump, true, error))
     {
-        Halvex writer(true);
-        if (!writer.writeToFile(shell.CurrentTest()->GetWorld(), options.dump.c_str()))
-            return k_failure;
+        std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
+        return k_failure;
     }
     return 0;
 }
