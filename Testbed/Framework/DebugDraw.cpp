@@ -84,6 +84,7 @@ void drawText(int x, int y, const b2Color& color, const char* text)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 }
+
 void drawLine(int x, int y, const b2Color& color, const char* text)
 {
     if (g_recorder)

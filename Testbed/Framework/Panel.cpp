@@ -43,7 +43,8 @@ const FlagControl k_drawFlags[] = {
     {"Profile", &Settings::drawProfile},
 };
 
-const ImVec4 k_errorColor(1.0f, 0.2f, 0.2f, 1.0f);
+const ImVec4 k_errorColor(DebugDraw::k_errorTextColor.r, DebugDraw::k_errorTextColor.g,
+                          DebugDraw::k_errorTextColor.b, 1.0f);
 
 // What the "Scene file" section keeps between frames.
 struct SceneFileControls

@@ -28,6 +28,7 @@ grep -q '"bullet" : true' "$tmp/first.json" || fail "the dump holds no bomb"
 grep -q '"type" : "mouse"' "$tmp/first.json" || fail "the dump holds no mouse joint of the drag"
 
 "$run" --file "$tmp/first.json" --frames 1 --text >"$tmp/text" || fail "the dump does not run"
+# The track's 15 bodies, the bomb after the restart and the ground body of the drag still on.
 grep -qx "first.json: 17 bodies, 21 fixtures, 1 joints" "$tmp/text" ||
   fail "unexpected counts line: $(cat "$tmp/text")"
 [ "$(tail -n1 "$tmp/text")" = "first.json" ] || fail "the title is not the file's name"

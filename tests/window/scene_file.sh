@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A scene file in the real window: started with the file, the camera frames its bodies; a body is
-# dragged; Save as writes the dragged world (and asks before replacing), and it loads back
-# headless; with Watch on, the file rewritten atomically and in place shows the new world within
-# a second, and a broken file shows the loader's message while the old world keeps running.
+# A scene file in the real window: more than one file argument is a usage error; started with the
+# file, the camera frames its bodies; a body is dragged; Save as writes the dragged world (and
+# asks before replacing), and it loads back headless; with Watch on, the file rewritten
+# atomically and in place shows the new world within a second, and a broken file shows the
+# loader's message while the old world keeps running.
 source "$SOURCE_DIR/tests/lib/window.sh"
 RUN="$BUILD_DIR/tools/testbed-run/testbed-run"
 
@@ -49,6 +50,10 @@ mkdir "$files"
 level 200 >"$files/level.json"
 
 start_display
+run_gl_program "$TESTBED_BIN" one.json two.json >/dev/null 2>"$window_tmp/usage.txt"
+[ $? = 2 ] || fail "two file arguments did not give a usage error"
+grep -q "^usage: testbed \[FILE.json\]" "$window_tmp/usage.txt" || fail "no usage line"
+
 start_app "$BUILD_DIR/Testbed" "$files/level.json"
 screenshot "$window_tmp/framed.png"
 for region in "$LEFT_BOX" "$RIGHT_BOX" "$CRATE_AT_200" "$SPINNER"; do
