@@ -69,7 +69,6 @@ class Shell
     Test* CurrentTest() const { return m_test; }
     // Null while the scene file runs.
     const TestEntry* CurrentEntry() const { return m_entry; }
-    const TestEntry* Entries() const { return m_entries; }
     // The name of a row of the scene list: the registry's, then the open scene file's.
     const char* SceneName(int row) const;
     SceneFile& SceneFileState() { return m_file; }

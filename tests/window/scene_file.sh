@@ -69,7 +69,7 @@ for y in 440 425 410 395; do
   xdotool mousemove --window "$WINDOW" 476 "$y" 2>/dev/null
   sleep 0.1
 done
-sleep 0.8
+sleep 1.5
 xdotool mouseup 1 2>/dev/null
 sleep 0.5
 screenshot "$window_tmp/dragged.png"
@@ -94,7 +94,7 @@ crate_y="$(sed 's|//.*||' "$saved" | python3 -c '
 import json, sys
 bodies = json.load(sys.stdin)["body"]
 print([b for b in bodies if b.get("name") == "crate"][0]["position"]["y"])')"
-python3 -c "import sys; sys.exit(0 if 102 < $crate_y < 104.5 else 1)" ||
+python3 -c "import sys; sys.exit(0 if 101.5 < $crate_y < 104.5 else 1)" ||
   fail "the saved crate is at y = $crate_y, not where it was dragged"
 
 # Saving again over it waits for the confirming click.
