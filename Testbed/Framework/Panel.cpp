@@ -43,8 +43,12 @@ const FlagControl k_drawFlags[] = {
     {"Profile", &Settings::drawProfile},
 };
 
-const ImVec4 k_errorColor(DebugDraw::k_errorTextColor.r, DebugDraw::k_errorTextColor.g,
-                          DebugDraw::k_errorTextColor.b, 1.0f);
+// Made when drawn: the renderer's colour is another file's static object.
+ImVec4 errorColor()
+{
+    const b2Color& color = DebugDraw::k_errorTextColor;
+    return ImVec4(color.r, color.g, color.b, 1.0f);
+}
 
 // What the "Scene file" section keeps between frames.
 struct SceneFileControls
@@ -172,7 +176,7 @@ void confirmReplace(Shell& shell, SceneFileControls& controls)
 void message(const SceneFileControls& controls)
 {
     if (controls.messageIsError)
-        ImGui::PushStyleColor(ImGuiCol_Text, k_errorColor);
+        ImGui::PushStyleColor(ImGuiCol_Text, errorColor());
     ImGui::TextWrapped("%s", controls.message.c_str());
     if (controls.messageIsError)
         ImGui::PopStyleColor();

@@ -3,7 +3,8 @@
 # file, the camera frames its bodies; a body is dragged; Save as writes the dragged world (and
 # asks before replacing), and it loads back headless; with Watch on, the file rewritten
 # atomically and in place shows the new world within a second, and a broken file shows the
-# loader's message while the old world keeps running.
+# loader's message while the old world keeps running; a missing file opened from the panel shows
+# the message there and leaves the running world.
 source "$SOURCE_DIR/tests/lib/window.sh"
 RUN="$BUILD_DIR/tools/testbed-run/testbed-run"
 
@@ -14,6 +15,7 @@ SAVE_AS_BUTTON="1026 637"
 REPLACE_BUTTON="995 683"
 ERROR_COLOUR="255,51,51"
 ERROR_LINES="900x30+0+20"
+PANEL_MESSAGE="200x40+952+675"
 
 # Two static boxes at x = 180 and 220, a crate at x = CRATE_X and a spinning box above it, with no
 # gravity. Framed, the 44 m from the left box to the right one fill the view but for the margin:
@@ -131,5 +133,16 @@ sleep 0.3
 screenshot "$window_tmp/broken-later.png"
 [ "$(pixels_changed "$window_tmp/broken.png" "$window_tmp/broken-later.png" "$SPINNER")" -gt 20 ] ||
   fail "the old world stopped running"
+
+# Opening a missing file from the panel: the message in the panel, the running world stays.
+click_at $PATH_FIELD
+hold_key ctrl+a 0.15
+xdotool type --window "$WINDOW" --delay 20 "$files/missing.json" 2>/dev/null
+hold_key Return 0.15
+sleep 0.5
+screenshot "$window_tmp/missing.png"
+[ "$(count_colour "$window_tmp/missing.png" "$PANEL_MESSAGE" "$ERROR_COLOUR")" -gt 50 ] ||
+  fail "no message in the panel about the missing file"
+shows "$window_tmp/missing.png" "$CRATE_AT_210" || fail "the running world is gone"
 kill -0 "$app_pid" || fail "the application died"
 echo "scene_file: passed"
