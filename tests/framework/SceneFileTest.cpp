@@ -266,6 +266,18 @@ TEST_F(SceneFileFixture, DraggingLeavesNothingInTheWorldAndSaveAsWritesWhatRuns)
     EXPECT_NE(error.find("Could not open file"), std::string::npos) << error;
 }
 
+TEST_F(SceneFileFixture, SaveAsWritesARegisteredScenesWorldThatOpensAsAFile)
+{
+    shell.Start();
+    shell.CurrentTest()->LaunchBomb();
+    fs::path saved = folder / "first.json";
+    std::string error;
+    ASSERT_TRUE(shell.SaveWorld(saved.string(), false, error)) << error;
+    ASSERT_TRUE(shell.OpenSceneFile(saved.string())) << shell.SceneFileState().Error();
+    EXPECT_STREQ(shell.SceneName(shell.testIndex), "first.json");
+    EXPECT_EQ(shell.FileTest()->Counts().bodies, 2) << "the ground body and the bomb";
+}
+
 TEST_F(SceneFileFixture, AWorldLeavingTheFiniteRangeIsPausedWithAMessage)
 {
     start();
