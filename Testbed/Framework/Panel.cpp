@@ -1,10 +1,10 @@
 #include "Framework/Panel.h"
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -12,6 +12,7 @@ namespace
 {
 constexpr float k_hertzStep = 1.0f;
 constexpr float k_drawGroupHeight = 275.0f;
+constexpr int k_pathFieldSize = 4096;
 
 constexpr ImGuiWindowFlags k_panelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
@@ -54,6 +55,8 @@ ImVec4 errorColor()
 struct SceneFileControls
 {
     bool started = false;
+    // The panel's toolkit edits a fixed buffer; the std::string form is not in every build of it.
+    char field[k_pathFieldSize] = {};
     std::string path;
     int decimalFloats = 0;
     std::string replacing; // the existing file Save as waits to replace
@@ -188,13 +191,15 @@ void sceneFileSection(Shell& shell)
     SceneFile& file = shell.SceneFileState();
     if (!controls.started)
     {
-        controls.path = file.Path();
+        std::snprintf(controls.field, sizeof(controls.field), "%s", file.Path().c_str());
         controls.started = true;
     }
     ImGui::Separator();
     ImGui::TextUnformatted("Scene file");
     ImGui::SetNextItemWidth(-1.0f);
-    bool entered = ImGui::InputText("##Path", &controls.path, ImGuiInputTextFlags_EnterReturnsTrue);
+    bool entered = ImGui::InputText("##Path", controls.field, sizeof(controls.field),
+                                    ImGuiInputTextFlags_EnterReturnsTrue);
+    controls.path = controls.field;
     if (!controls.replacing.empty() && controls.path != controls.replacing)
     {
         controls.replacing.clear();
