@@ -87,7 +87,9 @@ void sceneList(Shell& shell)
 {
     ImGui::TextUnformatted("Tests");
     ImGui::SetNextItemWidth(-1.0f);
-    ImGui::Combo("##Tests", &shell.testSelection, sceneName, &shell, shell.testCount);
+    // The list opens tall enough for every scene: ImGui's default shows eight.
+    ImGui::Combo("##Tests", &shell.testSelection, sceneName, &shell, shell.testCount,
+                 shell.testCount);
     ImGui::Separator();
 }
 

@@ -2,12 +2,11 @@
 // scripted input, and prints what the scene drew or writes its world as a scene file; or soaks
 // every scene in turn under seeded random input.
 
+#include "../CommandLine.h"
 #include "ScriptedInput.h"
 #include "Soak.h"
 
 #include "Framework/Shell.h"
-
-#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <map>
@@ -15,7 +14,6 @@
 
 namespace
 {
-constexpr int k_usageError = 2;
 constexpr int k_failure = 1;
 constexpr int k_maxFrames = 100000000;
 constexpr int k_maxRounds = 1000000;
@@ -26,7 +24,7 @@ struct Options
     bool list = false;
     std::string scene;
     std::string file;
-    int frames = 0;
+    int frames = 1;
     std::optional<float> hertz;
     std::vector<std::string> settings;
     std::vector<std::string> actions;
@@ -39,8 +37,7 @@ struct Options
 
 int usageError(const std::string& message)
 {
-    std::fprintf(stderr, "testbed-run: %s\n", message.c_str());
-    return k_usageError;
+    return ::usageError("testbed-run", message);
 }
 
 int findScene(const std::string& name)
@@ -96,7 +93,7 @@ int run(const Options& options)
     shell.Start();
     if (shell.FileTest() != nullptr && !shell.FileTest()->Loaded())
     {
-        std::fprintf(stderr, "%s\n", shell.SceneFileState().Error().c_str());
+        std::fprintf(stderr, "testbed-run: %s\n", shell.SceneFileState().Error().c_str());
         return k_failure;
     }
     DrawRecorder recorder;
@@ -134,7 +131,7 @@ int main(int argc, char** argv)
     app.add_option("--scene", options.scene, "Name of the scene to run");
     app.add_option("--file", options.file, "Scene file to run as the window runs an opened file")
         ->excludes("--scene");
-    app.add_option("--frames", options.frames, "Number of frames to run")
+    app.add_option("--frames", options.frames, "Number of frames to run (1 by default)")
         ->check(CLI::Range(0, k_maxFrames));
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
         ->check(CLI::Range(5.0f, 200.0f));
@@ -155,18 +152,8 @@ int main(int argc, char** argv)
                    "Most the resident size may grow from round 10 to the last round of --soak")
         ->check(CLI::Range(0L, 1L << 40));
 
-    try
-    {
-        app.parse(argc, argv);
-    }
-    catch (const CLI::CallForHelp& help)
-    {
-        return app.exit(help);
-    }
-    catch (const CLI::ParseError& error)
-    {
-        return usageError(error.what());
-    }
+    if (std::optional<int> status = parseCommandLine(app, argc, argv, "testbed-run"))
+        return *status;
 
     if (options.list)
     {
@@ -188,5 +175,7 @@ int main(int argc, char** argv)
     }
     if (options.scene.empty() && options.file.empty())
         return usageError("--scene NAME, --file FILE, --soak ROUNDS or --list is required");
+    if (options.text && options.frames == 0)
+        return usageError("--text prints the last frame's lines: it needs --frames 1 or more");
     return run(options);
 }
