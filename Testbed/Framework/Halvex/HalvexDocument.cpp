@@ -31,7 +31,7 @@ bool massDataAccepted(b2BodyType type, bool fixedRotation, const b2MassData& mas
 }
 } // namespace
 
-bool SceneDecoder::decodeScene(const Json::Value& root, ScenePlan& scene)
+template <class Node> bool SceneDecoder<Node>::decodeScene(const Node& root, ScenePlan& scene)
 {
     m_where = Where();
     m_error.clear();
@@ -42,7 +42,7 @@ bool SceneDecoder::decodeScene(const Json::Value& root, ScenePlan& scene)
     return decodeWorld(root, scene) && decodeBodies(root, scene) && decodeJoints(root, scene);
 }
 
-bool SceneDecoder::decodeWorld(const Json::Value& root, ScenePlan& scene)
+template <class Node> bool SceneDecoder<Node>::decodeWorld(const Node& root, ScenePlan& scene)
 {
     return vector(root, "gravity", scene.gravity) &&
            flag(root, "allowSleep", false, scene.allowSleep) &&
@@ -52,9 +52,9 @@ bool SceneDecoder::decodeWorld(const Json::Value& root, ScenePlan& scene)
            flag(root, "subStepping", false, scene.subStepping);
 }
 
-bool SceneDecoder::decodeBodies(const Json::Value& root, ScenePlan& scene)
+template <class Node> bool SceneDecoder<Node>::decodeBodies(const Node& root, ScenePlan& scene)
 {
-    std::vector<const Json::Value*> bodies;
+    std::vector<Node> bodies;
     if (!objects(root, "body", bodies))
     {
         return false;
@@ -63,7 +63,7 @@ bool SceneDecoder::decodeBodies(const Json::Value& root, ScenePlan& scene)
     for (size_t i = 0; i < bodies.size(); ++i)
     {
         m_where.body = static_cast<int>(i);
-        if (!decodeBody(*bodies[i], scene.bodies[i]))
+        if (!decodeBody(bodies[i], scene.bodies[i]))
         {
             return false;
         }
@@ -72,9 +72,9 @@ bool SceneDecoder::decodeBodies(const Json::Value& root, ScenePlan& scene)
     return true;
 }
 
-bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
+template <class Node> bool SceneDecoder<Node>::decodeJoints(const Node& root, ScenePlan& scene)
 {
-    std::vector<const Json::Value*> joints;
+    std::vector<Node> joints;
     if (!objects(root, "joint", joints))
     {
         return false;
@@ -92,7 +92,7 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
     for (size_t i = 0; i < joints.size(); ++i)
     {
         m_where.joint = static_cast<int>(i);
-        if (!text(*joints[i], keys::Joint::type, types[i]))
+        if (!text(joints[i], keys::Joint::type, types[i]))
         {
             return false;
         }
@@ -108,7 +108,7 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
             }
             m_where.joint = static_cast<int>(i);
             scene.joints.emplace_back();
-            if (!decodeJoint(*joints[i], context, scene.joints.back()))
+            if (!decodeJoint(joints[i], context, scene.joints.back()))
             {
                 return false;
             }
@@ -119,9 +119,9 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
     return true;
 }
 
-bool SceneDecoder::decodeBody(const Json::Value& body, BodyPlan& plan)
+template <class Node> bool SceneDecoder<Node>::decodeBody(const Node& body, BodyPlan& plan)
 {
-    std::vector<const Json::Value*> fixtures;
+    std::vector<Node> fixtures;
     if (!decodeBodyDef(body, plan.def) || !text(body, "name", plan.name) ||
         !objects(body, "fixture", fixtures))
     {
@@ -131,7 +131,7 @@ bool SceneDecoder::decodeBody(const Json::Value& body, BodyPlan& plan)
     for (size_t i = 0; i < fixtures.size(); ++i)
     {
         m_where.fixture = static_cast<int>(i);
-        if (!decodeFixture(*fixtures[i], plan.fixtures[i]))
+        if (!decodeFixture(fixtures[i], plan.fixtures[i]))
         {
             return false;
         }
@@ -140,7 +140,7 @@ bool SceneDecoder::decodeBody(const Json::Value& body, BodyPlan& plan)
     return decodeMassData(body, plan);
 }
 
-bool SceneDecoder::decodeBodyDef(const Json::Value& body, b2BodyDef& def)
+template <class Node> bool SceneDecoder<Node>::decodeBodyDef(const Node& body, b2BodyDef& def)
 {
     int type = 0;
     if (!integer(body, "type", 0, type))
@@ -165,7 +165,7 @@ bool SceneDecoder::decodeBodyDef(const Json::Value& body, b2BodyDef& def)
            flag(body, "bullet", false, def.bullet) && flag(body, "active", true, def.enabled);
 }
 
-bool SceneDecoder::decodeMassData(const Json::Value& body, BodyPlan& plan)
+template <class Node> bool SceneDecoder<Node>::decodeMassData(const Node& body, BodyPlan& plan)
 {
     b2MassData& mass = plan.massData;
     if (!scalar(body, "massData-mass", 0.0f, mass.mass) ||
@@ -181,4 +181,6 @@ bool SceneDecoder::decodeMassData(const Json::Value& body, BodyPlan& plan)
     return true;
 }
 
+template class SceneDecoder<JsonNode>;
+template class SceneDecoder<RapidNode>;
 } // namespace halvex

@@ -11,7 +11,7 @@ namespace halvex
 {
 namespace
 {
-NumberProblem readNumber(const Json::Value& value, float& out)
+template <class Node> NumberProblem readNumber(const Node& value, float& out)
 {
     if (value.isNull())
     {
@@ -21,7 +21,7 @@ NumberProblem readNumber(const Json::Value& value, float& out)
     {
         const char* begin = nullptr;
         const char* end = nullptr;
-        value.getString(&begin, &end);
+        value.getString(begin, end);
         if (!codec::parseHex(begin, end, out))
         {
             return NumberProblem::badHex;
@@ -48,7 +48,6 @@ NumberProblem readNumber(const Json::Value& value, float& out)
     }
     return std::isfinite(out) ? NumberProblem::none : NumberProblem::notFinite;
 }
-
 } // namespace
 
 std::string number(double value)
@@ -63,16 +62,7 @@ std::string quoted(const char* key)
     return std::string("\"") + key + "\"";
 }
 
-// A found member, treating null like a missing one.
-const Json::Value* present(const Json::Value& object, const char* key)
-{
-    const Json::Value* value = codec::find(object, key);
-    return value && !value->isNull() ? value : nullptr;
-}
-
-// The library starts a polygon at its rightmost point; when the document lists
-// the same convex polygon from another corner, keep the document's first
-bool SceneDecoder::fail(const std::string& what)
+template <class Node> bool FieldReader<Node>::fail(const std::string& what)
 {
     std::string where;
     auto add = [&where](const char* what, int index)
@@ -89,57 +79,60 @@ bool SceneDecoder::fail(const std::string& what)
     return false;
 }
 
-bool SceneDecoder::flag(const Json::Value& object, const char* key, bool fallback, bool& out)
+template <class Node>
+bool FieldReader<Node>::flag(const Node& object, const char* key, bool fallback, bool& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     if (!value)
     {
         out = fallback;
         return true;
     }
-    if (!value->isConvertibleTo(Json::booleanValue))
+    if (!value.convertsToBool())
     {
         return fail(quoted(key) + " is not a flag");
     }
-    out = value->asBool();
+    out = value.asBool();
     return true;
 }
 
-bool SceneDecoder::integer(const Json::Value& object, const char* key, int fallback, int& out)
+template <class Node>
+bool FieldReader<Node>::integer(const Node& object, const char* key, int fallback, int& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     if (!value)
     {
         out = fallback;
         return true;
     }
-    if (!value->isConvertibleTo(Json::intValue))
+    if (!value.convertsToInt())
     {
         return fail(quoted(key) + " is not an integer in range");
     }
-    out = value->asInt();
+    out = value.asInt();
     return true;
 }
 
-bool SceneDecoder::bits(const Json::Value& object, const char* key, int fallback, int& out)
+template <class Node>
+bool FieldReader<Node>::bits(const Node& object, const char* key, int fallback, int& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     uint64_t wide = 0;
     if (!value)
     {
         wide = static_cast<uint64_t>(fallback);
     }
-    else if (value->isUInt64())
+    else if (value.isUInt64())
     {
-        wide = value->asUInt64();
+        wide = value.asUInt64();
     }
-    else if (value->isInt64())
+    else if (value.isInt64())
     {
-        wide = static_cast<uint64_t>(value->asInt64());
+        wide = static_cast<uint64_t>(value.asInt64());
     }
-    else if (value->isConvertibleTo(Json::intValue))
+    else if (value.convertsToInt())
     {
-        wide = static_cast<uint64_t>(value->asInt());
+        wide = static_cast<uint64_t>(value.asInt());
     }
     else
     {
@@ -149,23 +142,25 @@ bool SceneDecoder::bits(const Json::Value& object, const char* key, int fallback
     return true;
 }
 
-bool SceneDecoder::text(const Json::Value& object, const char* key, std::string& out)
+template <class Node>
+bool FieldReader<Node>::text(const Node& object, const char* key, std::string& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     if (!value)
     {
         out.clear();
         return true;
     }
-    if (!value->isConvertibleTo(Json::stringValue))
+    if (!value.convertsToString())
     {
         return fail(quoted(key) + " is not a text");
     }
-    out = value->asString();
+    out = value.asString();
     return true;
 }
 
-bool SceneDecoder::numberFailed(NumberProblem problem, const std::string& what)
+template <class Node>
+bool FieldReader<Node>::numberFailed(NumberProblem problem, const std::string& what)
 {
     static const char* const reasons[] = {"", " is a text but not 8 hex digits",
                                           " is beyond the float range", " is not a number",
@@ -173,19 +168,21 @@ bool SceneDecoder::numberFailed(NumberProblem problem, const std::string& what)
     return fail(what + reasons[static_cast<int>(problem)]);
 }
 
-bool SceneDecoder::scalar(const Json::Value& object, const char* key, float fallback, float& out)
+template <class Node>
+bool FieldReader<Node>::scalar(const Node& object, const char* key, float fallback, float& out)
 {
-    const Json::Value* value = present(object, key);
+    Node value = present(object, key);
     if (!value)
     {
         out = fallback;
         return true;
     }
-    NumberProblem problem = readNumber(*value, out);
+    NumberProblem problem = readNumber(value, out);
     return problem == NumberProblem::none || numberFailed(problem, quoted(key));
 }
 
-bool SceneDecoder::amount(const Json::Value& object, const char* key, float& out)
+template <class Node>
+bool FieldReader<Node>::amount(const Node& object, const char* key, float& out)
 {
     if (!scalar(object, key, 0.0f, out))
     {
@@ -194,38 +191,39 @@ bool SceneDecoder::amount(const Json::Value& object, const char* key, float& out
     return out >= 0.0f || fail(quoted(key) + " is negative (" + number(out) + ")");
 }
 
-bool SceneDecoder::vector(const Json::Value& object, const char* key, b2Vec2& out)
+template <class Node>
+bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     out.SetZero();
-    if (!value || value->isNull() || codec::isJsonInteger(*value))
+    if (!value || value.isNull() || value.isIntegerKind())
     {
         return true;
     }
-    if (!value->isObject())
+    if (!value.isObject())
     {
         return fail(quoted(key) + " is not a vector");
     }
-    return scalar(*value, "x", 0.0f, out.x) && scalar(*value, "y", 0.0f, out.y);
+    return scalar(value, "x", 0.0f, out.x) && scalar(value, "y", 0.0f, out.y);
 }
 
-bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
-                            std::vector<b2Vec2>& out)
+template <class Node>
+bool FieldReader<Node>::vertices(const Node& shape, const char* shapeKey, std::vector<b2Vec2>& out)
 {
     out.clear();
-    const Json::Value* list = present(shape, "vertices");
+    Node list = present(shape, "vertices");
     if (!list)
     {
         return true;
     }
     auto where = [shapeKey] { return quoted(shapeKey) + " vertices"; };
-    if (!list->isObject())
+    if (!list.isObject())
     {
         return fail(where() + " is not an object");
     }
-    const Json::Value* xs = present(*list, "x");
-    const Json::Value* ys = present(*list, "y");
-    if ((xs && !xs->isArray()) || (ys && !ys->isArray()))
+    Node xs = present(list, "x");
+    Node ys = present(list, "y");
+    if ((xs && !xs.isArray()) || (ys && !ys.isArray()))
     {
         return fail(where() + " \"x\" and \"y\" are not arrays");
     }
@@ -233,16 +231,17 @@ bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
     {
         return true;
     }
-    Json::ArrayIndex count = xs->size();
-    Json::ArrayIndex yCount = ys ? ys->size() : 0;
+    unsigned count = xs.size();
+    unsigned yCount = ys ? ys.size() : 0;
     out.resize(count);
-    static const Json::Value missing;
-    for (Json::ArrayIndex i = 0; i < count; ++i)
+    for (unsigned i = 0; i < count; ++i)
     {
-        NumberProblem problem = readNumber((*xs)[i], out[i].x);
-        if (problem == NumberProblem::none)
+        // A missing y reads as 0, like a null one.
+        out[i].y = 0.0f;
+        NumberProblem problem = readNumber(xs[i], out[i].x);
+        if (problem == NumberProblem::none && i < yCount)
         {
-            problem = readNumber(i < yCount ? (*ys)[i] : missing, out[i].y);
+            problem = readNumber(ys[i], out[i].y);
         }
         if (problem != NumberProblem::none)
         {
@@ -252,22 +251,22 @@ bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
     return true;
 }
 
-bool SceneDecoder::objects(const Json::Value& parent, const char* key,
-                           std::vector<const Json::Value*>& out)
+template <class Node>
+bool FieldReader<Node>::objects(const Node& parent, const char* key, std::vector<Node>& out)
 {
     out.clear();
-    const Json::Value* list = present(parent, key);
+    Node list = present(parent, key);
     if (!list)
     {
         return true;
     }
-    if (!list->isArray())
+    if (!list.isArray())
     {
         return fail(quoted(key) + " is not an array");
     }
-    for (Json::ArrayIndex i = 0; i < list->size(); ++i)
+    for (unsigned i = 0; i < list.size(); ++i)
     {
-        const Json::Value& item = (*list)[i];
+        Node item = list[i];
         if (item.isNull())
         {
             break;
@@ -276,9 +275,11 @@ bool SceneDecoder::objects(const Json::Value& parent, const char* key,
         {
             return fail(quoted(key) + " element " + std::to_string(i) + " is not an object");
         }
-        out.push_back(&item);
+        out.push_back(item);
     }
     return true;
 }
 
+template class FieldReader<JsonNode>;
+template class FieldReader<RapidNode>;
 } // namespace halvex

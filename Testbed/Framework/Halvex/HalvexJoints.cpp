@@ -49,8 +49,9 @@ b2JointDef* baseDef(JointDef& def)
         def);
 }
 
-bool SceneDecoder::decodeJoint(const Json::Value& joint, const JointContext& context,
-                               JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeJoint(const Node& joint, const JointContext& context,
+                                     JointPlan& plan)
 {
     using K = keys::Joint;
     std::string type;
@@ -82,25 +83,26 @@ bool SceneDecoder::decodeJoint(const Json::Value& joint, const JointContext& con
            text(joint, K::name, plan.name);
 }
 
-bool SceneDecoder::decodeJointKind(const std::string& type, const Json::Value& joint,
-                                   const JointContext& context, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeJointKind(const std::string& type, const Node& joint,
+                                         const JointContext& context, JointPlan& plan)
 {
-    using Decode = bool (SceneDecoder::*)(const Json::Value&, const JointContext&, JointPlan&);
+    using Decode = bool (JointDecoder<Node>::*)(const Node&, const JointContext&, JointPlan&);
     static const struct
     {
         const char* type;
         Decode decode;
     } kinds[] = {
-        {keys::Revolute::type, &SceneDecoder::decodeRevolute},
-        {keys::Prismatic::type, &SceneDecoder::decodePrismatic},
-        {keys::Distance::type, &SceneDecoder::decodeDistance},
-        {keys::Pulley::type, &SceneDecoder::decodePulley},
-        {keys::Mouse::type, &SceneDecoder::decodeMouse},
-        {keys::Gear::type, &SceneDecoder::decodeGear},
-        {keys::Wheel::type, &SceneDecoder::decodeWheel},
-        {keys::Weld::type, &SceneDecoder::decodeWeld},
-        {keys::Friction::type, &SceneDecoder::decodeFriction},
-        {keys::Rope::type, &SceneDecoder::decodeRope},
+        {keys::Revolute::type, &JointDecoder<Node>::decodeRevolute},
+        {keys::Prismatic::type, &JointDecoder<Node>::decodePrismatic},
+        {keys::Distance::type, &JointDecoder<Node>::decodeDistance},
+        {keys::Pulley::type, &JointDecoder<Node>::decodePulley},
+        {keys::Mouse::type, &JointDecoder<Node>::decodeMouse},
+        {keys::Gear::type, &JointDecoder<Node>::decodeGear},
+        {keys::Wheel::type, &JointDecoder<Node>::decodeWheel},
+        {keys::Weld::type, &JointDecoder<Node>::decodeWeld},
+        {keys::Friction::type, &JointDecoder<Node>::decodeFriction},
+        {keys::Rope::type, &JointDecoder<Node>::decodeRope},
     };
     for (const auto& kind : kinds)
     {
@@ -113,14 +115,16 @@ bool SceneDecoder::decodeJointKind(const std::string& type, const Json::Value& j
     return true;
 }
 
-bool SceneDecoder::anchors(const Json::Value& joint, b2Vec2& anchorA, b2Vec2& anchorB)
+template <class Node>
+bool JointDecoder<Node>::anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB)
 {
     return vector(joint, keys::Joint::anchorA, anchorA) &&
            vector(joint, keys::Joint::anchorB, anchorB);
 }
 
-bool SceneDecoder::spring(const Json::Value& joint, const char* frequencyKey, const char* ratioKey,
-                          float massA, float massB, float& frequency, float& ratio)
+template <class Node>
+bool JointDecoder<Node>::spring(const Node& joint, const char* frequencyKey, const char* ratioKey,
+                                float massA, float massB, float& frequency, float& ratio)
 {
     if (!amount(joint, frequencyKey, frequency) || !amount(joint, ratioKey, ratio))
     {
@@ -135,7 +139,8 @@ bool SceneDecoder::spring(const Json::Value& joint, const char* frequencyKey, co
     return true;
 }
 
-bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeRevolute(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Revolute;
     b2RevoluteJointDef& def = plan.def.emplace<b2RevoluteJointDef>();
@@ -149,7 +154,8 @@ bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&,
            amount(joint, K::maxMotorTorque, def.maxMotorTorque);
 }
 
-bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodePrismatic(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Prismatic;
     b2PrismaticJointDef& def = plan.def.emplace<b2PrismaticJointDef>();
@@ -174,8 +180,9 @@ bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&
     return true;
 }
 
-bool SceneDecoder::decodeDistance(const Json::Value& joint, const JointContext& context,
-                                  JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeDistance(const Node& joint, const JointContext& context,
+                                        JointPlan& plan)
 {
     using K = keys::Distance;
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
@@ -193,7 +200,8 @@ bool SceneDecoder::decodeDistance(const Json::Value& joint, const JointContext& 
     return true;
 }
 
-bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodePulley(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Pulley;
     b2PulleyJointDef& def = plan.def.emplace<b2PulleyJointDef>();
@@ -212,8 +220,9 @@ bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, J
     return true;
 }
 
-bool SceneDecoder::decodeMouse(const Json::Value& joint, const JointContext& context,
-                               JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeMouse(const Node& joint, const JointContext& context,
+                                     JointPlan& plan)
 {
     using K = keys::Mouse;
     b2MouseJointDef& def = plan.def.emplace<b2MouseJointDef>();
@@ -234,7 +243,8 @@ bool SceneDecoder::decodeMouse(const Json::Value& joint, const JointContext& con
     return true;
 }
 
-bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int place)
+template <class Node>
+bool JointDecoder<Node>::gearTarget(const JointContext& context, const char* key, int place)
 {
     bool known = place >= 0 && static_cast<size_t>(place) < context.readJoints.size();
     ReadJoint joint = known ? context.readJoints[static_cast<size_t>(place)]
@@ -258,8 +268,8 @@ bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int 
     return true;
 }
 
-bool SceneDecoder::decodeGear(const Json::Value& joint, const JointContext& context,
-                              JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeGear(const Node& joint, const JointContext& context, JointPlan& plan)
 {
     using K = keys::Gear;
     b2GearJointDef& def = plan.def.emplace<b2GearJointDef>();
@@ -268,8 +278,9 @@ bool SceneDecoder::decodeGear(const Json::Value& joint, const JointContext& cont
            gearTarget(context, K::joint2, plan.joint2) && scalar(joint, K::ratio, 0.0f, def.ratio);
 }
 
-bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& context,
-                               JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeWheel(const Node& joint, const JointContext& context,
+                                     JointPlan& plan)
 {
     using K = keys::Wheel;
     b2WheelJointDef& def = plan.def.emplace<b2WheelJointDef>();
@@ -292,14 +303,16 @@ bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& con
     return true;
 }
 
-bool SceneDecoder::decodeWeld(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeWeld(const Node& joint, const JointContext&, JointPlan& plan)
 {
     b2WeldJointDef& def = plan.def.emplace<b2WeldJointDef>();
     def.referenceAngle = 0.0f;
     return anchors(joint, def.localAnchorA, def.localAnchorB);
 }
 
-bool SceneDecoder::decodeFriction(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeFriction(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Friction;
     b2FrictionJointDef& def = plan.def.emplace<b2FrictionJointDef>();
@@ -307,7 +320,8 @@ bool SceneDecoder::decodeFriction(const Json::Value& joint, const JointContext&,
            amount(joint, K::maxForce, def.maxForce) && amount(joint, K::maxTorque, def.maxTorque);
 }
 
-bool SceneDecoder::decodeRope(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeRope(const Node& joint, const JointContext&, JointPlan& plan)
 {
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
     float maxLength = 0.0f;
@@ -319,4 +333,7 @@ bool SceneDecoder::decodeRope(const Json::Value& joint, const JointContext&, Joi
     compat::setRope(def, maxLength);
     return true;
 }
+
+template class JointDecoder<JsonNode>;
+template class JointDecoder<RapidNode>;
 } // namespace halvex

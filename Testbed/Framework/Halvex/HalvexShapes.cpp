@@ -168,7 +168,7 @@ bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
 }
 } // namespace
 
-bool SceneDecoder::decodeFixture(const Json::Value& fixture, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture, FixturePlan& plan)
 {
     b2FixtureDef& def = plan.def;
     return scalar(fixture, "restitution", 0.0f, def.restitution) &&
@@ -177,7 +177,7 @@ bool SceneDecoder::decodeFixture(const Json::Value& fixture, FixturePlan& plan)
            text(fixture, "name", plan.name) && decodeShape(fixture, plan);
 }
 
-bool SceneDecoder::decodeFilter(const Json::Value& fixture, b2Filter& filter)
+template <class Node> bool ShapeDecoder<Node>::decodeFilter(const Node& fixture, b2Filter& filter)
 {
     int category = 0;
     int mask = 0;
@@ -194,46 +194,46 @@ bool SceneDecoder::decodeFilter(const Json::Value& fixture, b2Filter& filter)
     return true;
 }
 
-bool SceneDecoder::decodeShape(const Json::Value& fixture, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, FixturePlan& plan)
 {
-    using Decode = bool (SceneDecoder::*)(const Json::Value&, FixturePlan&);
+    using Decode = bool (ShapeDecoder<Node>::*)(const Node&, FixturePlan&);
     static const struct
     {
         const char* key;
         ShapeKind kind;
         Decode decode;
     } shapes[] = {
-        {"circle", ShapeKind::circle, &SceneDecoder::decodeCircle},
-        {"edge", ShapeKind::edge, &SceneDecoder::decodeEdge},
-        {"loop", ShapeKind::loop, &SceneDecoder::decodeLoop},
-        {"chain", ShapeKind::chain, &SceneDecoder::decodeChain},
-        {"polygon", ShapeKind::polygon, &SceneDecoder::decodePolygon},
+        {"circle", ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle},
+        {"edge", ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge},
+        {"loop", ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop},
+        {"chain", ShapeKind::chain, &ShapeDecoder<Node>::decodeChain},
+        {"polygon", ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon},
     };
     for (const auto& shape : shapes)
     {
-        const Json::Value* value = present(fixture, shape.key);
+        Node value = present(fixture, shape.key);
         if (!value)
         {
             continue;
         }
-        if (!value->isObject())
+        if (!value.isObject())
         {
             return fail(quoted(shape.key) + " is not an object");
         }
         plan.kind = shape.kind;
-        return (this->*shape.decode)(*value, plan);
+        return (this->*shape.decode)(value, plan);
     }
     plan.kind = ShapeKind::none;
     return true;
 }
 
-bool SceneDecoder::decodeCircle(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeCircle(const Node& shape, FixturePlan& plan)
 {
     return amount(shape, "radius", plan.circle.m_radius) &&
            vector(shape, "center", plan.circle.m_p);
 }
 
-bool SceneDecoder::decodeEdge(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeEdge(const Node& shape, FixturePlan& plan)
 {
     b2Vec2 v0, v1, v2, v3;
     bool has0 = false;
@@ -253,7 +253,7 @@ bool SceneDecoder::decodeEdge(const Json::Value& shape, FixturePlan& plan)
     return true;
 }
 
-bool SceneDecoder::decodeChain(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, FixturePlan& plan)
 {
     if (!vertices(shape, "chain", plan.points))
     {
@@ -289,7 +289,7 @@ bool SceneDecoder::decodeChain(const Json::Value& shape, FixturePlan& plan)
     return true;
 }
 
-bool SceneDecoder::decodeLoop(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, FixturePlan& plan)
 {
     if (!vertices(shape, "loop", plan.points))
     {
@@ -307,7 +307,7 @@ bool SceneDecoder::decodeLoop(const Json::Value& shape, FixturePlan& plan)
     return true;
 }
 
-bool SceneDecoder::decodePolygon(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodePolygon(const Node& shape, FixturePlan& plan)
 {
     if (!vertices(shape, "polygon", plan.points))
     {
@@ -329,4 +329,6 @@ bool SceneDecoder::decodePolygon(const Json::Value& shape, FixturePlan& plan)
     return true;
 }
 
+template class ShapeDecoder<JsonNode>;
+template class ShapeDecoder<RapidNode>;
 } // namespace halvex
