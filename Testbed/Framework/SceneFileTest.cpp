@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr int k_textX = 5;
-constexpr int k_textLineStep = 15;
 constexpr int k_maxErrorLines = 4;
 constexpr const char* k_leftFiniteRange =
     "Stopped: a body left the finite range (Restart reloads the file)";

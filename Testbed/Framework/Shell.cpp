@@ -7,10 +7,6 @@
 
 namespace
 {
-constexpr int k_titleX = 5;
-constexpr int k_titleY = 15;
-constexpr int k_firstTextLine = 30;
-
 constexpr float k_viewHalfHeight = 25.0f;
 const b2Vec2 k_defaultViewCenter(0.0f, 20.0f);
 constexpr float k_keyZoomOut = 1.1f;
@@ -38,13 +34,8 @@ void exitProcess(int code)
 } // namespace
 
 Shell::Shell(const TestEntry* entries)
-    : m_entries(entries), m_registryCount(CountTestEntries(entries)), m_quit(exitProcess)
+    : m_entries(entries), m_registryCount(countTestEntries(entries)), m_quit(exitProcess)
 {
-}
-
-Shell::~Shell()
-{
-    delete m_test;
 }
 
 void Shell::Start()
@@ -71,8 +62,7 @@ const char* Shell::SceneName(int row) const
 
 void Shell::DeleteTest()
 {
-    delete m_test;
-    m_test = nullptr;
+    m_test.reset();
     m_fileTest = nullptr;
 }
 
@@ -85,7 +75,7 @@ void Shell::CreateTest()
     }
     DeleteTest();
     m_entry = m_entries + testIndex;
-    m_test = m_entry->createFunction();
+    m_test.reset(m_entry->createFunction());
 }
 
 // A refused reload leaves a running world of the file as it was; with none running yet, the
@@ -103,7 +93,7 @@ void Shell::RunFileTest(SceneFileLoad load)
     DeleteTest();
     m_entry = nullptr;
     m_fileTest = new SceneFileTest(m_file, std::move(load));
-    m_test = m_fileTest;
+    m_test.reset(m_fileTest);
 }
 
 bool Shell::OpenSceneFile(const std::string& path)
@@ -206,13 +196,13 @@ b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const
 void Shell::RunFrame()
 {
     ReloadChangedFile();
-    m_test->SetTextLine(k_firstTextLine);
+    m_test->SetTextLine(Test::k_firstTextLine);
     b2Vec2 oldCenter = settings.viewCenter;
     settings.hertz = settingsHz;
     m_test->Step(&settings);
     if (oldCenter.x != settings.viewCenter.x || oldCenter.y != settings.viewCenter.y)
         Resize(width, height);
-    m_test->DrawTitle(k_titleX, k_titleY, SceneName(testIndex));
+    m_test->DrawTitle(Test::k_textX, Test::k_titleY, SceneName(testIndex));
 }
 
 void Shell::SwitchSceneIfSelected()
@@ -227,10 +217,9 @@ void Shell::SwitchSceneIfSelected()
 
 void Shell::ClampPanelValues()
 {
-    settings.velocityIterations =
-        b2Clamp(settings.velocityIterations, k_minVelocityIterations, k_maxVelocityIterations);
-    settings.positionIterations =
-        b2Clamp(settings.positionIterations, k_minPositionIterations, k_maxPositionIterations);
+    for (const IntSetting& setting : k_intSettings)
+        if (setting.control == SettingsControl::Spinner)
+            settings.*setting.field = b2Clamp(settings.*setting.field, setting.min, setting.max);
     settingsHz = b2Clamp(settingsHz, k_minHertz, k_maxHertz);
 }
 

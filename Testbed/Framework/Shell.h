@@ -5,6 +5,7 @@
 #include "Framework/Settings.h"
 #include "Framework/Test.h"
 
+#include <memory>
 #include <string>
 
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
@@ -17,17 +18,10 @@ class Shell
     static constexpr int k_initialHeight = 720;
     static constexpr int k_panelWidth = 200;
     static constexpr int k_framePeriodMs = 16;
-    static constexpr int k_minVelocityIterations = 1;
-    static constexpr int k_maxVelocityIterations = 500;
-    static constexpr int k_minPositionIterations = 0;
-    static constexpr int k_maxPositionIterations = 100;
-    static constexpr float k_minHertz = 5.0f;
-    static constexpr float k_maxHertz = 200.0f;
 
     using QuitFcn = void (*)(int code);
 
     explicit Shell(const TestEntry* entries = g_testEntries);
-    ~Shell();
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
@@ -66,7 +60,7 @@ class Shell
     void MouseMotion(int x, int y);
     void MouseWheel(int direction);
 
-    Test* CurrentTest() const { return m_test; }
+    Test* CurrentTest() const { return m_test.get(); }
     // Null while the scene file runs.
     const TestEntry* CurrentEntry() const { return m_entry; }
     // The name of a row of the scene list: the registry's, then the open scene file's.
@@ -101,8 +95,8 @@ class Shell
 
     const TestEntry* m_entries;
     const TestEntry* m_entry = nullptr;
-    Test* m_test = nullptr;
-    SceneFileTest* m_fileTest = nullptr;
+    std::unique_ptr<Test> m_test;
+    SceneFileTest* m_fileTest = nullptr; // m_test, when it runs the scene file
     int m_registryCount;
     SceneFile m_file;
     bool m_rightMouseDown = false;

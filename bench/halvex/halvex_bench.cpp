@@ -21,13 +21,14 @@
 
 namespace
 {
-const int kBodyCount = 10000;
-const int kColumns = 100;
-const int kJointEvery = 3;
+const int k_bodyCount = 10000;
+const int k_columns = 100;
+const int k_jointEvery = 3;
 
 b2Vec2 gridPoint(int i)
 {
-    return b2Vec2(static_cast<float>(i % kColumns) * 3.0f, static_cast<float>(i / kColumns) * 3.0f);
+    return b2Vec2(static_cast<float>(i % k_columns) * 3.0f,
+                  static_cast<float>(i / k_columns) * 3.0f);
 }
 
 void addFixture(b2Body* body, int i)
@@ -194,15 +195,15 @@ std::unique_ptr<b2World> buildDirectly()
 {
     auto world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
     std::vector<b2Body*> bodies;
-    bodies.reserve(kBodyCount);
-    for (int i = 0; i < kBodyCount; ++i)
+    bodies.reserve(k_bodyCount);
+    for (int i = 0; i < k_bodyCount; ++i)
     {
         bodies.push_back(addBody(*world, i));
     }
     b2Joint* lastRevolute = nullptr;
     b2Joint* lastPrismatic = nullptr;
     int kind = 0;
-    for (int i = 0; i + 1 < kBodyCount; i += kJointEvery)
+    for (int i = 0; i + 1 < k_bodyCount; i += k_jointEvery)
     {
         // Every joint's body B is dynamic, as gear joints need.
         b2Body* b = bodies[static_cast<size_t>(i + 1)];
@@ -469,7 +470,7 @@ void printTable(const TableReporter& times, const Memory& memory)
     auto styled = both("BM_StyledWriterOnly");
     auto write = both("BM_Write");
     auto writeBefore = both("BM_WriteThroughJsonValue");
-    std::printf("\n%d bodies, %.1f MB hex, %.1f MB decimal; best run of each\n\n", kBodyCount,
+    std::printf("\n%d bodies, %.1f MB hex, %.1f MB decimal; best run of each\n\n", k_bodyCount,
                 static_cast<double>(sceneText(false).size()) / 1e6,
                 static_cast<double>(sceneText(true).size()) / 1e6);
     std::printf("| | hex | decimal |\n|---|---|---|\n");

@@ -12,8 +12,8 @@ namespace codec
 {
 namespace
 {
-const int kHexDigitCount = 8;
-const char kHexDigits[] = "0123456789ABCDEF";
+const int k_hexDigitCount = 8;
+const char k_hexDigits[] = "0123456789ABCDEF";
 
 uint32_t bitsOf(float value)
 {
@@ -64,17 +64,17 @@ const Json::Value* find(const Json::Value& object, const char* key)
 std::string hexDigits(float value)
 {
     uint32_t bits = bitsOf(value);
-    char text[kHexDigitCount];
-    for (int i = 0; i < kHexDigitCount; ++i)
+    char text[k_hexDigitCount];
+    for (int i = 0; i < k_hexDigitCount; ++i)
     {
-        text[i] = kHexDigits[(bits >> (4 * (kHexDigitCount - 1 - i))) & 0xF];
+        text[i] = k_hexDigits[(bits >> (4 * (k_hexDigitCount - 1 - i))) & 0xF];
     }
-    return std::string(text, kHexDigitCount);
+    return std::string(text, k_hexDigitCount);
 }
 
 bool parseHex(const char* begin, const char* end, float& value)
 {
-    if (end - begin != kHexDigitCount)
+    if (end - begin != k_hexDigitCount)
     {
         return false;
     }
@@ -247,7 +247,7 @@ float Halvex::hexToFloat(const std::string& text)
 {
     // Missing or foreign characters count as the digit 0.
     uint32_t bits = 0;
-    for (size_t i = 0; i < halvex::codec::kHexDigitCount; ++i)
+    for (size_t i = 0; i < halvex::codec::k_hexDigitCount; ++i)
     {
         int nibble = i < text.size() ? halvex::codec::hexDigitValue(text[i]) : 0;
         bits = (bits << 4) | static_cast<uint32_t>(nibble < 0 ? 0 : nibble);

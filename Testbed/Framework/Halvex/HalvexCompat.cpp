@@ -9,7 +9,7 @@ namespace compat
 {
 namespace
 {
-const float kTwoPi = 2.0f * b2_pi;
+const float k_twoPi = 2.0f * b2_pi;
 } // namespace
 
 float effectiveMass(float massA, float massB)
@@ -24,7 +24,7 @@ float effectiveMass(float massA, float massB)
 Softness softnessFromSpring(Spring spring, float massA, float massB)
 {
     float mass = effectiveMass(massA, massB);
-    float omega = kTwoPi * spring.frequency;
+    float omega = k_twoPi * spring.frequency;
     return {mass * omega * omega, 2.0f * mass * spring.dampingRatio * omega};
 }
 
@@ -36,7 +36,7 @@ Spring springFromSoftness(Softness softness, float massA, float massB)
         return {0.0f, 0.0f};
     }
     float omega = std::sqrt(softness.stiffness / mass);
-    return {omega / kTwoPi, softness.damping / (2.0f * mass * omega)};
+    return {omega / k_twoPi, softness.damping / (2.0f * mass * omega)};
 }
 
 float loadedBodyMass(b2BodyType type, float documentMass)

@@ -14,10 +14,10 @@ namespace
 {
 // JsonCpp refuses values nested deeper than 1000; well before that, leave the
 // verdict to it.
-const unsigned kMaxFastDepth = 900;
+const unsigned k_maxFastDepth = 900;
 
 // Numbers come as their text and are converted here, the way JsonCpp converts them.
-const unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag |
+const unsigned k_parseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag |
                              rapidjson::kParseNumbersAsStringsFlag;
 
 bool isSpace(char c)
@@ -166,7 +166,7 @@ class CheckedBuilder
     }
 
   private:
-    bool value() const { return m_depth < kMaxFastDepth; }
+    bool value() const { return m_depth < k_maxFastDepth; }
     // False when it does not fit 64 bits, and so is a double.
     bool integerNumber(const char* text, const char* end)
     {
@@ -207,7 +207,7 @@ bool parse(std::string& text, rapidjson::Document& document)
         rapidjson::InsituStringStream stream(&text[0]);
         rapidjson::Reader reader;
         parsed =
-            !reader.Parse<kParseFlags | rapidjson::kParseInsituFlag>(stream, builder).IsError();
+            !reader.Parse<k_parseFlags | rapidjson::kParseInsituFlag>(stream, builder).IsError();
         return parsed;
     };
     document.Populate(generate);

@@ -10,9 +10,9 @@ namespace halvex
 {
 namespace
 {
-const int kMinPolygonVertices = 3;
-const int kMinChainVertices = 2;
-const int kMinLoopVertices = 3;
+const int k_minPolygonVertices = 3;
+const int k_minChainVertices = 2;
+const int k_minLoopVertices = 3;
 
 bool isFinite(b2Vec2 vector)
 {
@@ -72,7 +72,7 @@ bool polygonIsSound(const b2Vec2* points, int count)
             unique[n++] = points[i];
         }
     }
-    if (n < kMinPolygonVertices)
+    if (n < k_minPolygonVertices)
     {
         return false;
     }
@@ -122,7 +122,7 @@ bool polygonIsSound(const b2Vec2* points, int count)
             break;
         }
     }
-    if (m < kMinPolygonVertices)
+    if (m < k_minPolygonVertices)
     {
         return false;
     }
@@ -259,7 +259,7 @@ template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, Fi
     {
         return false;
     }
-    if (plan.points.size() < kMinChainVertices)
+    if (plan.points.size() < k_minChainVertices)
     {
         return fail("chain has " + std::to_string(plan.points.size()) +
                     " vertices (needs at least 2)");
@@ -295,7 +295,7 @@ template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, Fix
     {
         return false;
     }
-    if (plan.points.size() < kMinLoopVertices)
+    if (plan.points.size() < k_minLoopVertices)
     {
         return fail("loop has " + std::to_string(plan.points.size()) +
                     " vertices (needs at least 3)");
@@ -314,7 +314,7 @@ template <class Node> bool ShapeDecoder<Node>::decodePolygon(const Node& shape, 
         return false;
     }
     int count = static_cast<int>(plan.points.size());
-    if (plan.points.size() < kMinPolygonVertices || plan.points.size() > b2_maxPolygonVertices)
+    if (plan.points.size() < k_minPolygonVertices || plan.points.size() > b2_maxPolygonVertices)
     {
         return fail("polygon has " + std::to_string(plan.points.size()) +
                     " vertices (needs 3 to 8)");

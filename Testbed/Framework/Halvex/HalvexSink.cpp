@@ -76,15 +76,15 @@ namespace
 {
 // The styled writers' layout: three spaces a level, and an array on one line
 // unless it holds objects or would reach the right margin.
-const int kIndentSize = 3;
-const size_t kRightMargin = 74;
-const int kRealDigits = 17;
-const char kHexDigits[] = "0123456789ABCDEF";
+const int k_indentSize = 3;
+const size_t k_rightMargin = 74;
+const int k_realDigits = 17;
+const char k_hexDigits[] = "0123456789ABCDEF";
 
 void indent(std::string& out, int depth)
 {
     out += '\n';
-    out.append(static_cast<size_t>(depth * kIndentSize), ' ');
+    out.append(static_cast<size_t>(depth * k_indentSize), ' ');
 }
 
 // JsonCpp's spelling of a double: 17 significant digits, and ".0" on what
@@ -97,7 +97,7 @@ std::string realText(double value)
     }
     char digits[32];
     std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value,
-                                                 std::chars_format::general, kRealDigits);
+                                                 std::chars_format::general, k_realDigits);
     std::string text(digits, written.ptr);
     if (text.find_first_of(".e") == std::string::npos)
     {
@@ -113,7 +113,7 @@ std::string hexText(float value)
     std::string text(10, '"');
     for (int i = 0; i < 8; ++i)
     {
-        text[static_cast<size_t>(1 + i)] = kHexDigits[(bits >> (28 - 4 * i)) & 0xF];
+        text[static_cast<size_t>(1 + i)] = k_hexDigits[(bits >> (28 - 4 * i)) & 0xF];
     }
     return text;
 }
@@ -160,7 +160,7 @@ std::string arrayText(const std::vector<std::string>& items, bool holdsObjects, 
     {
         lineLength += item.size();
     }
-    bool multiline = holdsObjects || items.size() * 3 >= kRightMargin || lineLength >= kRightMargin;
+    bool multiline = holdsObjects || items.size() * 3 >= k_rightMargin || lineLength >= k_rightMargin;
     std::string out = multiline ? "[" : "[ ";
     for (size_t i = 0; i < items.size(); ++i)
     {

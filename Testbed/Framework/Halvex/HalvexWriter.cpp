@@ -13,7 +13,7 @@
 
 namespace
 {
-const char* const kBodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
+const char* const k_bodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
 
 mode_t modeForNewFile(const char* filename)
 {
@@ -177,7 +177,7 @@ void Halvex::writeBody(halvex::ObjectSink& out, b2Body* body)
         out.text("name", name);
     }
     out.commentedInteger("type", static_cast<int>(body->GetType()),
-                         kBodyTypeComments[body->GetType()]);
+                         k_bodyTypeComments[body->GetType()]);
     out.vector("position", body->GetPosition());
     out.scalar("angle", body->GetAngle());
     out.vector("linearVelocity", halvex::compat::originVelocity(*body));
