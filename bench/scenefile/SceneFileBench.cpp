@@ -26,8 +26,8 @@ constexpr int k_warmupFrames = 60;
 // neighbours now and then collide.
 fs::path writeLevel()
 {
-    fs::path path = fs::temp_directory_path() /
-                    ("scenefile-bench-" + std::to_string(::getpid()) + ".json");
+    fs::path path =
+        fs::temp_directory_path() / ("scenefile-bench-" + std::to_string(::getpid()) + ".json");
     b2World world(b2Vec2(0.0f, 0.0f));
     b2PolygonShape box;
     box.SetAsBox(k_halfSize, k_halfSize);
