@@ -1,5 +1,7 @@
 #include "Halvex.h"
 
+#include <iostream>
+
 namespace
 {
 template <typename Object>
@@ -43,8 +45,28 @@ Object* firstByName(const std::map<Object*, std::string>& table, const std::stri
 }
 } // namespace
 
+const char* halvex::version()
+{
+    return HALVEX_VERSION;
+}
+
 Halvex::Halvex(bool decimalFloats) : m_decimalFloats(decimalFloats)
 {
+}
+
+void Halvex::say(const std::string& text)
+{
+    if (!m_quiet)
+    {
+        std::cout << text << std::flush;
+    }
+}
+
+// Printed as one or more whole lines; kept without the final newline.
+void Halvex::fail(const std::string& message)
+{
+    m_lastError = message.substr(0, message.find_last_not_of('\n') + 1);
+    say(m_lastError + "\n");
 }
 
 void Halvex::setBodyName(b2Body* body, const char* name)
