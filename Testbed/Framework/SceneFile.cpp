@@ -5,40 +5,9 @@
 #include <sys/stat.h>
 
 #include <iostream>
-#include <sstream>
 
 namespace
 {
-// The library prints its refusals on standard output. They are taken from there while it works
-// and printed on as before, so the application can show them too.
-class LibraryOutput
-{
-  public:
-    LibraryOutput() : m_previous(std::cout.rdbuf(m_captured.rdbuf())) {}
-    ~LibraryOutput() { Release(); }
-    LibraryOutput(const LibraryOutput&) = delete;
-    LibraryOutput& operator=(const LibraryOutput&) = delete;
-
-    // Stops capturing and gives the captured text, without its last line break.
-    std::string Release()
-    {
-        if (m_previous != nullptr)
-        {
-            std::cout.rdbuf(m_previous);
-            m_previous = nullptr;
-            std::cout << m_captured.str() << std::flush;
-        }
-        std::string text = m_captured.str();
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
-    }
-
-  private:
-    std::ostringstream m_captured;
-    std::streambuf* m_previous;
-};
-
 // Only regular files of a sane size are handed to the library: a directory or a pipe could
 // block it or be read without end.
 bool checkReadable(const std::string& path, std::string& error)
@@ -123,16 +92,14 @@ SceneFileLoad loadSceneFile(const std::string& path)
         return load;
     }
     Halvex json(false);
-    LibraryOutput output;
     load.world.reset(json.readFromFile(path.c_str()));
-    std::string message = output.Release();
     if (load.world)
     {
         load.counts = countsOf(*load.world);
         load.names = namesOf(*load.world, json);
     }
     else
-        load.error = message.empty() ? "Could not read " + path : message;
+        load.error = json.lastError();
     return load;
 }
 
@@ -141,11 +108,9 @@ bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& p
 {
     Halvex json(decimalFloats);
     nameLiveObjects(*world, names, json);
-    LibraryOutput output;
     bool written = json.writeToFile(world, path.c_str());
-    std::string message = output.Release();
     if (!written)
-        error = message.empty() ? "Could not write " + path : message;
+        error = json.lastError();
     return written;
 }
 
