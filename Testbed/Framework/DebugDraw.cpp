@@ -12,7 +12,6 @@ namespace
 bool g_glEnabled = false;
 DrawRecorder* g_recorder = nullptr;
 
-const b2Color k_textColor(0.9f, 0.6f, 0.6f);
 constexpr float k_axisScale = 0.4f;
 const b2Color k_xAxisColor(1.0f, 0.0f, 0.0f);
 const b2Color k_yAxisColor(0.0f, 1.0f, 0.0f);
@@ -56,7 +55,18 @@ void solidRun(const b2Vec2* vertices, int32 count, const b2Color& color)
                              b2Color(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f));
     DrawBackend::Outline(vertices, count, color, 1.0f);
 }
+
+void drawLine(int x, int y, const b2Color& color, const char* text)
+{
+    if (g_recorder)
+        g_recorder->Record({DrawCommand::Kind::Text, {}, {color}, 1.0f, text, x, y});
+    if (g_glEnabled)
+        DrawBackend::Text(x, y, text, color);
+}
 } // namespace
+
+const b2Color DebugDraw::k_textColor(0.9f, 0.6f, 0.6f);
+const b2Color DebugDraw::k_errorTextColor(1.0f, 0.2f, 0.2f);
 
 std::vector<DrawCommand> DrawRecorder::CommandsOf(DrawCommand::Kind kind) const
 {
@@ -174,9 +184,12 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...)
     va_start(args, format);
     vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
+    drawLine(x, y, k_textColor, buffer);
+}
 
-    if (g_recorder)
-        g_recorder->Record({DrawCommand::Kind::Text, {}, {k_textColor}, 1.0f, buffer, x, y});
-    if (g_glEnabled)
-        DrawBackend::Text(x, y, buffer, k_textColor);
+void DebugDraw::DrawErrorString(int x, int y, const char* text)
+{
+    char buffer[k_textBufferSize];
+    snprintf(buffer, sizeof(buffer), "%s", text);
+    drawLine(x, y, k_errorTextColor, buffer);
 }

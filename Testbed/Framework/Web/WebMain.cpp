@@ -112,8 +112,8 @@ std::string nameKey(const char* name)
 int sceneRow(const char* name)
 {
     std::string wanted = nameKey(name);
-    for (int row = 0; shell.Entries()[row].createFunction != nullptr; ++row)
-        if (nameKey(shell.Entries()[row].name) == wanted)
+    for (int row = 0; row < shell.testCount; ++row)
+        if (nameKey(shell.SceneName(row)) == wanted)
             return row;
     return -1;
 }
@@ -126,7 +126,7 @@ void publishScene()
             if (Module.onScene)
                 Module.onScene(UTF8ToString($0));
         },
-        shell.CurrentEntry()->name);
+        shell.SceneName(shell.testIndex));
 }
 
 void quitPage(int code)
