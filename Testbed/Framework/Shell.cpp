@@ -41,7 +41,7 @@ Shell::Shell(const TestEntry* entries)
 
 void Shell::Start()
 {
-    testCount = m_registryCount + (m_file.IsOpen() ? 1 : 0);
+    testCount = SceneCount();
     testIndex = b2Clamp(testIndex, 0, testCount - 1);
     testSelection = testIndex;
     CreateTest();

@@ -63,6 +63,8 @@ class Shell
     Test* CurrentTest() const { return m_test.get(); }
     // Null while the scene file runs.
     const TestEntry* CurrentEntry() const { return m_entry; }
+    // The rows of the scene list, known before Start: the registry's, then the open scene file.
+    int SceneCount() const { return m_registryCount + (m_file.IsOpen() ? 1 : 0); }
     // The name of a row of the scene list: the registry's, then the open scene file's.
     const char* SceneName(int row) const;
     SceneFile& SceneFileState() { return m_file; }

@@ -112,7 +112,7 @@ std::string nameKey(const char* name)
 int sceneRow(const char* name)
 {
     std::string wanted = nameKey(name);
-    for (int row = 0; row < shell.testCount; ++row)
+    for (int row = 0; row < shell.SceneCount(); ++row)
         if (nameKey(shell.SceneName(row)) == wanted)
             return row;
     return -1;
