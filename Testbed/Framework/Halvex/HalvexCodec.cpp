@@ -1,6 +1,7 @@
 #include "HalvexCodec.h"
 #include "Halvex.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -99,11 +100,14 @@ bool narrowToFloat(double wide, float& value)
         value = NAN;
         return true;
     }
-    if (std::fabs(wide) > FLT_MAX)
+    // Every decimal below the midpoint between FLT_MAX and the next power of
+    // two rounds to a finite float, FLT_MAX itself in every spelling.
+    const double roundingLimit = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+    if (!(std::fabs(wide) < roundingLimit))
     {
         return false;
     }
-    value = static_cast<float>(wide);
+    value = static_cast<float>(std::clamp(wide, -double(FLT_MAX), double(FLT_MAX)));
     return true;
 }
 

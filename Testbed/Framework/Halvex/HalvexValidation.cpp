@@ -2,6 +2,7 @@
 
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
+#include "HalvexLimits.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,6 +31,26 @@ std::string quoted(const char* key)
 bool isFinite(b2Vec2 vector)
 {
     return std::isfinite(vector.x) && std::isfinite(vector.y);
+}
+
+bool withinSize(float value)
+{
+    return std::fabs(value) <= limits::kMaxSize;
+}
+
+bool withinSize(b2Vec2 vector)
+{
+    return withinSize(vector.x) && withinSize(vector.y);
+}
+
+std::string beyondSize()
+{
+    return " is beyond " + number(limits::kMaxSize) + " in size, where stepping stays finite";
+}
+
+std::string pair(b2Vec2 vector)
+{
+    return "(" + number(vector.x) + ", " + number(vector.y) + ")";
 }
 
 // A found member, treating null like a missing one.
@@ -277,16 +298,6 @@ bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
     return !closed || b2DistanceSquared(points.back(), points.front()) > minSquared;
 }
 
-bool massDataAccepted(b2BodyType type, bool fixedRotation, const b2MassData& massData)
-{
-    if (type != b2_dynamicBody || fixedRotation || !(massData.I > 0.0f))
-    {
-        return true;
-    }
-    float mass = compat::loadedBodyMass(type, massData.mass);
-    return massData.I - mass * b2Dot(massData.center, massData.center) > 0.0f;
-}
-
 bool SceneDecoder::fail(const std::string& what)
 {
     std::string where;
@@ -333,6 +344,20 @@ bool SceneDecoder::integer(const Json::Value& object, const char* key, int fallb
         return fail(quoted(key) + " is not an integer in range");
     }
     out = value->asInt();
+    return true;
+}
+
+bool SceneDecoder::index(const Json::Value& object, const char* key, int& out)
+{
+    const Json::Value* value = codec::find(object, key);
+    if (!value || !value->isNumeric())
+    {
+        return integer(object, key, 0, out);
+    }
+    // Any number that is not a place in a list names no place, whatever its spelling.
+    double place = value->isUInt64() ? static_cast<double>(value->asUInt64()) : value->asDouble();
+    bool whole = std::floor(place) == place && place >= 0.0 && place <= INT32_MAX;
+    out = whole ? static_cast<int>(place) : -1;
     return true;
 }
 
@@ -409,6 +434,20 @@ bool SceneDecoder::amount(const Json::Value& object, const char* key, float& out
     return out >= 0.0f || fail(quoted(key) + " is negative (" + number(out) + ")");
 }
 
+bool SceneDecoder::sized(const Json::Value& object, const char* key, float fallback, float& out)
+{
+    if (!scalar(object, key, fallback, out))
+    {
+        return false;
+    }
+    return withinSize(out) || fail(quoted(key) + " " + number(out) + beyondSize());
+}
+
+bool SceneDecoder::length(const Json::Value& object, const char* key, float& out)
+{
+    return amount(object, key, out) && sized(object, key, 0.0f, out);
+}
+
 bool SceneDecoder::vector(const Json::Value& object, const char* key, b2Vec2& out)
 {
     const Json::Value* value = codec::find(object, key);
@@ -421,7 +460,11 @@ bool SceneDecoder::vector(const Json::Value& object, const char* key, b2Vec2& ou
     {
         return fail(quoted(key) + " is not a vector");
     }
-    return scalar(*value, "x", 0.0f, out.x) && scalar(*value, "y", 0.0f, out.y);
+    if (!scalar(*value, "x", 0.0f, out.x) || !scalar(*value, "y", 0.0f, out.y))
+    {
+        return false;
+    }
+    return withinSize(out) || fail(quoted(key) + " " + pair(out) + beyondSize());
 }
 
 bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
@@ -462,6 +505,11 @@ bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
         if (problem != NumberProblem::none)
         {
             return numberFailed(problem, where() + " point " + std::to_string(i));
+        }
+        if (!withinSize(out[i]))
+        {
+            return fail(where() + " point " + std::to_string(i) + " " + pair(out[i]) +
+                        beyondSize());
         }
     }
     return true;
@@ -552,6 +600,7 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
         context.bodyMasses.push_back(compat::loadedBodyMass(body.def.type, body.massData.mass));
         context.bodyTypes.push_back(body.def.type);
         context.bodyEnabled.push_back(body.def.enabled);
+        context.bodyTransforms.emplace_back(body.def.position, b2Rot(body.def.angle));
     }
     std::vector<std::string> types(joints.size());
     for (size_t i = 0; i < joints.size(); ++i)
@@ -620,10 +669,10 @@ bool SceneDecoder::decodeBodyDef(const Json::Value& body, b2BodyDef& def)
     def.type = static_cast<b2BodyType>(type);
     return vector(body, "position", def.position) && scalar(body, "angle", 0.0f, def.angle) &&
            vector(body, "linearVelocity", def.linearVelocity) &&
-           scalar(body, "angularVelocity", 0.0f, def.angularVelocity) &&
+           sized(body, "angularVelocity", 0.0f, def.angularVelocity) &&
            amount(body, "linearDamping", def.linearDamping) &&
            amount(body, "angularDamping", def.angularDamping) &&
-           scalar(body, "gravityScale", 1.0f, def.gravityScale) &&
+           sized(body, "gravityScale", 1.0f, def.gravityScale) &&
            flag(body, "allowSleep", true, def.allowSleep) &&
            flag(body, "awake", false, def.awake) &&
            flag(body, "fixedRotation", false, def.fixedRotation) &&
@@ -638,10 +687,37 @@ bool SceneDecoder::decodeMassData(const Json::Value& body, BodyPlan& plan)
     {
         return false;
     }
-    if (!massDataAccepted(plan.def.type, plan.def.fixedRotation, mass))
+    if (plan.def.type != b2_dynamicBody)
+    {
+        return true; // the library ignores the mass data of other bodies
+    }
+    if (mass.mass > 0.0f && (mass.mass < limits::kMinMass || mass.mass > limits::kMaxMass))
+    {
+        return fail("\"massData-mass\" " + number(mass.mass) + " is outside " +
+                    number(limits::kMinMass) + " to " + number(limits::kMaxMass) +
+                    ", where stepping stays finite");
+    }
+    if (plan.def.fixedRotation || !(mass.I > 0.0f))
+    {
+        return true;
+    }
+    float aboutCentre =
+        compat::inertiaAboutCentre(mass, compat::loadedBodyMass(plan.def.type, mass.mass));
+    if (aboutCentre < 0.0f)
     {
         return fail("\"massData-I\" " + number(mass.I) +
-                    " is not above the mass times the squared distance of \"massData-center\"");
+                    " is below the mass times the squared distance of \"massData-center\"");
+    }
+    if (aboutCentre == 0.0f)
+    {
+        mass.I = 0.0f; // no rotational inertia: the body does not turn
+        return true;
+    }
+    if (aboutCentre < limits::kMinMass)
+    {
+        return fail("\"massData-I\" " + number(mass.I) +
+                    " leaves a rotational inertia about the centre of " + number(aboutCentre) +
+                    ", too small to invert (at least " + number(limits::kMinMass) + ")");
     }
     return true;
 }
@@ -649,7 +725,7 @@ bool SceneDecoder::decodeMassData(const Json::Value& body, BodyPlan& plan)
 bool SceneDecoder::decodeFixture(const Json::Value& fixture, FixturePlan& plan)
 {
     b2FixtureDef& def = plan.def;
-    return scalar(fixture, "restitution", 0.0f, def.restitution) &&
+    return sized(fixture, "restitution", 0.0f, def.restitution) &&
            amount(fixture, "friction", def.friction) && amount(fixture, "density", def.density) &&
            flag(fixture, "sensor", false, def.isSensor) && decodeFilter(fixture, def.filter) &&
            text(fixture, "name", plan.name) && decodeShape(fixture, plan);
@@ -707,7 +783,7 @@ bool SceneDecoder::decodeShape(const Json::Value& fixture, FixturePlan& plan)
 
 bool SceneDecoder::decodeCircle(const Json::Value& shape, FixturePlan& plan)
 {
-    return amount(shape, "radius", plan.circle.m_radius) &&
+    return length(shape, "radius", plan.circle.m_radius) &&
            vector(shape, "center", plan.circle.m_p);
 }
 
@@ -811,7 +887,7 @@ bool SceneDecoder::decodeJoint(const Json::Value& joint, const JointContext& con
                                JointPlan& plan)
 {
     std::string type;
-    if (!integer(joint, "bodyA", 0, plan.bodyA) || !integer(joint, "bodyB", 0, plan.bodyB) ||
+    if (!index(joint, "bodyA", plan.bodyA) || !index(joint, "bodyB", plan.bodyB) ||
         !text(joint, "type", type))
     {
         return false;
@@ -830,7 +906,8 @@ bool SceneDecoder::decodeJoint(const Json::Value& joint, const JointContext& con
     {
         return true;
     }
-    if (plan.bodyA == plan.bodyB)
+    // A gear joint takes its bodies from its two joints, which may share body B.
+    if (plan.bodyA == plan.bodyB && jointType(plan.def) != e_gearJoint)
     {
         return fail("\"bodyA\" and \"bodyB\" are both body " + std::to_string(plan.bodyA));
     }
@@ -891,10 +968,10 @@ bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&,
     return anchors(joint, def.localAnchorA, def.localAnchorB) &&
            scalar(joint, "refAngle", 0.0f, def.referenceAngle) &&
            flag(joint, "enableLimit", false, def.enableLimit) &&
-           scalar(joint, "lowerLimit", 0.0f, def.lowerAngle) &&
-           scalar(joint, "upperLimit", 0.0f, def.upperAngle) &&
+           sized(joint, "lowerLimit", 0.0f, def.lowerAngle) &&
+           sized(joint, "upperLimit", 0.0f, def.upperAngle) &&
            flag(joint, "enableMotor", false, def.enableMotor) &&
-           scalar(joint, "motorSpeed", 0.0f, def.motorSpeed) &&
+           sized(joint, "motorSpeed", 0.0f, def.motorSpeed) &&
            amount(joint, "maxMotorTorque", def.maxMotorTorque);
 }
 
@@ -906,11 +983,11 @@ bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&
         !vector(joint, axisKey, def.localAxisA) ||
         !scalar(joint, "refAngle", 0.0f, def.referenceAngle) ||
         !flag(joint, "enableLimit", false, def.enableLimit) ||
-        !scalar(joint, "lowerLimit", 0.0f, def.lowerTranslation) ||
-        !scalar(joint, "upperLimit", 0.0f, def.upperTranslation) ||
+        !sized(joint, "lowerLimit", 0.0f, def.lowerTranslation) ||
+        !sized(joint, "upperLimit", 0.0f, def.upperTranslation) ||
         !flag(joint, "enableMotor", false, def.enableMotor) ||
         !amount(joint, "maxMotorForce", def.maxMotorForce) ||
-        !scalar(joint, "motorSpeed", 0.0f, def.motorSpeed))
+        !sized(joint, "motorSpeed", 0.0f, def.motorSpeed))
     {
         return false;
     }
@@ -919,6 +996,7 @@ bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&
         return fail("\"lowerLimit\" " + number(def.lowerTranslation) + " is above \"upperLimit\" " +
                     number(def.upperTranslation));
     }
+    def.localAxisA = compat::axisNormalisingTo(def.localAxisA);
     return true;
 }
 
@@ -926,17 +1004,17 @@ bool SceneDecoder::decodeDistance(const Json::Value& joint, const JointContext& 
                                   JointPlan& plan)
 {
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
-    float length = 0.0f;
+    float restLength = 0.0f;
     float frequency = 0.0f;
     float ratio = 0.0f;
     float massA = massOf(context, plan.bodyA);
     float massB = massOf(context, plan.bodyB);
-    if (!anchors(joint, def.localAnchorA, def.localAnchorB) || !amount(joint, "length", length) ||
+    if (!anchors(joint, def.localAnchorA, def.localAnchorB) || !length(joint, "length", restLength) ||
         !spring(joint, "frequency", "dampingRatio", massA, massB, frequency, ratio))
     {
         return false;
     }
-    compat::setDistanceSpring(def, length, {frequency, ratio}, massA, massB);
+    compat::setDistanceSpring(def, restLength, {frequency, ratio}, massA, massB);
     return true;
 }
 
@@ -946,7 +1024,7 @@ bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, J
     if (!vector(joint, "groundAnchorA", def.groundAnchorA) ||
         !vector(joint, "groundAnchorB", def.groundAnchorB) ||
         !anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !amount(joint, "lengthA", def.lengthA) || !amount(joint, "lengthB", def.lengthB) ||
+        !length(joint, "lengthA", def.lengthA) || !length(joint, "lengthB", def.lengthB) ||
         !scalar(joint, "ratio", 0.0f, def.ratio))
     {
         return false;
@@ -975,14 +1053,14 @@ bool SceneDecoder::decodeMouse(const Json::Value& joint, const JointContext& con
     compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
     def.stiffness = softness.stiffness;
     def.damping = softness.damping;
+    def.target = compat::worldPointKeeping(context.bodyTransforms[static_cast<size_t>(plan.bodyB)],
+                                           def.target);
     return true;
 }
 
 bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int place)
 {
-    bool known = place >= 0 && static_cast<size_t>(place) < context.readJoints.size();
-    ReadJoint joint = known ? context.readJoints[static_cast<size_t>(place)]
-                            : ReadJoint{e_unknownJoint, false, false};
+    ReadJoint joint = context.readJoints[static_cast<size_t>(place)];
     if (joint.type != e_revoluteJoint && joint.type != e_prismaticJoint)
     {
         return fail(quoted(key) + " " + std::to_string(place) +
@@ -1005,10 +1083,24 @@ bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int 
 bool SceneDecoder::decodeGear(const Json::Value& joint, const JointContext& context,
                               JointPlan& plan)
 {
+    if (!index(joint, "joint1", plan.joint1) || !index(joint, "joint2", plan.joint2))
+    {
+        return false;
+    }
+    // A gear on a place that holds no joint is skipped, like the joint it names.
+    auto created = [&context](int place)
+    {
+        return static_cast<size_t>(place) < context.readJoints.size() &&
+               context.readJoints[static_cast<size_t>(place)].type != e_unknownJoint;
+    };
+    if (!created(plan.joint1) || !created(plan.joint2))
+    {
+        plan.def = std::monostate();
+        return true;
+    }
     b2GearJointDef& def = plan.def.emplace<b2GearJointDef>();
-    return integer(joint, "joint1", 0, plan.joint1) && integer(joint, "joint2", 0, plan.joint2) &&
-           gearTarget(context, "joint1", plan.joint1) &&
-           gearTarget(context, "joint2", plan.joint2) && scalar(joint, "ratio", 0.0f, def.ratio);
+    return gearTarget(context, "joint1", plan.joint1) &&
+           gearTarget(context, "joint2", plan.joint2) && sized(joint, "ratio", 0.0f, def.ratio);
 }
 
 bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& context,
@@ -1022,7 +1114,7 @@ bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& con
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
         !vector(joint, "localAxisA", def.localAxisA) ||
         !flag(joint, "enableMotor", false, def.enableMotor) ||
-        !scalar(joint, "motorSpeed", 0.0f, def.motorSpeed) ||
+        !sized(joint, "motorSpeed", 0.0f, def.motorSpeed) ||
         !amount(joint, "maxMotorTorque", def.maxMotorTorque) ||
         !spring(joint, "springFrequency", "springDampingRatio", massA, massB, frequency, ratio))
     {
@@ -1037,8 +1129,8 @@ bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& con
 bool SceneDecoder::decodeWeld(const Json::Value& joint, const JointContext&, JointPlan& plan)
 {
     b2WeldJointDef& def = plan.def.emplace<b2WeldJointDef>();
-    def.referenceAngle = 0.0f;
-    return anchors(joint, def.localAnchorA, def.localAnchorB);
+    return anchors(joint, def.localAnchorA, def.localAnchorB) &&
+           scalar(joint, "refAngle", 0.0f, def.referenceAngle);
 }
 
 bool SceneDecoder::decodeFriction(const Json::Value& joint, const JointContext&, JointPlan& plan)
@@ -1053,7 +1145,7 @@ bool SceneDecoder::decodeRope(const Json::Value& joint, const JointContext&, Joi
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
     float maxLength = 0.0f;
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !amount(joint, "maxLength", maxLength))
+        !length(joint, "maxLength", maxLength))
     {
         return false;
     }

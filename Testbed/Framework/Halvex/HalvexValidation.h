@@ -86,6 +86,7 @@ struct JointContext
     std::vector<float> bodyMasses;
     std::vector<b2BodyType> bodyTypes;
     std::vector<bool> bodyEnabled;
+    std::vector<b2Transform> bodyTransforms;
     std::vector<ReadJoint> readJoints;
 };
 
@@ -95,7 +96,6 @@ b2JointDef* baseDef(JointDef& def);
 // The checks that the polygon and chain constructors of the library assert on.
 bool polygonIsSound(const b2Vec2* points, int count);
 bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed);
-bool massDataAccepted(b2BodyType type, bool fixedRotation, const b2MassData& massData);
 
 enum class NumberProblem
 {
@@ -132,6 +132,12 @@ class SceneDecoder
     bool text(const Json::Value& object, const char* key, std::string& out);
     bool scalar(const Json::Value& object, const char* key, float fallback, float& out);
     bool amount(const Json::Value& object, const char* key, float& out);
+    // A scalar within the size where stepping stays finite.
+    bool sized(const Json::Value& object, const char* key, float fallback, float& out);
+    // A non-negative scalar within that size.
+    bool length(const Json::Value& object, const char* key, float& out);
+    // A place in a list; a number that names no place reads as -1.
+    bool index(const Json::Value& object, const char* key, int& out);
     bool vector(const Json::Value& object, const char* key, b2Vec2& out);
     bool vertices(const Json::Value& shape, const char* shapeKey, std::vector<b2Vec2>& out);
     bool numberFailed(NumberProblem problem, const std::string& what);

@@ -1,7 +1,9 @@
 #include "Halvex.h"
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
+#include "HalvexLimits.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <fcntl.h>
@@ -220,7 +222,9 @@ Json::Value Halvex::b2j(b2Body* body)
     {
         halvex::codec::putVector(member(object, "massData-center"), massData.center, spelling());
     }
-    if (massData.I != 0.0f)
+    // A body that does not turn reports the inertia of its mass about the
+    // origin only; the document keeps it as no rotational inertia at all.
+    if (massData.I != 0.0f && halvex::compat::inertiaAboutCentre(massData, massData.mass) != 0.0f)
     {
         halvex::codec::putScalar(member(object, "massData-I"), massData.I, spelling());
     }
@@ -410,8 +414,9 @@ class JointWriter
         anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
         if (halvex::compat::writesAsRope(joint))
         {
+            // A rope longer than any readable length never pulls either.
             type("rope");
-            scalar("maxLength", joint.GetMaxLength());
+            scalar("maxLength", std::min(joint.GetMaxLength(), halvex::limits::kMaxSize));
             return;
         }
         type("distance");
@@ -424,8 +429,8 @@ class JointWriter
         type("pulley");
         vector("groundAnchorA", joint.GetGroundAnchorA());
         vector("groundAnchorB", joint.GetGroundAnchorB());
-        anchors(joint.GetBodyA()->GetLocalPoint(joint.GetAnchorA()),
-                joint.GetBodyB()->GetLocalPoint(joint.GetAnchorB()));
+        anchors(halvex::compat::localPointOnto(joint.GetBodyA()->GetTransform(), joint.GetAnchorA()),
+                halvex::compat::localPointOnto(joint.GetBodyB()->GetTransform(), joint.GetAnchorB()));
         scalar("lengthA", joint.GetCurrentLengthA());
         scalar("lengthB", joint.GetCurrentLengthB());
         scalar("ratio", joint.GetRatio());
