@@ -32,6 +32,20 @@ out=$("$tool" check --two-sided-chains "$data/every_kind_hex.json") || fail "two
 [ "$out" = "$data/every_kind_hex.json: 7 bodies, 15 fixtures, 11 joints" ] ||
     fail "two-sided chains should split the chain and the loop into edges: $out"
 
+# --steps steps each world and names the bodies that left the finite range.
+out=$("$tool" check --steps 60 "$data/every_kind_hex.json") || fail "every kind should step finite: $out"
+[ "$out" = "$data/every_kind_hex.json: 7 bodies, 10 fixtures, 11 joints; after 60 steps every body is finite" ] ||
+    fail "unexpected --steps report: $out"
+cp "$SOURCE_DIR/tests/halvex/fuzz-regressions/crash-3ee35a2b04a6af6b65879b6446a1e7ec777d63e5" \
+    "$work/diverging.json"
+out=$("$tool" check --steps 60 "$work/diverging.json")
+status=$?
+[ $status -eq 1 ] || fail "a world that leaves the finite range should give exit 1, got $status: $out"
+echo "$out" | grep -q "; after 60 steps body [0-9].* left the finite range$" ||
+    fail "bodies that left the finite range not named: $out"
+"$tool" check --steps -1 "$data/every_kind_hex.json" > /dev/null 2>&1 &&
+    fail "a negative step count should be a usage error"
+
 "$tool" check > "$work/usage" 2>&1 && fail "check without files should be a usage error"
 grep -q "files is required" "$work/usage" || fail "usage error not explained: $(cat "$work/usage")"
 echo "scenefile check: ok"

@@ -91,26 +91,26 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
          "Invalid scene: body 0: \"massData-I\" 9.80909e-45 leaves a rotational inertia about the "
          "centre of 9.80909e-45, too small to invert (at least 1e-15)"},
         {body(R"("position": {"x": 1e20, "y": 0})"),
-         "Invalid scene: body 0: \"position\" (1e+20, 0) is beyond 1e+15 in size, where stepping "
+         "Invalid scene: body 0: \"position\" (1e+20, 0) is beyond 1e+07 in size, where stepping "
          "stays finite"},
         {body(R"("linearVelocity": {"x": 0, "y": -1e20})"),
-         "Invalid scene: body 0: \"linearVelocity\" (0, -1e+20) is beyond 1e+15 in size, where "
+         "Invalid scene: body 0: \"linearVelocity\" (0, -1e+20) is beyond 1e+07 in size, where "
          "stepping stays finite"},
         {body(R"("angularVelocity": 1e20)"),
-         "Invalid scene: body 0: \"angularVelocity\" 1e+20 is beyond 1e+15 in size, where stepping "
+         "Invalid scene: body 0: \"angularVelocity\" 1e+20 is beyond 1e+07 in size, where stepping "
          "stays finite"},
         {fixture(R"("circle": {"radius": 1e20})"),
-         "Invalid scene: body 0 fixture 0: \"radius\" 1e+20 is beyond 1e+15 in size, where "
+         "Invalid scene: body 0 fixture 0: \"radius\" 1e+20 is beyond 1e+07 in size, where "
          "stepping stays finite"},
         {fixture(R"("polygon": {"vertices": {"x": [0, 1e20, 0], "y": [0, 0, 1]}})"),
-         "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 1 (1e+20, 0) is beyond 1e+15 "
+         "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 1 (1e+20, 0) is beyond 1e+07 "
          "in size, where stepping stays finite"},
         {twoBodiesAnd(R"({"type": "revolute", "bodyA": 0, "bodyB": 1,
                           "anchorA": {"x": 1e20, "y": 0}})"),
-         "Invalid scene: joint 0: \"anchorA\" (1e+20, 0) is beyond 1e+15 in size, where stepping "
+         "Invalid scene: joint 0: \"anchorA\" (1e+20, 0) is beyond 1e+07 in size, where stepping "
          "stays finite"},
         {twoBodiesAnd(R"({"type": "rope", "bodyA": 0, "bodyB": 1, "maxLength": 3e38})"),
-         "Invalid scene: joint 0: \"maxLength\" 3e+38 is beyond 1e+15 in size, where stepping "
+         "Invalid scene: joint 0: \"maxLength\" 3e+38 is beyond 1e+07 in size, where stepping "
          "stays finite"},
         {body(R"("fixture": [ {}, {"circle": 1} ])"),
          "Invalid scene: body 0 fixture 1: \"circle\" is not an object"},
@@ -131,7 +131,7 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
         {kWeldedPolygon,
          "Invalid scene: body 0 fixture 0: polygon is degenerate (its hull has no area)"},
         {kHugePolygon, "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 0 "
-                       "(-8.50706e+37, -8.50706e+37) is beyond 1e+15 in size, where stepping "
+                       "(-8.50706e+37, -8.50706e+37) is beyond 1e+07 in size, where stepping "
                        "stays finite"},
         {fixture(R"("polygon": {"vertices": {"x": [0, 1, {}], "y": [0, 0, 1]}})"),
          "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 2 is not a number"},
@@ -147,7 +147,7 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
                              "vertices closer than the linear slop"},
         {fixture(R"("chain": {"vertices": {"x": ["7F000000", "7F7FFFFF"], "y": [0, 0]}})"),
          "Invalid scene: body 0 fixture 0: \"chain\" vertices point 0 (1.70141e+38, 0) is beyond "
-         "1e+15 in size, where stepping stays finite"},
+         "1e+07 in size, where stepping stays finite"},
         {twoBodiesAnd(R"({"type": "revolute", "bodyA": 1, "bodyB": 1})"),
          "Invalid scene: joint 0: \"bodyA\" and \"bodyB\" are both body 1"},
         {twoBodiesAnd(R"({"type": "revolute", "bodyA": "one", "bodyB": 1})"),

@@ -2,8 +2,10 @@
 // calls, stepped, written, read back and stepped again. Every world Box2D keeps
 // finite must give a document that loads, a reloaded world that stays finite,
 // and the same document from the second write on (the invariant in Halvex.h).
+#include "HalvexLimits.h"
 #include "HalvexTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -355,6 +357,8 @@ class WorldMaker
     std::vector<b2Joint*> m_joints;
 };
 
+// Steps the world; true when every body stays finite and within the size the
+// reader accepts (a solver that flings a body beyond it leaves the format).
 bool staysFinite(b2World& world)
 {
     for (int i = 0; i < kSteps; ++i)
@@ -363,10 +367,10 @@ bool staysFinite(b2World& world)
     }
     for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
     {
-        b2Vec2 p = body->GetPosition();
-        b2Vec2 v = body->GetLinearVelocity();
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(body->GetAngle()) ||
-            !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(body->GetAngularVelocity()))
+        b2Vec2 position = body->GetPosition();
+        float size = std::max({std::fabs(position.x), std::fabs(position.y),
+                               std::fabs(body->GetAngle())});
+        if (!Halvex::isFinite(body) || size > halvex::limits::kMaxSize)
         {
             return false;
         }

@@ -1,5 +1,7 @@
 #include "Halvex.h"
 
+#include <cmath>
+
 namespace
 {
 template <typename Object>
@@ -45,6 +47,15 @@ Object* firstByName(const std::map<Object*, std::string>& table, const std::stri
 
 Halvex::Halvex(bool decimalFloats) : m_decimalFloats(decimalFloats)
 {
+}
+
+bool Halvex::isFinite(const b2Body* body)
+{
+    b2Vec2 position = body->GetPosition();
+    b2Vec2 velocity = body->GetLinearVelocity();
+    return std::isfinite(position.x) && std::isfinite(position.y) &&
+           std::isfinite(body->GetAngle()) && std::isfinite(velocity.x) &&
+           std::isfinite(velocity.y) && std::isfinite(body->GetAngularVelocity());
 }
 
 void Halvex::setBodyName(b2Body* body, const char* name)

@@ -44,7 +44,18 @@ class Halvex
     b2Fixture* j2b2Fixture(b2Body* body, const Json::Value& fixture);
     b2Joint* j2b2Joint(b2World* world, const Json::Value& joint);
 
-    // Writing.
+    // Writing. The round trip the library promises: a document d that it wrote
+    // reads back into a world of the same bodies, fixtures, shapes, joints and
+    // names, listed in reverse order; writing that world gives d again with
+    // bodies, fixtures and joints in that reverse order and every number equal
+    // to d's, except the values Box2D recomputes on loading (the inertia about
+    // the origin, the origin's velocity, spring frequencies and damping
+    // ratios, prismatic axes, pulley anchors and lengths, a mouse joint's
+    // point of body B), which agree to float rounding. From the second write
+    // on, the recomputed values agree exactly too: write(read(w)) is w up to
+    // that order. writeToFile writes the file a link points to, writes a FIFO
+    // or device directly, leaves a file the user may not write untouched and
+    // returns false with a message when the file cannot be written.
     std::string writeToString(b2World* world);
     bool writeToFile(b2World* world, const char* filename);
     Json::Value b2j(b2World* world);
@@ -53,6 +64,9 @@ class Halvex
     Json::Value b2j(b2Joint* joint);
     int lookupBodyIndex(b2Body* body);
     int lookupJointIndex(b2Joint* joint);
+
+    // True while the body's position, angle and velocities are finite numbers.
+    static bool isFinite(const b2Body* body);
 
     // Value codec.
     void floatToJson(const char* name, float value, Json::Value& object);

@@ -1,18 +1,20 @@
 // The ranges within which Box2D keeps a loaded world finite. Measured by
-// stepping worlds with one value raised or lowered by powers of ten: a polygon
-// vertex of 1e18 aborts in the time-of-impact code and joint anchors of 1e21
-// give NaN, a mass of 1e-21 on a weld or 1e21 on a hinge gives NaN, and a mass
-// or rotational inertia below 1e-38 has no finite inverse. The bounds keep a
-// margin of a thousand below those.
+// stepping worlds with one value raised or lowered by powers of ten and by
+// fuzzing: a circle of radius 1e10 in contact gives NaN, a polygon vertex of
+// 1e18 aborts in the time-of-impact code, a reference angle of 1e26 gives NaN;
+// a mass of 1e-21 on a weld or 1e21 on a hinge gives NaN, and a mass or
+// rotational inertia below 1e-38 has no finite inverse. The bounds keep a
+// margin of a thousand or more below those; beyond 1e7 a float cannot tell
+// points a metre apart anyway.
 #pragma once
 
 namespace halvex
 {
 namespace limits
 {
-// Every position, coordinate, radius, anchor, length, limit, speed and the
-// gravity: at most this far from 0.
-const float kMaxSize = 1e15f;
+// Every position, coordinate, radius, anchor, length, angle, limit, speed and
+// the gravity: at most this far from 0.
+const float kMaxSize = 1e7f;
 // The mass of a dynamic body and its rotational inertia about its centre,
 // when not 0: within these.
 const float kMinMass = 1e-15f;

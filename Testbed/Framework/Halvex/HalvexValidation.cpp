@@ -667,7 +667,7 @@ bool SceneDecoder::decodeBodyDef(const Json::Value& body, b2BodyDef& def)
                     " is not a body type (0 static, 1 kinematic, 2 dynamic)");
     }
     def.type = static_cast<b2BodyType>(type);
-    return vector(body, "position", def.position) && scalar(body, "angle", 0.0f, def.angle) &&
+    return vector(body, "position", def.position) && sized(body, "angle", 0.0f, def.angle) &&
            vector(body, "linearVelocity", def.linearVelocity) &&
            sized(body, "angularVelocity", 0.0f, def.angularVelocity) &&
            amount(body, "linearDamping", def.linearDamping) &&
@@ -966,7 +966,7 @@ bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&,
 {
     b2RevoluteJointDef& def = plan.def.emplace<b2RevoluteJointDef>();
     return anchors(joint, def.localAnchorA, def.localAnchorB) &&
-           scalar(joint, "refAngle", 0.0f, def.referenceAngle) &&
+           sized(joint, "refAngle", 0.0f, def.referenceAngle) &&
            flag(joint, "enableLimit", false, def.enableLimit) &&
            sized(joint, "lowerLimit", 0.0f, def.lowerAngle) &&
            sized(joint, "upperLimit", 0.0f, def.upperAngle) &&
@@ -981,7 +981,7 @@ bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&
     const char* axisKey = present(joint, "localAxisA") ? "localAxisA" : "localAxis1";
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
         !vector(joint, axisKey, def.localAxisA) ||
-        !scalar(joint, "refAngle", 0.0f, def.referenceAngle) ||
+        !sized(joint, "refAngle", 0.0f, def.referenceAngle) ||
         !flag(joint, "enableLimit", false, def.enableLimit) ||
         !sized(joint, "lowerLimit", 0.0f, def.lowerTranslation) ||
         !sized(joint, "upperLimit", 0.0f, def.upperTranslation) ||
@@ -1130,7 +1130,7 @@ bool SceneDecoder::decodeWeld(const Json::Value& joint, const JointContext&, Joi
 {
     b2WeldJointDef& def = plan.def.emplace<b2WeldJointDef>();
     return anchors(joint, def.localAnchorA, def.localAnchorB) &&
-           scalar(joint, "refAngle", 0.0f, def.referenceAngle);
+           sized(joint, "refAngle", 0.0f, def.referenceAngle);
 }
 
 bool SceneDecoder::decodeFriction(const Json::Value& joint, const JointContext&, JointPlan& plan)
