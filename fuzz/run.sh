@@ -15,7 +15,7 @@ regressions=$root/tests/halvex/fuzz-regressions
 mkdir -p "$work/corpus" "$work/artifacts" "$regressions"
 
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/Testbed/Framework/Halvex" $(pkg-config --cflags jsoncpp) \
+    -I"$root/Testbed/Framework/Halvex" -I"$root/Testbed/Framework/Halvex/internal" $(pkg-config --cflags jsoncpp) \
     "$root"/fuzz/halvex_fuzz.cpp "$root"/Testbed/Framework/Halvex/*.cpp \
     -lbox2d $(pkg-config --libs jsoncpp) -o "$work/halvex_fuzz"
 

@@ -1,6 +1,6 @@
 #include "Halvex.h"
 #include "HalvexCompat.h"
-#include "HalvexValidation.h"
+#include "HalvexDecoder.h"
 
 #include <fstream>
 #include <iostream>

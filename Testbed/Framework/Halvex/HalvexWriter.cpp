@@ -1,6 +1,7 @@
 #include "Halvex.h"
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
+#include "HalvexJointKeys.h"
 #include "HalvexLimits.h"
 
 #include <algorithm>
@@ -422,11 +423,11 @@ class JointWriter
         halvex::codec::putVector(member(m_object, key), value, m_spelling);
     }
     void flag(const char* key, bool value) { member(m_object, key) = value; }
-    void type(const char* name) { member(m_object, "type") = name; }
+    void type(const char* name) { member(m_object, halvex::keys::Joint::type) = name; }
     void anchors(b2Vec2 anchorA, b2Vec2 anchorB)
     {
-        vector("anchorA", anchorA);
-        vector("anchorB", anchorB);
+        vector(halvex::keys::Joint::anchorA, anchorA);
+        vector(halvex::keys::Joint::anchorB, anchorB);
     }
     void spring(const char* frequencyKey, const char* ratioKey, float stiffness, float damping,
                 b2Joint& joint)
@@ -439,101 +440,111 @@ class JointWriter
 
     void revolute(b2RevoluteJoint& joint)
     {
-        type("revolute");
+        using K = halvex::keys::Revolute;
+        type(K::type);
         anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        scalar("refAngle", joint.GetReferenceAngle());
-        scalar("jointSpeed", joint.GetJointSpeed());
-        flag("enableLimit", joint.IsLimitEnabled());
-        scalar("lowerLimit", joint.GetLowerLimit());
-        scalar("upperLimit", joint.GetUpperLimit());
-        flag("enableMotor", joint.IsMotorEnabled());
-        scalar("motorSpeed", joint.GetMotorSpeed());
-        scalar("maxMotorTorque", joint.GetMaxMotorTorque());
+        scalar(K::refAngle, joint.GetReferenceAngle());
+        scalar(K::jointSpeed, joint.GetJointSpeed());
+        flag(K::enableLimit, joint.IsLimitEnabled());
+        scalar(K::lowerLimit, joint.GetLowerLimit());
+        scalar(K::upperLimit, joint.GetUpperLimit());
+        flag(K::enableMotor, joint.IsMotorEnabled());
+        scalar(K::motorSpeed, joint.GetMotorSpeed());
+        scalar(K::maxMotorTorque, joint.GetMaxMotorTorque());
     }
 
     void prismatic(b2PrismaticJoint& joint)
     {
-        type("prismatic");
+        using K = halvex::keys::Prismatic;
+        type(K::type);
         anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        vector("localAxisA", joint.GetLocalAxisA());
-        scalar("refAngle", joint.GetReferenceAngle());
-        flag("enableLimit", joint.IsLimitEnabled());
-        scalar("lowerLimit", joint.GetLowerLimit());
-        scalar("upperLimit", joint.GetUpperLimit());
-        flag("enableMotor", joint.IsMotorEnabled());
-        scalar("maxMotorForce", joint.GetMaxMotorForce());
-        scalar("motorSpeed", joint.GetMotorSpeed());
+        vector(K::localAxisA, joint.GetLocalAxisA());
+        scalar(K::refAngle, joint.GetReferenceAngle());
+        flag(K::enableLimit, joint.IsLimitEnabled());
+        scalar(K::lowerLimit, joint.GetLowerLimit());
+        scalar(K::upperLimit, joint.GetUpperLimit());
+        flag(K::enableMotor, joint.IsMotorEnabled());
+        scalar(K::maxMotorForce, joint.GetMaxMotorForce());
+        scalar(K::motorSpeed, joint.GetMotorSpeed());
     }
 
     void distance(b2DistanceJoint& joint)
     {
+        using K = halvex::keys::Distance;
         anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
         if (halvex::compat::writesAsRope(joint))
         {
             // A rope longer than any readable length never pulls either.
-            type("rope");
-            scalar("maxLength", std::min(joint.GetMaxLength(), halvex::limits::kMaxSize));
+            type(halvex::keys::Rope::type);
+            scalar(halvex::keys::Rope::maxLength,
+                   std::min(joint.GetMaxLength(), halvex::limits::kMaxSize));
             return;
         }
-        type("distance");
-        scalar("length", joint.GetLength());
-        spring("frequency", "dampingRatio", joint.GetStiffness(), joint.GetDamping(), joint);
+        type(K::type);
+        scalar(K::length, joint.GetLength());
+        spring(K::frequency, K::dampingRatio, joint.GetStiffness(), joint.GetDamping(), joint);
     }
 
     void pulley(b2PulleyJoint& joint)
     {
-        type("pulley");
-        vector("groundAnchorA", joint.GetGroundAnchorA());
-        vector("groundAnchorB", joint.GetGroundAnchorB());
+        using K = halvex::keys::Pulley;
+        type(K::type);
+        vector(K::groundAnchorA, joint.GetGroundAnchorA());
+        vector(K::groundAnchorB, joint.GetGroundAnchorB());
         anchors(halvex::compat::localPointOnto(joint.GetBodyA()->GetTransform(), joint.GetAnchorA()),
                 halvex::compat::localPointOnto(joint.GetBodyB()->GetTransform(), joint.GetAnchorB()));
-        scalar("lengthA", joint.GetCurrentLengthA());
-        scalar("lengthB", joint.GetCurrentLengthB());
-        scalar("ratio", joint.GetRatio());
+        scalar(K::lengthA, joint.GetCurrentLengthA());
+        scalar(K::lengthB, joint.GetCurrentLengthB());
+        scalar(K::ratio, joint.GetRatio());
     }
 
     void mouse(b2MouseJoint& joint)
     {
-        type("mouse");
-        vector("target", joint.GetTarget());
-        vector("anchorB", joint.GetAnchorB());
-        scalar("maxForce", joint.GetMaxForce());
-        spring("frequency", "dampingRatio", joint.GetStiffness(), joint.GetDamping(), joint);
+        using K = halvex::keys::Mouse;
+        type(K::type);
+        vector(K::target, joint.GetTarget());
+        vector(halvex::keys::Joint::anchorB, joint.GetAnchorB());
+        scalar(K::maxForce, joint.GetMaxForce());
+        spring(K::frequency, K::dampingRatio, joint.GetStiffness(), joint.GetDamping(), joint);
     }
 
     void gear(b2GearJoint& joint, int joint1, int joint2)
     {
-        type("gear");
-        member(m_object, "joint1") = joint1;
-        member(m_object, "joint2") = joint2;
-        member(m_object, "ratio") = static_cast<double>(joint.GetRatio());
+        using K = halvex::keys::Gear;
+        type(K::type);
+        member(m_object, K::joint1) = joint1;
+        member(m_object, K::joint2) = joint2;
+        member(m_object, K::ratio) = static_cast<double>(joint.GetRatio());
     }
 
     void wheel(b2WheelJoint& joint)
     {
-        type("wheel");
+        using K = halvex::keys::Wheel;
+        type(K::type);
         anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        vector("localAxisA", joint.GetLocalAxisA());
-        flag("enableMotor", joint.IsMotorEnabled());
-        scalar("motorSpeed", joint.GetMotorSpeed());
-        scalar("maxMotorTorque", joint.GetMaxMotorTorque());
-        spring("springFrequency", "springDampingRatio", joint.GetStiffness(), joint.GetDamping(),
+        vector(K::localAxisA, joint.GetLocalAxisA());
+        flag(K::enableMotor, joint.IsMotorEnabled());
+        scalar(K::motorSpeed, joint.GetMotorSpeed());
+        scalar(K::maxMotorTorque, joint.GetMaxMotorTorque());
+        spring(K::springFrequency, K::springDampingRatio, joint.GetStiffness(), joint.GetDamping(),
                joint);
     }
 
     void weld(b2WeldJoint& joint)
     {
-        type("weld");
+        using K = halvex::keys::Weld;
+        type(K::type);
         anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        scalar("refAngle", joint.GetReferenceAngle());
+        scalar(K::refAngle, joint.GetReferenceAngle());
     }
 
     void friction(b2FrictionJoint& joint)
     {
-        type("friction");
+        using K = halvex::keys::Friction;
+        type(K::type);
         anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        scalar("maxForce", joint.GetMaxForce());
-        scalar("maxTorque", joint.GetMaxTorque());
+        scalar(K::maxForce, joint.GetMaxForce());
+        scalar(K::maxTorque, joint.GetMaxTorque());
     }
 
   private:
@@ -544,17 +555,18 @@ class JointWriter
 
 Json::Value Halvex::b2j(b2Joint* joint)
 {
+    using K = halvex::keys::Joint;
     Json::Value object;
-    member(object, "bodyA") = lookupBodyIndex(joint->GetBodyA());
-    member(object, "bodyB") = lookupBodyIndex(joint->GetBodyB());
+    member(object, K::bodyA) = lookupBodyIndex(joint->GetBodyA());
+    member(object, K::bodyB) = lookupBodyIndex(joint->GetBodyB());
     if (joint->GetCollideConnected())
     {
-        member(object, "collideConnected") = true;
+        member(object, K::collideConnected) = true;
     }
     std::string name = getJointName(joint);
     if (!name.empty())
     {
-        member(object, "name") = name;
+        member(object, K::name) = name;
     }
 
     JointWriter writer(object, spelling());

@@ -1,76 +1,18 @@
-// Turns a parsed document into plain definitions, checking everything the
-// physics library would abort on, so that no world is created for a document
-// that cannot be built completely.
+// Turns a parsed document into a checked plan, checking everything the physics
+// library would abort on. The field readers, the shapes and the joints each
+// have their own source file; this class is what they share.
 #pragma once
+
+#include "HalvexPlan.h"
 
 #include <box2d/box2d.h>
 #include <json/json.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace halvex
 {
-enum class ShapeKind
-{
-    none,
-    circle,
-    edge,
-    chain,
-    loop,
-    polygon
-};
-
-struct FixturePlan
-{
-    b2FixtureDef def; // its shape is set when the fixture is built
-    std::string name;
-    ShapeKind kind = ShapeKind::none;
-    b2CircleShape circle;
-    b2EdgeShape edge;
-    b2PolygonShape polygon;
-    std::vector<b2Vec2> points; // chain and loop
-    b2Vec2 prevVertex{0.0f, 0.0f};
-    b2Vec2 nextVertex{0.0f, 0.0f};
-};
-
-struct BodyPlan
-{
-    b2BodyDef def;
-    std::string name;
-    std::vector<FixturePlan> fixtures;
-    b2MassData massData{};
-};
-
-// A rope is a distance joint definition; monostate is an entry that creates no joint.
-using JointDef = std::variant<std::monostate, b2RevoluteJointDef, b2PrismaticJointDef,
-                              b2DistanceJointDef, b2PulleyJointDef, b2MouseJointDef, b2GearJointDef,
-                              b2WheelJointDef, b2WeldJointDef, b2FrictionJointDef>;
-
-struct JointPlan
-{
-    JointDef def;
-    int bodyA = 0;
-    int bodyB = 0;
-    int joint1 = 0; // gear: places in the reader's joint list
-    int joint2 = 0;
-    b2Vec2 mouseTarget{0.0f, 0.0f};
-    std::string name;
-};
-
-struct ScenePlan
-{
-    b2Vec2 gravity{0.0f, 0.0f};
-    bool allowSleep = false;
-    bool autoClearForces = false;
-    bool warmStarting = false;
-    bool continuousPhysics = false;
-    bool subStepping = false;
-    std::vector<BodyPlan> bodies;
-    std::vector<JointPlan> joints; // in the reader's joint list order
-};
-
 // A place in the reader's joint list as a gear joint sees it.
 struct ReadJoint
 {
@@ -90,13 +32,6 @@ struct JointContext
     std::vector<ReadJoint> readJoints;
 };
 
-b2JointType jointType(const JointDef& def);
-b2JointDef* baseDef(JointDef& def);
-
-// The checks that the polygon and chain constructors of the library assert on.
-bool polygonIsSound(const b2Vec2* points, int count);
-bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed);
-
 enum class NumberProblem
 {
     none,
@@ -105,6 +40,12 @@ enum class NumberProblem
     notNumber,
     notFinite
 };
+
+// Spelling of keys and numbers in refusal messages.
+std::string quoted(const char* key);
+std::string number(double value);
+// A found member, treating null like a missing one.
+const Json::Value* present(const Json::Value& object, const char* key);
 
 class SceneDecoder
 {
@@ -125,6 +66,8 @@ class SceneDecoder
         int joint = -1;
     };
 
+    // Field readers (HalvexFields.cpp): each gives the fallback for a missing
+    // key and refuses a value of the wrong kind.
     bool fail(const std::string& what);
     bool flag(const Json::Value& object, const char* key, bool fallback, bool& out);
     bool integer(const Json::Value& object, const char* key, int fallback, int& out);
@@ -143,11 +86,14 @@ class SceneDecoder
     bool numberFailed(NumberProblem problem, const std::string& what);
     bool objects(const Json::Value& parent, const char* key, std::vector<const Json::Value*>& out);
 
+    // The document and its bodies (HalvexDocument.cpp).
     bool decodeWorld(const Json::Value& root, ScenePlan& scene);
     bool decodeBodies(const Json::Value& root, ScenePlan& scene);
     bool decodeJoints(const Json::Value& root, ScenePlan& scene);
     bool decodeBodyDef(const Json::Value& body, b2BodyDef& def);
     bool decodeMassData(const Json::Value& body, BodyPlan& plan);
+
+    // Fixtures and shapes with their geometry checks (HalvexShapes.cpp).
     bool decodeFilter(const Json::Value& fixture, b2Filter& filter);
     bool decodeShape(const Json::Value& fixture, FixturePlan& plan);
     bool decodeCircle(const Json::Value& shape, FixturePlan& plan);
@@ -155,6 +101,8 @@ class SceneDecoder
     bool decodeChain(const Json::Value& shape, FixturePlan& plan);
     bool decodeLoop(const Json::Value& shape, FixturePlan& plan);
     bool decodePolygon(const Json::Value& shape, FixturePlan& plan);
+
+    // Joint kinds (HalvexJoints.cpp).
     bool decodeJointKind(const std::string& type, const Json::Value& joint,
                          const JointContext& context, JointPlan& plan);
     bool decodeRevolute(const Json::Value& joint, const JointContext& context, JointPlan& plan);

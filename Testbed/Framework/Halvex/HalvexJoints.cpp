@@ -1,0 +1,339 @@
+// Joint kinds: each reads the keys of its table in HalvexJointKeys.h.
+#include "HalvexCompat.h"
+#include "HalvexDecoder.h"
+#include "HalvexJointKeys.h"
+
+#include <cmath>
+
+namespace halvex
+{
+namespace
+{
+float massOf(const JointContext& context, int body)
+{
+    return context.bodyMasses[static_cast<size_t>(body)];
+}
+} // namespace
+
+b2JointType jointType(const JointDef& def)
+{
+    return std::visit(
+        [](const auto& kind) -> b2JointType
+        {
+            if constexpr (std::is_same_v<std::decay_t<decltype(kind)>, std::monostate>)
+            {
+                return e_unknownJoint;
+            }
+            else
+            {
+                return kind.type;
+            }
+        },
+        def);
+}
+
+b2JointDef* baseDef(JointDef& def)
+{
+    return std::visit(
+        [](auto& kind) -> b2JointDef*
+        {
+            if constexpr (std::is_same_v<std::decay_t<decltype(kind)>, std::monostate>)
+            {
+                return nullptr;
+            }
+            else
+            {
+                return &kind;
+            }
+        },
+        def);
+}
+
+bool SceneDecoder::decodeJoint(const Json::Value& joint, const JointContext& context,
+                               JointPlan& plan)
+{
+    using K = keys::Joint;
+    std::string type;
+    if (!index(joint, K::bodyA, plan.bodyA) || !index(joint, K::bodyB, plan.bodyB) ||
+        !text(joint, K::type, type))
+    {
+        return false;
+    }
+    int bodyCount = static_cast<int>(context.bodyMasses.size());
+    if (plan.bodyA < 0 || plan.bodyA >= bodyCount || plan.bodyB < 0 || plan.bodyB >= bodyCount)
+    {
+        return true;
+    }
+    if (!decodeJointKind(type, joint, context, plan))
+    {
+        return false;
+    }
+    b2JointDef* def = baseDef(plan.def);
+    if (!def)
+    {
+        return true;
+    }
+    // A gear joint takes its bodies from its two joints, which may share body B.
+    if (plan.bodyA == plan.bodyB && jointType(plan.def) != e_gearJoint)
+    {
+        return fail(quoted(K::bodyA) + " and " + quoted(K::bodyB) + " are both body " +
+                    std::to_string(plan.bodyA));
+    }
+    return flag(joint, K::collideConnected, false, def->collideConnected) &&
+           text(joint, K::name, plan.name);
+}
+
+bool SceneDecoder::decodeJointKind(const std::string& type, const Json::Value& joint,
+                                   const JointContext& context, JointPlan& plan)
+{
+    using Decode = bool (SceneDecoder::*)(const Json::Value&, const JointContext&, JointPlan&);
+    static const struct
+    {
+        const char* type;
+        Decode decode;
+    } kinds[] = {
+        {keys::Revolute::type, &SceneDecoder::decodeRevolute},
+        {keys::Prismatic::type, &SceneDecoder::decodePrismatic},
+        {keys::Distance::type, &SceneDecoder::decodeDistance},
+        {keys::Pulley::type, &SceneDecoder::decodePulley},
+        {keys::Mouse::type, &SceneDecoder::decodeMouse},
+        {keys::Gear::type, &SceneDecoder::decodeGear},
+        {keys::Wheel::type, &SceneDecoder::decodeWheel},
+        {keys::Weld::type, &SceneDecoder::decodeWeld},
+        {keys::Friction::type, &SceneDecoder::decodeFriction},
+        {keys::Rope::type, &SceneDecoder::decodeRope},
+    };
+    for (const auto& kind : kinds)
+    {
+        if (type == kind.type)
+        {
+            return (this->*kind.decode)(joint, context, plan);
+        }
+    }
+    plan.def = std::monostate();
+    return true;
+}
+
+bool SceneDecoder::anchors(const Json::Value& joint, b2Vec2& anchorA, b2Vec2& anchorB)
+{
+    return vector(joint, keys::Joint::anchorA, anchorA) &&
+           vector(joint, keys::Joint::anchorB, anchorB);
+}
+
+bool SceneDecoder::spring(const Json::Value& joint, const char* frequencyKey, const char* ratioKey,
+                          float massA, float massB, float& frequency, float& ratio)
+{
+    if (!amount(joint, frequencyKey, frequency) || !amount(joint, ratioKey, ratio))
+    {
+        return false;
+    }
+    compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
+    if (!std::isfinite(softness.stiffness) || !std::isfinite(softness.damping))
+    {
+        return fail(quoted(frequencyKey) + " " + number(frequency) + " and " + quoted(ratioKey) +
+                    " " + number(ratio) + " give a stiffness beyond the float range");
+    }
+    return true;
+}
+
+bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&, JointPlan& plan)
+{
+    using K = keys::Revolute;
+    b2RevoluteJointDef& def = plan.def.emplace<b2RevoluteJointDef>();
+    return anchors(joint, def.localAnchorA, def.localAnchorB) &&
+           sized(joint, K::refAngle, 0.0f, def.referenceAngle) &&
+           flag(joint, K::enableLimit, false, def.enableLimit) &&
+           sized(joint, K::lowerLimit, 0.0f, def.lowerAngle) &&
+           sized(joint, K::upperLimit, 0.0f, def.upperAngle) &&
+           flag(joint, K::enableMotor, false, def.enableMotor) &&
+           sized(joint, K::motorSpeed, 0.0f, def.motorSpeed) &&
+           amount(joint, K::maxMotorTorque, def.maxMotorTorque);
+}
+
+bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&, JointPlan& plan)
+{
+    using K = keys::Prismatic;
+    b2PrismaticJointDef& def = plan.def.emplace<b2PrismaticJointDef>();
+    const char* axisKey = present(joint, K::localAxisA) ? K::localAxisA : K::localAxis1;
+    if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
+        !vector(joint, axisKey, def.localAxisA) ||
+        !sized(joint, K::refAngle, 0.0f, def.referenceAngle) ||
+        !flag(joint, K::enableLimit, false, def.enableLimit) ||
+        !sized(joint, K::lowerLimit, 0.0f, def.lowerTranslation) ||
+        !sized(joint, K::upperLimit, 0.0f, def.upperTranslation) ||
+        !flag(joint, K::enableMotor, false, def.enableMotor) ||
+        !amount(joint, K::maxMotorForce, def.maxMotorForce) ||
+        !sized(joint, K::motorSpeed, 0.0f, def.motorSpeed))
+    {
+        return false;
+    }
+    if (def.lowerTranslation > def.upperTranslation)
+    {
+        return fail(quoted(K::lowerLimit) + " " + number(def.lowerTranslation) + " is above " +
+                    quoted(K::upperLimit) + " " + number(def.upperTranslation));
+    }
+    def.localAxisA = compat::axisNormalisingTo(def.localAxisA);
+    return true;
+}
+
+bool SceneDecoder::decodeDistance(const Json::Value& joint, const JointContext& context,
+                                  JointPlan& plan)
+{
+    using K = keys::Distance;
+    b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
+    float restLength = 0.0f;
+    float frequency = 0.0f;
+    float ratio = 0.0f;
+    float massA = massOf(context, plan.bodyA);
+    float massB = massOf(context, plan.bodyB);
+    if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
+        !length(joint, K::length, restLength) ||
+        !spring(joint, K::frequency, K::dampingRatio, massA, massB, frequency, ratio))
+    {
+        return false;
+    }
+    compat::setDistanceSpring(def, restLength, {frequency, ratio}, massA, massB);
+    return true;
+}
+
+bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, JointPlan& plan)
+{
+    using K = keys::Pulley;
+    b2PulleyJointDef& def = plan.def.emplace<b2PulleyJointDef>();
+    if (!vector(joint, K::groundAnchorA, def.groundAnchorA) ||
+        !vector(joint, K::groundAnchorB, def.groundAnchorB) ||
+        !anchors(joint, def.localAnchorA, def.localAnchorB) ||
+        !length(joint, K::lengthA, def.lengthA) || !length(joint, K::lengthB, def.lengthB) ||
+        !sized(joint, K::ratio, 0.0f, def.ratio))
+    {
+        return false;
+    }
+    if (!(def.ratio > b2_epsilon))
+    {
+        return fail("pulley " + quoted(K::ratio) + " " + number(def.ratio) + " is not above 0");
+    }
+    return true;
+}
+
+bool SceneDecoder::decodeMouse(const Json::Value& joint, const JointContext& context,
+                               JointPlan& plan)
+{
+    using K = keys::Mouse;
+    b2MouseJointDef& def = plan.def.emplace<b2MouseJointDef>();
+    float frequency = 0.0f;
+    float ratio = 0.0f;
+    float massA = massOf(context, plan.bodyA);
+    float massB = massOf(context, plan.bodyB);
+    if (!vector(joint, K::target, plan.mouseTarget) ||
+        !vector(joint, keys::Joint::anchorB, def.target) ||
+        !amount(joint, K::maxForce, def.maxForce) ||
+        !spring(joint, K::frequency, K::dampingRatio, massA, massB, frequency, ratio))
+    {
+        return false;
+    }
+    compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
+    def.stiffness = softness.stiffness;
+    def.damping = softness.damping;
+    def.target = compat::worldPointKeeping(context.bodyTransforms[static_cast<size_t>(plan.bodyB)],
+                                           def.target);
+    return true;
+}
+
+bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int place)
+{
+    ReadJoint joint = context.readJoints[static_cast<size_t>(place)];
+    if (joint.type != e_revoluteJoint && joint.type != e_prismaticJoint)
+    {
+        return fail(quoted(key) + " " + std::to_string(place) +
+                    " is not a revolute or prismatic joint");
+    }
+    if (!joint.dynamicBodyB)
+    {
+        return fail(quoted(key) + " " + std::to_string(place) +
+                    " does not have a dynamic body B, which a gear joint turns");
+    }
+    if (joint.joinsDisabledBody)
+    {
+        // The solver would look the disabled body up in an island it is not part of.
+        return fail(quoted(key) + " " + std::to_string(place) +
+                    " joins an inactive body, which a gear joint cannot follow");
+    }
+    return true;
+}
+
+bool SceneDecoder::decodeGear(const Json::Value& joint, const JointContext& context,
+                              JointPlan& plan)
+{
+    using K = keys::Gear;
+    if (!index(joint, K::joint1, plan.joint1) || !index(joint, K::joint2, plan.joint2))
+    {
+        return false;
+    }
+    // A gear on a place that holds no joint is skipped, like the joint it names.
+    auto created = [&context](int place)
+    {
+        return static_cast<size_t>(place) < context.readJoints.size() &&
+               context.readJoints[static_cast<size_t>(place)].type != e_unknownJoint;
+    };
+    if (!created(plan.joint1) || !created(plan.joint2))
+    {
+        plan.def = std::monostate();
+        return true;
+    }
+    b2GearJointDef& def = plan.def.emplace<b2GearJointDef>();
+    return gearTarget(context, K::joint1, plan.joint1) &&
+           gearTarget(context, K::joint2, plan.joint2) && sized(joint, K::ratio, 0.0f, def.ratio);
+}
+
+bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& context,
+                               JointPlan& plan)
+{
+    using K = keys::Wheel;
+    b2WheelJointDef& def = plan.def.emplace<b2WheelJointDef>();
+    float frequency = 0.0f;
+    float ratio = 0.0f;
+    float massA = massOf(context, plan.bodyA);
+    float massB = massOf(context, plan.bodyB);
+    if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
+        !vector(joint, K::localAxisA, def.localAxisA) ||
+        !flag(joint, K::enableMotor, false, def.enableMotor) ||
+        !sized(joint, K::motorSpeed, 0.0f, def.motorSpeed) ||
+        !amount(joint, K::maxMotorTorque, def.maxMotorTorque) ||
+        !spring(joint, K::springFrequency, K::springDampingRatio, massA, massB, frequency, ratio))
+    {
+        return false;
+    }
+    compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
+    def.stiffness = softness.stiffness;
+    def.damping = softness.damping;
+    return true;
+}
+
+bool SceneDecoder::decodeWeld(const Json::Value& joint, const JointContext&, JointPlan& plan)
+{
+    b2WeldJointDef& def = plan.def.emplace<b2WeldJointDef>();
+    return anchors(joint, def.localAnchorA, def.localAnchorB) &&
+           sized(joint, keys::Weld::refAngle, 0.0f, def.referenceAngle);
+}
+
+bool SceneDecoder::decodeFriction(const Json::Value& joint, const JointContext&, JointPlan& plan)
+{
+    using K = keys::Friction;
+    b2FrictionJointDef& def = plan.def.emplace<b2FrictionJointDef>();
+    return anchors(joint, def.localAnchorA, def.localAnchorB) &&
+           amount(joint, K::maxForce, def.maxForce) && amount(joint, K::maxTorque, def.maxTorque);
+}
+
+bool SceneDecoder::decodeRope(const Json::Value& joint, const JointContext&, JointPlan& plan)
+{
+    b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
+    float maxLength = 0.0f;
+    if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
+        !length(joint, keys::Rope::maxLength, maxLength))
+    {
+        return false;
+    }
+    compat::setRope(def, maxLength);
+    return true;
+}
+} // namespace halvex

@@ -1,0 +1,319 @@
+// Fixtures and their shapes, with the geometry checks the library's shape
+// constructors would otherwise assert on.
+#include "HalvexCompat.h"
+#include "HalvexDecoder.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace halvex
+{
+namespace
+{
+const int kMinPolygonVertices = 3;
+const int kMinChainVertices = 2;
+const int kMinLoopVertices = 3;
+
+// The library starts a polygon at its rightmost point; when the document lists
+// the same convex polygon from another corner, keep the document's first
+// corner so that writing the polygon gives back the document's list.
+void keepDocumentOrder(b2PolygonShape& polygon, const std::vector<b2Vec2>& points)
+{
+    int count = polygon.m_count;
+    if (static_cast<size_t>(count) != points.size())
+    {
+        return;
+    }
+    int start = 0;
+    while (start < count && !(polygon.m_vertices[start] == points[0]))
+    {
+        ++start;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (start == count || !(polygon.m_vertices[(start + i) % count] == points[i]))
+        {
+            return;
+        }
+    }
+    b2Vec2 normals[b2_maxPolygonVertices];
+    for (int i = 0; i < count; ++i)
+    {
+        normals[i] = polygon.m_normals[(start + i) % count];
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        polygon.m_vertices[i] = points[i];
+        polygon.m_normals[i] = normals[i];
+    }
+}
+
+// Mirrors b2PolygonShape::Set: weld close points, wrap the hull, and demand
+// non-zero edges and a positive area, which the library asserts on.
+bool polygonIsSound(const b2Vec2* points, int count)
+{
+    const float weldDistance = 0.5f * b2_linearSlop;
+    b2Vec2 unique[b2_maxPolygonVertices];
+    int n = 0;
+    for (int i = 0; i < count && i < b2_maxPolygonVertices; ++i)
+    {
+        bool isNew = true;
+        for (int j = 0; j < n && isNew; ++j)
+        {
+            isNew = b2DistanceSquared(points[i], unique[j]) >= weldDistance * weldDistance;
+        }
+        if (isNew)
+        {
+            unique[n++] = points[i];
+        }
+    }
+    if (n < kMinPolygonVertices)
+    {
+        return false;
+    }
+
+    int i0 = 0;
+    float x0 = unique[0].x;
+    for (int i = 1; i < n; ++i)
+    {
+        float x = unique[i].x;
+        if (x > x0 || (x == x0 && unique[i].y < unique[i0].y))
+        {
+            i0 = i;
+            x0 = x;
+        }
+    }
+
+    int hull[b2_maxPolygonVertices];
+    int m = 0;
+    int ih = i0;
+    for (;;)
+    {
+        if (m >= b2_maxPolygonVertices)
+        {
+            return false;
+        }
+        hull[m] = ih;
+        int ie = 0;
+        for (int j = 1; j < n; ++j)
+        {
+            if (ie == ih)
+            {
+                ie = j;
+                continue;
+            }
+            b2Vec2 r = unique[ie] - unique[hull[m]];
+            b2Vec2 v = unique[j] - unique[hull[m]];
+            float c = b2Cross(r, v);
+            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
+            {
+                ie = j;
+            }
+        }
+        ++m;
+        ih = ie;
+        if (ie == i0)
+        {
+            break;
+        }
+    }
+    if (m < kMinPolygonVertices)
+    {
+        return false;
+    }
+
+    b2Vec2 vertices[b2_maxPolygonVertices];
+    for (int i = 0; i < m; ++i)
+    {
+        vertices[i] = unique[hull[i]];
+    }
+    for (int i = 0; i < m; ++i)
+    {
+        b2Vec2 edge = vertices[(i + 1) % m] - vertices[i];
+        if (!(edge.LengthSquared() > b2_epsilon * b2_epsilon))
+        {
+            return false;
+        }
+    }
+
+    // The centroid's area, as the library sums it from the first vertex.
+    float area = 0.0f;
+    b2Vec2 origin = vertices[0];
+    for (int i = 0; i < m; ++i)
+    {
+        b2Vec2 p1 = vertices[0] - origin;
+        b2Vec2 p2 = vertices[i] - origin;
+        b2Vec2 p3 = i + 1 < m ? vertices[i + 1] - origin : vertices[0] - origin;
+        area += 0.5f * b2Cross(p2 - p1, p3 - p1);
+    }
+    return area > b2_epsilon && std::isfinite(area);
+}
+
+bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
+{
+    const float minSquared = b2_linearSlop * b2_linearSlop;
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        if (!(b2DistanceSquared(points[i - 1], points[i]) > minSquared))
+        {
+            return false;
+        }
+    }
+    return !closed || b2DistanceSquared(points.back(), points.front()) > minSquared;
+}
+} // namespace
+
+bool SceneDecoder::decodeFixture(const Json::Value& fixture, FixturePlan& plan)
+{
+    b2FixtureDef& def = plan.def;
+    return sized(fixture, "restitution", 0.0f, def.restitution) &&
+           amount(fixture, "friction", def.friction) && amount(fixture, "density", def.density) &&
+           flag(fixture, "sensor", false, def.isSensor) && decodeFilter(fixture, def.filter) &&
+           text(fixture, "name", plan.name) && decodeShape(fixture, plan);
+}
+
+bool SceneDecoder::decodeFilter(const Json::Value& fixture, b2Filter& filter)
+{
+    int category = 0;
+    int mask = 0;
+    int group = 0;
+    if (!bits(fixture, "filter-categoryBits", 0x0001, category) ||
+        !bits(fixture, "filter-maskBits", 0xFFFF, mask) ||
+        !bits(fixture, "filter-groupIndex", 0, group))
+    {
+        return false;
+    }
+    filter.categoryBits = static_cast<uint16>(category);
+    filter.maskBits = static_cast<uint16>(mask);
+    filter.groupIndex = static_cast<int16>(static_cast<uint16>(group));
+    return true;
+}
+
+bool SceneDecoder::decodeShape(const Json::Value& fixture, FixturePlan& plan)
+{
+    using Decode = bool (SceneDecoder::*)(const Json::Value&, FixturePlan&);
+    static const struct
+    {
+        const char* key;
+        ShapeKind kind;
+        Decode decode;
+    } shapes[] = {
+        {"circle", ShapeKind::circle, &SceneDecoder::decodeCircle},
+        {"edge", ShapeKind::edge, &SceneDecoder::decodeEdge},
+        {"loop", ShapeKind::loop, &SceneDecoder::decodeLoop},
+        {"chain", ShapeKind::chain, &SceneDecoder::decodeChain},
+        {"polygon", ShapeKind::polygon, &SceneDecoder::decodePolygon},
+    };
+    for (const auto& shape : shapes)
+    {
+        const Json::Value* value = present(fixture, shape.key);
+        if (!value)
+        {
+            continue;
+        }
+        if (!value->isObject())
+        {
+            return fail(quoted(shape.key) + " is not an object");
+        }
+        plan.kind = shape.kind;
+        return (this->*shape.decode)(*value, plan);
+    }
+    plan.kind = ShapeKind::none;
+    return true;
+}
+
+bool SceneDecoder::decodeCircle(const Json::Value& shape, FixturePlan& plan)
+{
+    return length(shape, "radius", plan.circle.m_radius) &&
+           vector(shape, "center", plan.circle.m_p);
+}
+
+bool SceneDecoder::decodeEdge(const Json::Value& shape, FixturePlan& plan)
+{
+    b2Vec2 v0, v1, v2, v3;
+    bool has0 = false;
+    bool has3 = false;
+    if (!vector(shape, "vertex1", v1) || !vector(shape, "vertex2", v2) ||
+        !flag(shape, "hasVertex0", false, has0) || !flag(shape, "hasVertex3", false, has3) ||
+        (has0 && !vector(shape, "vertex0", v0)) || (has3 && !vector(shape, "vertex3", v3)))
+    {
+        return false;
+    }
+    if (!(b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop))
+    {
+        // Collision against a degenerate edge trips the library's assertions.
+        return fail("edge is shorter than the linear slop");
+    }
+    compat::setEdge(plan.edge, v1, v2, has0 ? &v0 : nullptr, has3 ? &v3 : nullptr);
+    return true;
+}
+
+bool SceneDecoder::decodeChain(const Json::Value& shape, FixturePlan& plan)
+{
+    if (!vertices(shape, "chain", plan.points))
+    {
+        return false;
+    }
+    if (plan.points.size() < kMinChainVertices)
+    {
+        return fail("chain has " + std::to_string(plan.points.size()) +
+                    " vertices (needs at least 2)");
+    }
+    if (!chainNeighboursApart(plan.points, false))
+    {
+        return fail("chain has neighbouring vertices closer than the linear slop");
+    }
+    bool hasPrev = false;
+    bool hasNext = false;
+    if (!flag(shape, "hasPrevVertex", false, hasPrev) ||
+        !flag(shape, "hasNextVertex", false, hasNext))
+    {
+        return false;
+    }
+    plan.prevVertex = compat::extrapolatedPrevVertex(plan.points);
+    plan.nextVertex = compat::extrapolatedNextVertex(plan.points);
+    return (!hasPrev || vector(shape, "prevVertex", plan.prevVertex)) &&
+           (!hasNext || vector(shape, "nextVertex", plan.nextVertex));
+}
+
+bool SceneDecoder::decodeLoop(const Json::Value& shape, FixturePlan& plan)
+{
+    if (!vertices(shape, "loop", plan.points))
+    {
+        return false;
+    }
+    if (plan.points.size() < kMinLoopVertices)
+    {
+        return fail("loop has " + std::to_string(plan.points.size()) +
+                    " vertices (needs at least 3)");
+    }
+    if (!chainNeighboursApart(plan.points, true))
+    {
+        return fail("loop has neighbouring vertices closer than the linear slop");
+    }
+    return true;
+}
+
+bool SceneDecoder::decodePolygon(const Json::Value& shape, FixturePlan& plan)
+{
+    if (!vertices(shape, "polygon", plan.points))
+    {
+        return false;
+    }
+    int count = static_cast<int>(plan.points.size());
+    if (plan.points.size() < kMinPolygonVertices || plan.points.size() > b2_maxPolygonVertices)
+    {
+        return fail("polygon has " + std::to_string(plan.points.size()) +
+                    " vertices (needs 3 to 8)");
+    }
+    if (!polygonIsSound(plan.points.data(), count))
+    {
+        return fail("polygon is degenerate (its hull has no area)");
+    }
+    plan.polygon.Set(plan.points.data(), count);
+    keepDocumentOrder(plan.polygon, plan.points);
+    plan.points.clear();
+    return true;
+}
+
+} // namespace halvex
