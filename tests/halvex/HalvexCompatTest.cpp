@@ -68,8 +68,10 @@ TEST(Compat, SoftnessIsTheLibrarysConversionAndInvertsBack)
         compat::Spring spring;
         float massA;
         float massB;
-    } springs[] = {{{3.0f, 0.25f}, 0.0f, 2.0f}, {{5.0f, 0.7f}, 0.0f, 0.3f},
-                   {{0.37f, 1.3f}, 7.25f, 0.0f}, {{12.9f, 0.01f}, 1.1f, 9.7f},
+    } springs[] = {{{3.0f, 0.25f}, 0.0f, 2.0f},
+                   {{5.0f, 0.7f}, 0.0f, 0.3f},
+                   {{0.37f, 1.3f}, 7.25f, 0.0f},
+                   {{12.9f, 0.01f}, 1.1f, 9.7f},
                    {{1.0f / 3.0f, 0.9f}, 123.4f, 0.017f}};
     for (const auto& row : springs)
     {
@@ -300,9 +302,11 @@ TEST(Compat, JointsBetweenBodiesThatCannotMoveStepInertAndFinite)
     {
         Halvex halvex(true);
         Loaded loaded;
-        load(halvex, std::string(R"({"body": [ {"type": 0},
+        load(halvex,
+             std::string(R"({"body": [ {"type": 0},
             {"type": 1, "position": {"x": 0, "y": 2}, "linearVelocity": {"x": 1, "y": 0},
-             "awake": true} ], "joint": [)") + joint + "]}",
+             "awake": true} ], "joint": [)") +
+                 joint + "]}",
              loaded);
         ASSERT_NE(nullptr, loaded.world) << joint << loaded.output;
         for (int i = 0; i < 60; ++i)

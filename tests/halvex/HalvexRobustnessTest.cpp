@@ -214,8 +214,8 @@ TEST(Robustness, IndicesThatNameNoPlaceSkipTheirJointWhateverTheSpelling)
     {
         Halvex halvex(false);
         Loaded loaded;
-        load(halvex, twoBodiesAnd(R"({"type": "revolute", "bodyA": 0, "bodyB": 1}, )" +
-                                  std::string(joint)),
+        load(halvex,
+             twoBodiesAnd(R"({"type": "revolute", "bodyA": 0, "bodyB": 1}, )" + std::string(joint)),
              loaded);
         ASSERT_NE(nullptr, loaded.world) << joint << loaded.output;
         EXPECT_EQ(1, loaded.world->GetJointCount()) << joint;

@@ -64,10 +64,16 @@ class WorldMaker
     {
         return std::uniform_real_distribution<float>(low, high)(m_random);
     }
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    int between(int low, int high)
+    {
+        return std::uniform_int_distribution<int>(low, high)(m_random);
+    }
     bool chance(float p) { return uniform(0.0f, 1.0f) < p; }
     b2Vec2 point(float size) { return b2Vec2(uniform(-size, size), uniform(-size, size)); }
-    b2Body* anyBody() { return m_bodies[static_cast<size_t>(between(0, int(m_bodies.size()) - 1))]; }
+    b2Body* anyBody()
+    {
+        return m_bodies[static_cast<size_t>(between(0, int(m_bodies.size()) - 1))];
+    }
 
     b2Body* addBody(b2World& world)
     {
@@ -106,8 +112,8 @@ class WorldMaker
         mass.center = point(1.0f);
         // No rotational inertia about an off-origin centre, or some.
         float aboutCentre = chance(0.4f) ? 0.0f : uniform(0.01f, 5.0f);
-        mass.I = aboutCentre > 0.0f ? aboutCentre + mass.mass * b2Dot(mass.center, mass.center)
-                                    : 0.0f;
+        mass.I =
+            aboutCentre > 0.0f ? aboutCentre + mass.mass * b2Dot(mass.center, mass.center) : 0.0f;
         body->SetMassData(&mass);
     }
 
@@ -273,8 +279,8 @@ class WorldMaker
         {
             b2PulleyJointDef def;
             b2Vec2 top(0.0f, 25.0f);
-            def.Initialize(a, b, a->GetPosition() + top, b->GetPosition() + top,
-                           a->GetPosition(), b->GetPosition(), uniform(0.5f, 2.0f));
+            def.Initialize(a, b, a->GetPosition() + top, b->GetPosition() + top, a->GetPosition(),
+                           b->GetPosition(), uniform(0.5f, 2.0f));
             return world.CreateJoint(&def);
         }
         case 4:
@@ -342,7 +348,8 @@ class WorldMaker
         {
             return;
         }
-        auto pick = [&] { return candidates[static_cast<size_t>(between(0, int(candidates.size()) - 1))]; };
+        auto pick = [&]
+        { return candidates[static_cast<size_t>(between(0, int(candidates.size()) - 1))]; };
         b2GearJointDef def;
         def.joint1 = pick();
         def.joint2 = pick();
@@ -368,8 +375,8 @@ bool staysFinite(b2World& world)
     for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
     {
         b2Vec2 position = body->GetPosition();
-        float size = std::max({std::fabs(position.x), std::fabs(position.y),
-                               std::fabs(body->GetAngle())});
+        float size =
+            std::max({std::fabs(position.x), std::fabs(position.y), std::fabs(body->GetAngle())});
         if (!Halvex::isFinite(body) || size > halvex::limits::kMaxSize)
         {
             return false;

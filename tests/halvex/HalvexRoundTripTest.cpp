@@ -291,15 +291,14 @@ const SmallWorld kSmallWorlds[] = {
          b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0, 0));
          b2Body* other = box(world, b2Vec2(-2, 1));
          b2Body* wheel = box(world, b2Vec2(0, 1));
-         gear(world, hinge(world, ground, wheel),
-              slider(world, other, wheel, b2Vec2(1.0f, 0.0f)));
+         gear(world, hinge(world, ground, wheel), slider(world, other, wheel, b2Vec2(1.0f, 0.0f)));
      },
      [](b2World& world) { EXPECT_NE(nullptr, firstOfType(world, e_gearJoint)); }},
     {"a gear that names one joint twice",
      [](b2World& world)
      {
-         b2Joint* joint = hinge(world, addBody(world, b2_staticBody, b2Vec2(0, 0)),
-                                box(world, b2Vec2(0, 1)));
+         b2Joint* joint =
+             hinge(world, addBody(world, b2_staticBody, b2Vec2(0, 0)), box(world, b2Vec2(0, 1)));
          gear(world, joint, joint);
      },
      [](b2World& world) { EXPECT_NE(nullptr, firstOfType(world, e_gearJoint)); }},

@@ -247,10 +247,16 @@ TEST(Writer, FilesAreWrittenWhereTheyAreAndOnlyWhenTheUserMay)
         return path;
     };
     const FileTarget targets[] = {
-        {"a writable file", [&](const std::string& folder) { return oldScene(folder, 0666); },
-         true, {"scene.json"}, true},
-        {"a read-only file", [&](const std::string& folder) { return oldScene(folder, 0444); },
-         false, {"scene.json"}, false},
+        {"a writable file",
+         [&](const std::string& folder) { return oldScene(folder, 0666); },
+         true,
+         {"scene.json"},
+         true},
+        {"a read-only file",
+         [&](const std::string& folder) { return oldScene(folder, 0444); },
+         false,
+         {"scene.json"},
+         false},
         {"a writable file in a read-only folder",
          [&](const std::string& folder)
          {
@@ -258,14 +264,18 @@ TEST(Writer, FilesAreWrittenWhereTheyAreAndOnlyWhenTheUserMay)
              chmod(folder.c_str(), 0555);
              return path;
          },
-         true, {"scene.json"}, true},
+         true,
+         {"scene.json"},
+         true},
         {"a new file in a read-only folder",
          [&](const std::string& folder)
          {
              chmod(folder.c_str(), 0555);
              return folder + "/new.json";
          },
-         false, {}, false},
+         false,
+         {},
+         false},
         {"a link to a file",
          [&](const std::string& folder)
          {
@@ -273,14 +283,18 @@ TEST(Writer, FilesAreWrittenWhereTheyAreAndOnlyWhenTheUserMay)
              symlink("scene.json", (folder + "/link.json").c_str());
              return folder + "/link.json";
          },
-         true, {"link.json", "scene.json"}, true},
+         true,
+         {"link.json", "scene.json"},
+         true},
         {"a dangling link",
          [&](const std::string& folder)
          {
              symlink("scene.json", (folder + "/link.json").c_str());
              return folder + "/link.json";
          },
-         true, {"link.json", "scene.json"}, true},
+         true,
+         {"link.json", "scene.json"},
+         true},
     };
     std::string expected = Halvex(true).writeToString(&world);
     for (const FileTarget& target : targets)

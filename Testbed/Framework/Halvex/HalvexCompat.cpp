@@ -35,8 +35,7 @@ const int kPreimageSearch = 4;
 // The float nearest to guess whose conversion gives exactly target, so that a
 // written spring loads with the stiffness it was written from; guess itself
 // when there is none nearby.
-template <typename Conversion>
-float exactPreimage(float guess, float target, Conversion convert)
+template <typename Conversion> float exactPreimage(float guess, float target, Conversion convert)
 {
     float below = guess;
     float above = guess;
@@ -65,13 +64,17 @@ Spring springFromSoftness(Softness softness, float massA, float massB)
         return {0.0f, 0.0f};
     }
     double omega = std::sqrt(softness.stiffness / mass);
-    float frequency = exactPreimage(static_cast<float>(omega / (2.0 * b2_pi)), softness.stiffness,
-                                    [&](float f)
-                                    { return softnessFromSpring({f, 0.0f}, massA, massB).stiffness; });
+    float frequency =
+        exactPreimage(static_cast<float>(omega / (2.0 * b2_pi)), softness.stiffness,
+                      [&](float f) {
+                          return softnessFromSpring({f, 0.0f}, massA, massB).stiffness;
+                      });
     double exactOmega = kTwoPi * frequency;
     float ratio = exactPreimage(static_cast<float>(softness.damping / (2.0 * mass * exactOmega)),
-                                softness.damping, [&](float r)
-                                { return softnessFromSpring({frequency, r}, massA, massB).damping; });
+                                softness.damping,
+                                [&](float r) {
+                                    return softnessFromSpring({frequency, r}, massA, massB).damping;
+                                });
     return {frequency, ratio};
 }
 
@@ -141,8 +144,7 @@ b2Vec2 stepped(b2Vec2 point, int x, int y)
 
 // The point within a few ulps of guess, nearest first, that convert maps
 // exactly onto target; guess itself when there is none.
-template <typename Conversion>
-b2Vec2 exactPreimage(b2Vec2 guess, b2Vec2 target, Conversion convert)
+template <typename Conversion> b2Vec2 exactPreimage(b2Vec2 guess, b2Vec2 target, Conversion convert)
 {
     for (int distance = 0; distance <= 2 * kPreimageSearch; ++distance)
     {
@@ -175,8 +177,8 @@ b2Vec2 localPointOnto(const b2Transform& transform, b2Vec2 worldPoint)
 
 b2Vec2 worldPointKeeping(const b2Transform& transform, b2Vec2 worldPoint)
 {
-    return exactPreimage(worldPoint, worldPoint, [&](b2Vec2 world)
-                         { return b2Mul(transform, b2MulT(transform, world)); });
+    return exactPreimage(worldPoint, worldPoint,
+                         [&](b2Vec2 world) { return b2Mul(transform, b2MulT(transform, world)); });
 }
 
 b2Vec2 axisNormalisingTo(b2Vec2 axis)

@@ -491,8 +491,9 @@ class JointWriter
         type(K::type);
         vector(K::groundAnchorA, joint.GetGroundAnchorA());
         vector(K::groundAnchorB, joint.GetGroundAnchorB());
-        anchors(halvex::compat::localPointOnto(joint.GetBodyA()->GetTransform(), joint.GetAnchorA()),
-                halvex::compat::localPointOnto(joint.GetBodyB()->GetTransform(), joint.GetAnchorB()));
+        anchors(
+            halvex::compat::localPointOnto(joint.GetBodyA()->GetTransform(), joint.GetAnchorA()),
+            halvex::compat::localPointOnto(joint.GetBodyB()->GetTransform(), joint.GetAnchorB()));
         scalar(K::lengthA, joint.GetCurrentLengthA());
         scalar(K::lengthB, joint.GetCurrentLengthB());
         scalar(K::ratio, joint.GetRatio());
