@@ -3,7 +3,9 @@
 #pragma once
 
 #include "Halvex.h"
+#include "HalvexLimits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,12 +19,63 @@ const int kVelocityIterations = 8;
 const int kPositionIterations = 3;
 // Box2D corrects a joint that the bodies' positions break (anchors held apart,
 // joints that fight each other) by moving the bodies in its position solver,
-// and for several joint kinds that correction has no bound. Once a body jumps
-// farther in one step than any speed allows (2 m), that solver can diverge;
-// bodies that leave the finite range after such a jump do so by Box2D's own
-// dynamics, as they did in 2.3, not by data the loader let through. Contacts
-// correct by at most 0.2 m per iteration and never jump.
+// and for several joint kinds that correction has no bound. When a joint
+// starts broken by more than this, or a body jumps farther in one step than
+// any speed allows (2 m), that solver can diverge; bodies that leave the
+// finite range after that do so by Box2D's own dynamics, as they did in 2.3,
+// not by data the loader let through. Contacts correct by at most 0.2 m per
+// iteration and never jump.
 const float kJump = 10.0f;
+
+// How far the bodies' positions break the joint's position constraint; 0 for
+// the soft kinds (mouse, friction) and for gears, which start where they are.
+inline float positionError(b2Joint& joint)
+{
+    b2Vec2 a = joint.GetAnchorA();
+    b2Vec2 b = joint.GetAnchorB();
+    switch (joint.GetType())
+    {
+    case e_revoluteJoint:
+    case e_weldJoint:
+        return b2Distance(a, b);
+    case e_prismaticJoint:
+    case e_wheelJoint:
+    {
+        b2Vec2 axis = joint.GetType() == e_prismaticJoint
+                          ? static_cast<b2PrismaticJoint&>(joint).GetLocalAxisA()
+                          : static_cast<b2WheelJoint&>(joint).GetLocalAxisA();
+        b2Vec2 worldAxis = b2Mul(joint.GetBodyA()->GetTransform().q, axis);
+        return std::fabs(b2Cross(worldAxis, b - a));
+    }
+    case e_distanceJoint:
+    {
+        auto& distance = static_cast<b2DistanceJoint&>(joint);
+        float length = b2Distance(a, b);
+        return std::max({0.0f, distance.GetMinLength() - length,
+                         length - std::min(distance.GetMaxLength(), 1e30f)});
+    }
+    case e_pulleyJoint:
+    {
+        auto& pulley = static_cast<b2PulleyJoint&>(joint);
+        float lengths = pulley.GetCurrentLengthA() + pulley.GetRatio() * pulley.GetCurrentLengthB();
+        return std::fabs(pulley.GetLengthA() + pulley.GetRatio() * pulley.GetLengthB() - lengths);
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+inline bool startsBroken(b2World& world)
+{
+    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+    {
+        if (!(positionError(*joint) <= kJump))
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 struct Placement
 {
@@ -53,6 +106,28 @@ inline bool jumped(const std::vector<Placement>& before, const std::vector<Place
     return false;
 }
 
+// A world whose bodies moved beyond the sizes the reader accepts (by a jump
+// or by drifting past the bound) writes a document that is refused, rightly.
+inline bool withinLimits(b2World& world)
+{
+    const float limit = halvex::limits::kMaxSize;
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        b2Vec2 position = body->GetPosition();
+        b2Vec2 velocity = body->GetLinearVelocity();
+        float sizes[] = {position.x, position.y,       velocity.x,
+                         velocity.y, body->GetAngle(), body->GetAngularVelocity()};
+        for (float size : sizes)
+        {
+            if (std::fabs(size) > limit)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 inline bool allFinite(b2World& world)
 {
     for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
@@ -77,7 +152,7 @@ inline const char* findingIn(const std::string& text, bool decimal, bool twoSide
     {
         return nullptr;
     }
-    bool correctedByJumps = false;
+    bool correctedByJumps = startsBroken(*world);
     std::vector<Placement> before = placements(*world);
     for (int i = 0; i < kSteps; ++i)
     {
@@ -93,6 +168,6 @@ inline const char* findingIn(const std::string& text, bool decimal, bool twoSide
     Halvex reader(decimal);
     reader.setTwoSidedChains(twoSidedChains);
     std::unique_ptr<b2World> again(reader.readFromString(halvex.writeToString(world.get())));
-    return again ? nullptr : "the written document was refused";
+    return again || !withinLimits(*world) ? nullptr : "the written document was refused";
 }
 } // namespace halvexfuzz

@@ -326,3 +326,20 @@ TEST(Compat, JointsBetweenBodiesThatCannotMoveStepInertAndFinite)
         EXPECT_NE(nullptr, reloaded.world) << joint << reloaded.output;
     }
 }
+
+TEST(Compat, WheelAxesAreOfUnitLength)
+{
+    // Box2D's wheel joint takes its axis as it is; the fuzzer found worlds that
+    // an axis of length 2 or more turned NaN.
+    OneJoint wheel(R"({"type": "wheel", "bodyA": 1, "bodyB": 0, "localAxisA": {"x": 2, "y": 0},
+                       "springFrequency": 4, "springDampingRatio": 0.7})");
+    auto* joint = static_cast<b2WheelJoint*>(wheel.joint);
+    EXPECT_EQ(b2Vec2(1.0f, 0.0f), joint->GetLocalAxisA());
+    for (int i = 0; i < 60; ++i)
+    {
+        wheel.loaded.world->Step(1.0f / 60.0f, 8, 3);
+    }
+    EXPECT_TRUE(Halvex::isFinite(joint->GetBodyA()));
+    Json::Value axis = wheel.written()["localAxisA"];
+    EXPECT_EQ(1, axis["x"].asInt());
+}

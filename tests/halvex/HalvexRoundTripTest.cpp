@@ -337,8 +337,10 @@ const SmallWorld kSmallWorlds[] = {
          b2Body* a = box(world, b2Vec2(1, 3));
          b2Body* b = box(world, b2Vec2(2, 3));
          slider(world, ground, a, b2Vec2(0.3f, 0.7f));
+         b2Vec2 axis(0.1f, 0.9f);
+         axis.Normalize();
          b2WheelJointDef wheel;
-         wheel.Initialize(a, b, b->GetPosition(), b2Vec2(0.1f, 0.9f));
+         wheel.Initialize(a, b, b->GetPosition(), axis);
          b2LinearStiffness(wheel.stiffness, wheel.damping, 3.3f, 0.45f, a, b);
          world.CreateJoint(&wheel);
          b2MouseJointDef mouse;

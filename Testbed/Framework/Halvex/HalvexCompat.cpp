@@ -190,6 +190,16 @@ b2Vec2 axisNormalisingTo(b2Vec2 axis)
     return twice == axis ? once : axis;
 }
 
+b2Vec2 unitAxis(b2Vec2 axis)
+{
+    const float roundingOfUnitLength = 8.0f * FLT_EPSILON;
+    if (std::fabs(axis.Length() - 1.0f) > roundingOfUnitLength)
+    {
+        axis.Normalize();
+    }
+    return axis;
+}
+
 void setEdge(b2EdgeShape& edge, b2Vec2 v1, b2Vec2 v2, const b2Vec2* v0, const b2Vec2* v3)
 {
     if (v0 && v3)

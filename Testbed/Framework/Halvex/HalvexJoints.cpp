@@ -306,6 +306,7 @@ bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& con
     compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
     def.stiffness = softness.stiffness;
     def.damping = softness.damping;
+    def.localAxisA = compat::unitAxis(def.localAxisA);
     return true;
 }
 

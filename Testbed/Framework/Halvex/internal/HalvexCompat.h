@@ -47,6 +47,10 @@ bool writesAsRope(const b2DistanceJoint& joint);
 // The axis to hand to a joint that normalises it, so that it keeps this one
 // where some input normalises to it; otherwise the axis itself.
 b2Vec2 axisNormalisingTo(b2Vec2 axis);
+// A wheel joint takes its axis as it is, and its solver diverges to NaN on an
+// axis that is not of unit length: such an axis is normalised; one that is of
+// unit length to float rounding is kept, so that it reads back unchanged.
+b2Vec2 unitAxis(b2Vec2 axis);
 
 // Anchors the library keeps in body coordinates but reports in world
 // coordinates (pulley anchors) or takes in world coordinates (a mouse joint's
