@@ -109,6 +109,10 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
                           "anchorA": {"x": 1e20, "y": 0}})"),
          "Invalid scene: joint 0: \"anchorA\" (1e+20, 0) is beyond 1e+07 in size, where stepping "
          "stays finite"},
+        {twoBodiesAnd(R"({"type": "pulley", "bodyA": 1, "bodyB": 2, "ratio": 1,
+                          "lengthA": 6e7})"),
+         "Invalid scene: joint 0: \"lengthA\" 6e+07 is beyond 5e+07 in size, where stepping "
+         "stays finite"},
         {twoBodiesAnd(R"({"type": "rope", "bodyA": 0, "bodyB": 1, "maxLength": 3e38})"),
          "Invalid scene: joint 0: \"maxLength\" 3e+38 is beyond 1e+07 in size, where stepping "
          "stays finite"},

@@ -66,9 +66,9 @@ std::string quoted(const char* key)
 
 namespace
 {
-bool withinSize(float value)
+bool withinSize(float value, float limit = limits::kMaxSize)
 {
-    return std::fabs(value) <= limits::kMaxSize;
+    return std::fabs(value) <= limit;
 }
 
 bool withinSize(b2Vec2 vector)
@@ -76,9 +76,9 @@ bool withinSize(b2Vec2 vector)
     return withinSize(vector.x) && withinSize(vector.y);
 }
 
-std::string beyondSize()
+std::string beyondSize(float limit = limits::kMaxSize)
 {
-    return " is beyond " + number(limits::kMaxSize) + " in size, where stepping stays finite";
+    return " is beyond " + number(limit) + " in size, where stepping stays finite";
 }
 
 std::string pair(b2Vec2 vector)
@@ -244,6 +244,16 @@ bool SceneDecoder::sized(const Json::Value& object, const char* key, float fallb
 bool SceneDecoder::length(const Json::Value& object, const char* key, float& out)
 {
     return amount(object, key, out) && sized(object, key, 0.0f, out);
+}
+
+bool SceneDecoder::span(const Json::Value& object, const char* key, float& out)
+{
+    if (!amount(object, key, out))
+    {
+        return false;
+    }
+    return withinSize(out, limits::kMaxSpan) ||
+           fail(quoted(key) + " " + number(out) + beyondSize(limits::kMaxSpan));
 }
 
 bool SceneDecoder::vector(const Json::Value& object, const char* key, b2Vec2& out)

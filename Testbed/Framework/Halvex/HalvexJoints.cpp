@@ -203,7 +203,7 @@ bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, J
     if (!vector(joint, K::groundAnchorA, def.groundAnchorA) ||
         !vector(joint, K::groundAnchorB, def.groundAnchorB) ||
         !anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !length(joint, K::lengthA, def.lengthA) || !length(joint, K::lengthB, def.lengthB) ||
+        !span(joint, K::lengthA, def.lengthA) || !span(joint, K::lengthB, def.lengthB) ||
         !sized(joint, K::ratio, 0.0f, def.ratio))
     {
         return false;

@@ -79,6 +79,8 @@ class SceneDecoder
     bool sized(const Json::Value& object, const char* key, float fallback, float& out);
     // A non-negative scalar within that size.
     bool length(const Json::Value& object, const char* key, float& out);
+    // A non-negative distance between two points within that size.
+    bool span(const Json::Value& object, const char* key, float& out);
     // A place in a list; a number that names no place reads as -1.
     bool index(const Json::Value& object, const char* key, int& out);
     bool vector(const Json::Value& object, const char* key, b2Vec2& out);

@@ -15,6 +15,9 @@ namespace limits
 // Every position, coordinate, radius, anchor, length, angle, limit, speed and
 // the gravity: at most this far from 0.
 const float kMaxSize = 1e7f;
+// A distance between two such points, as a pulley's sides are written: a body
+// origin and an anchor of that size from it, and a ground anchor.
+const float kMaxSpan = 5.0f * kMaxSize;
 // The mass of a dynamic body and its rotational inertia about its centre,
 // when not 0: within these.
 const float kMinMass = 1e-15f;
