@@ -83,6 +83,10 @@ TEST(Compat, SoftnessIsTheLibrarysConversionAndInvertsBack)
         EXPECT_FLOAT_EQ(row.spring.frequency, written.frequency);
         EXPECT_FLOAT_EQ(row.spring.dampingRatio, written.dampingRatio);
     }
+    // A spring too weak for the solver to invert has no stiffness or damping.
+    compat::Softness tiny = compat::softnessFromSpring({1.6e-19f, 0.5f}, 3.0f, 3.5f);
+    EXPECT_EQ(0.0f, tiny.stiffness);
+    EXPECT_EQ(0.0f, tiny.damping);
     compat::Spring none = compat::springFromSoftness({0.0f, 2.0f}, 1.0f, 1.0f);
     EXPECT_EQ(0.0f, none.frequency);
     EXPECT_EQ(0.0f, compat::springFromSoftness({5.0f, 2.0f}, 0.0f, 0.0f).frequency);

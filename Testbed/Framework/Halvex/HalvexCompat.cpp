@@ -1,4 +1,5 @@
 #include "HalvexCompat.h"
+#include "HalvexLimits.h"
 
 #include <cfloat>
 #include <cmath>
@@ -25,7 +26,9 @@ Softness softnessFromSpring(Spring spring, float massA, float massB)
 {
     float mass = effectiveMass(massA, massB);
     float omega = kTwoPi * spring.frequency;
-    return {mass * omega * omega, 2.0f * mass * spring.dampingRatio * omega};
+    Softness softness{mass * omega * omega, 2.0f * mass * spring.dampingRatio * omega};
+    auto atLeastTheLeast = [](float value) { return value < limits::kMinSoftness ? 0.0f : value; };
+    return {atLeastTheLeast(softness.stiffness), atLeastTheLeast(softness.damping)};
 }
 
 namespace

@@ -26,6 +26,7 @@ struct Spring
 // The mass a spring between two bodies acts on: both dynamic gives the reduced
 // mass, otherwise the one that has mass.
 float effectiveMass(float massA, float massB);
+// A stiffness or damping too small for the solver comes out as 0.
 Softness softnessFromSpring(Spring spring, float massA, float massB);
 Spring springFromSoftness(Softness softness, float massA, float massB);
 

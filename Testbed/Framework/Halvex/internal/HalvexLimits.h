@@ -22,5 +22,9 @@ const float kMaxSpan = 5.0f * kMaxSize;
 // when not 0: within these.
 const float kMinMass = 1e-15f;
 const float kMaxMass = 1e15f;
+// A spring's stiffness or damping below this is none at all: the solver's
+// soft-constraint term 1 / (h (damping + h stiffness)) overflows on a tiny
+// spring (a wheel spring of 1.6e-19 Hz turned its world NaN).
+const float kMinSoftness = 1e-15f;
 } // namespace limits
 } // namespace halvex
