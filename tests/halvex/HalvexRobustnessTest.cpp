@@ -113,6 +113,12 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
                           "lengthA": 6e7})"),
          "Invalid scene: joint 0: \"lengthA\" 6e+07 is beyond 5e+07 in size, where stepping "
          "stays finite"},
+        {R"({"body": [ {"type": 0}, {"type": 2, "massData-mass": 0.25, "massData-I": 2.4e-12} ],
+             "joint": [ {"type": "revolute", "bodyA": 0, "bodyB": 1,
+                         "anchorB": {"x": 2, "y": 6}} ]})",
+         "Invalid scene: joint 0: body 1 is too light for this joint: 1 / mass + (distance from "
+         "its centre to the anchor)^2 / rotational inertia is 1.66667e+13, beyond 1e+12, where "
+         "the joint solver overflows"},
         {twoBodiesAnd(R"({"type": "rope", "bodyA": 0, "bodyB": 1, "maxLength": 3e38})"),
          "Invalid scene: joint 0: \"maxLength\" 3e+38 is beyond 1e+07 in size, where stepping "
          "stays finite"},

@@ -95,6 +95,18 @@ float inertiaAboutCentre(const b2MassData& massData, float mass)
     return massData.I - mass * b2Dot(massData.center, massData.center);
 }
 
+Inverses loadedInverses(b2BodyType type, bool fixedRotation, const b2MassData& massData)
+{
+    float mass = loadedBodyMass(type, massData.mass);
+    if (mass <= 0.0f)
+    {
+        return {0.0f, 0.0f};
+    }
+    float aboutCentre = inertiaAboutCentre(massData, mass);
+    bool turns = !fixedRotation && massData.I > 0.0f && aboutCentre > 0.0f;
+    return {1.0f / mass, turns ? 1.0f / aboutCentre : 0.0f};
+}
+
 void setDistanceSpring(b2DistanceJointDef& def, float length, Spring spring, float massA,
                        float massB)
 {

@@ -79,6 +79,9 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
         context.bodyTypes.push_back(body.def.type);
         context.bodyEnabled.push_back(body.def.enabled);
         context.bodyTransforms.emplace_back(body.def.position, b2Rot(body.def.angle));
+        compat::Inverses inverses =
+            compat::loadedInverses(body.def.type, body.def.fixedRotation, body.massData);
+        context.bodyInverses.push_back({inverses.mass, inverses.inertia, body.massData.center});
     }
     std::vector<std::string> types(joints.size());
     for (size_t i = 0; i < joints.size(); ++i)

@@ -2,8 +2,11 @@
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexJointKeys.h"
+#include "HalvexLimits.h"
 
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 namespace halvex
 {
@@ -79,8 +82,69 @@ bool SceneDecoder::decodeJoint(const Json::Value& joint, const JointContext& con
         return fail(quoted(K::bodyA) + " and " + quoted(K::bodyB) + " are both body " +
                     std::to_string(plan.bodyA));
     }
-    return flag(joint, K::collideConnected, false, def->collideConnected) &&
+    return withinLeverage(context, plan) &&
+           flag(joint, K::collideConnected, false, def->collideConnected) &&
            text(joint, K::name, plan.name);
+}
+
+namespace
+{
+// The anchors in the two bodies' own coordinates; a gear has none of its own.
+bool localAnchors(const JointContext& context, const JointPlan& plan, b2Vec2& a, b2Vec2& b)
+{
+    return std::visit(
+        [&](const auto& def) -> bool
+        {
+            using Def = std::decay_t<decltype(def)>;
+            if constexpr (std::is_same_v<Def, b2MouseJointDef>)
+            {
+                a = b2MulT(context.bodyTransforms[static_cast<size_t>(plan.bodyA)], def.target);
+                b = b2MulT(context.bodyTransforms[static_cast<size_t>(plan.bodyB)], def.target);
+                return true;
+            }
+            else if constexpr (std::is_same_v<Def, std::monostate> ||
+                               std::is_same_v<Def, b2GearJointDef>)
+            {
+                return false;
+            }
+            else
+            {
+                a = def.localAnchorA;
+                b = def.localAnchorB;
+                return true;
+            }
+        },
+        plan.def);
+}
+
+float leverage(const BodyInverses& body, b2Vec2 anchor)
+{
+    return body.mass + body.inertia * b2DistanceSquared(anchor, body.centre);
+}
+} // namespace
+
+bool SceneDecoder::withinLeverage(const JointContext& context, const JointPlan& plan)
+{
+    b2Vec2 anchors[2];
+    if (!localAnchors(context, plan, anchors[0], anchors[1]))
+    {
+        return true;
+    }
+    const int bodies[2] = {plan.bodyA, plan.bodyB};
+    for (int i = 0; i < 2; ++i)
+    {
+        const BodyInverses& body = context.bodyInverses[static_cast<size_t>(bodies[i])];
+        float value = leverage(body, anchors[i]);
+        if (!(value <= limits::kMaxLeverage))
+        {
+            return fail("body " + std::to_string(bodies[i]) +
+                        " is too light for this joint: 1 / mass + (distance from its centre to "
+                        "the anchor)^2 / rotational inertia is " +
+                        number(value) + ", beyond " + number(limits::kMaxLeverage) +
+                        ", where the joint solver overflows");
+        }
+    }
+    return true;
 }
 
 bool SceneDecoder::decodeJointKind(const std::string& type, const Json::Value& joint,

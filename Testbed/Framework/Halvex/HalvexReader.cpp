@@ -185,6 +185,11 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
         context.bodyTypes.push_back(body->GetType());
         context.bodyEnabled.push_back(body->IsEnabled());
         context.bodyTransforms.push_back(body->GetTransform());
+        b2MassData massData;
+        body->GetMassData(&massData);
+        halvex::compat::Inverses inverses =
+            halvex::compat::loadedInverses(body->GetType(), body->IsFixedRotation(), massData);
+        context.bodyInverses.push_back({inverses.mass, inverses.inertia, massData.center});
     }
     for (b2Joint* known : m_readJoints)
     {

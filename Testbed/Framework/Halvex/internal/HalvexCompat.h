@@ -37,6 +37,15 @@ float loadedBodyMass(b2BodyType type, float documentMass);
 // mass data whose "I" is about the body origin; 0 means the body does not turn.
 float inertiaAboutCentre(const b2MassData& massData, float mass);
 
+// The inverse mass and inverse rotational inertia about the centre a body ends
+// up with once the loader has set its mass data.
+struct Inverses
+{
+    float mass;
+    float inertia;
+};
+Inverses loadedInverses(b2BodyType type, bool fixedRotation, const b2MassData& massData);
+
 // A spring without limits when the frequency is above 0 and the bodies have
 // mass between them; otherwise a rigid rod, which between bodies that cannot
 // move is inert, as such a spring was.

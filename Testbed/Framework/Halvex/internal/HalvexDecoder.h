@@ -23,12 +23,22 @@ struct ReadJoint
 
 // What a joint may refer to: the bodies read so far (by the mass they end up
 // with and their type) and the reader's joint list.
+// How a body answers an impulse: its inverse mass and inverse rotational
+// inertia about its centre of mass (0 for a body that does not move or turn).
+struct BodyInverses
+{
+    float mass;
+    float inertia;
+    b2Vec2 centre;
+};
+
 struct JointContext
 {
     std::vector<float> bodyMasses;
     std::vector<b2BodyType> bodyTypes;
     std::vector<bool> bodyEnabled;
     std::vector<b2Transform> bodyTransforms;
+    std::vector<BodyInverses> bodyInverses;
     std::vector<ReadJoint> readJoints;
 };
 
@@ -122,6 +132,8 @@ class SceneDecoder
     bool spring(const Json::Value& joint, const char* frequencyKey, const char* ratioKey,
                 float massA, float massB, float& frequency, float& ratio);
     bool gearTarget(const JointContext& context, const char* key, int place);
+    // The solver's effective mass of a joint stays within range for both bodies.
+    bool withinLeverage(const JointContext& context, const JointPlan& plan);
 
     Where m_where;
     std::string m_error;

@@ -26,5 +26,11 @@ const float kMaxMass = 1e15f;
 // soft-constraint term 1 / (h (damping + h stiffness)) overflows on a tiny
 // spring (a wheel spring of 1.6e-19 Hz turned its world NaN).
 const float kMinSoftness = 1e-15f;
+// What one body adds to a joint's effective-mass matrix, 1 / mass plus the
+// squared distance from its centre to the anchor over its rotational inertia,
+// at most: the solver's 3 x 3 determinants overflow beyond about 7e12 (a
+// prismatic joint on a body of inertia 2.4e-12 anchored 6 m from its centre
+// turned its world NaN).
+const float kMaxLeverage = 1e12f;
 } // namespace limits
 } // namespace halvex
