@@ -92,7 +92,11 @@ float loadedBodyMass(b2BodyType type, float documentMass)
 
 float inertiaAboutCentre(const b2MassData& massData, float mass)
 {
-    return massData.I - mass * b2Dot(massData.center, massData.center);
+    // Eight float steps of the inertia about the origin: what its rounding
+    // may have made of an inertia about the centre.
+    const float roundingOfInertia = 8.0f * FLT_EPSILON;
+    float aboutCentre = massData.I - mass * b2Dot(massData.center, massData.center);
+    return std::fabs(aboutCentre) <= roundingOfInertia * massData.I ? 0.0f : aboutCentre;
 }
 
 Inverses loadedInverses(b2BodyType type, bool fixedRotation, const b2MassData& massData)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace halvex
 {
@@ -89,29 +90,33 @@ bool SceneDecoder::decodeJoint(const Json::Value& joint, const JointContext& con
 
 namespace
 {
-// The anchors in the two bodies' own coordinates; a gear has none of its own.
-bool localAnchors(const JointContext& context, const JointPlan& plan, b2Vec2& a, b2Vec2& b)
+struct Arm
+{
+    int body;
+    b2Vec2 anchor; // in the body's own coordinates
+};
+
+// The bodies the joint's solver moves, with the anchor on each: a mouse joint
+// moves only body B, and a gear has no anchors of its own.
+std::vector<Arm> armsOf(const JointContext& context, const JointPlan& plan)
 {
     return std::visit(
-        [&](const auto& def) -> bool
+        [&](const auto& def) -> std::vector<Arm>
         {
             using Def = std::decay_t<decltype(def)>;
             if constexpr (std::is_same_v<Def, b2MouseJointDef>)
             {
-                a = b2MulT(context.bodyTransforms[static_cast<size_t>(plan.bodyA)], def.target);
-                b = b2MulT(context.bodyTransforms[static_cast<size_t>(plan.bodyB)], def.target);
-                return true;
+                const b2Transform& body = context.bodyTransforms[static_cast<size_t>(plan.bodyB)];
+                return {{plan.bodyB, b2MulT(body, def.target)}};
             }
             else if constexpr (std::is_same_v<Def, std::monostate> ||
                                std::is_same_v<Def, b2GearJointDef>)
             {
-                return false;
+                return {};
             }
             else
             {
-                a = def.localAnchorA;
-                b = def.localAnchorB;
-                return true;
+                return {{plan.bodyA, def.localAnchorA}, {plan.bodyB, def.localAnchorB}};
             }
         },
         plan.def);
@@ -125,19 +130,12 @@ float leverage(const BodyInverses& body, b2Vec2 anchor)
 
 bool SceneDecoder::withinLeverage(const JointContext& context, const JointPlan& plan)
 {
-    b2Vec2 anchors[2];
-    if (!localAnchors(context, plan, anchors[0], anchors[1]))
+    for (const Arm& arm : armsOf(context, plan))
     {
-        return true;
-    }
-    const int bodies[2] = {plan.bodyA, plan.bodyB};
-    for (int i = 0; i < 2; ++i)
-    {
-        const BodyInverses& body = context.bodyInverses[static_cast<size_t>(bodies[i])];
-        float value = leverage(body, anchors[i]);
+        float value = leverage(context.bodyInverses[static_cast<size_t>(arm.body)], arm.anchor);
         if (!(value <= limits::kMaxLeverage))
         {
-            return fail("body " + std::to_string(bodies[i]) +
+            return fail("body " + std::to_string(arm.body) +
                         " is too light for this joint: 1 / mass + (distance from its centre to "
                         "the anchor)^2 / rotational inertia is " +
                         number(value) + ", beyond " + number(limits::kMaxLeverage) +

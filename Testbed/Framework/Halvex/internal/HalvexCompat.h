@@ -34,7 +34,9 @@ Spring springFromSoftness(Softness softness, float massA, float massB);
 float loadedBodyMass(b2BodyType type, float documentMass);
 
 // The rotational inertia about the centre of mass that the library keeps from
-// mass data whose "I" is about the body origin; 0 means the body does not turn.
+// mass data whose "I" is about the body origin; 0 means the body does not turn,
+// and so does an inertia lost in the rounding of "I" (a few float steps of it),
+// which a written document cannot carry and which no solver can invert.
 float inertiaAboutCentre(const b2MassData& massData, float mass);
 
 // The inverse mass and inverse rotational inertia about the centre a body ends
