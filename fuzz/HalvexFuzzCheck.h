@@ -20,11 +20,13 @@ const int kPositionIterations = 3;
 // Box2D corrects a joint that the bodies' positions break (anchors held apart,
 // joints that fight each other) by moving the bodies in its position solver,
 // and for several joint kinds that correction has no bound. When a joint
-// starts broken by more than this, or a body jumps farther in one step than
-// any speed allows (2 m), that solver can diverge; bodies that leave the
+// starts broken by more than kBroken (a hundred linear slops; a running world
+// keeps its joints within centimetres), or a body jumps farther in one step
+// than any speed allows (2 m), that solver can diverge: bodies that leave the
 // finite range after that do so by Box2D's own dynamics, as they did in 2.3,
 // not by data the loader let through. Contacts correct by at most 0.2 m per
 // iteration and never jump.
+const float kBroken = 100.0f * b2_linearSlop;
 const float kJump = 10.0f;
 
 // How far the bodies' positions break the joint's position constraint; 0 for
@@ -69,7 +71,7 @@ inline bool startsBroken(b2World& world)
 {
     for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
     {
-        if (!(positionError(*joint) <= kJump))
+        if (!(positionError(*joint) <= kBroken))
         {
             return true;
         }
