@@ -20,7 +20,7 @@ constexpr float k_axisScale = 0.4f;
 void record(DrawCommand::Kind kind, const b2Vec2* points, int32 count,
             std::initializer_list<b2Color> colors, float size = 1.0f)
 {
-    if (g_recorder)
+    if (g_recorder && !g_recorder->TextsOnly())
         g_recorder->Record({kind, {points, points + count}, colors, size, {}, 0, 0});
 }
 

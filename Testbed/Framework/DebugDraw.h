@@ -32,6 +32,9 @@ struct DrawCommand
 class DrawRecorder
 {
   public:
+    // A recorder of text lines only costs next to nothing per shape, for long headless runs.
+    explicit DrawRecorder(bool textsOnly = false) : m_textsOnly(textsOnly) {}
+    bool TextsOnly() const { return m_textsOnly; }
     void Record(DrawCommand command) { m_commands.push_back(std::move(command)); }
     void Clear() { m_commands.clear(); }
     const std::vector<DrawCommand>& Commands() const { return m_commands; }
@@ -40,6 +43,7 @@ class DrawRecorder
     std::vector<std::string> Texts() const;
 
   private:
+    bool m_textsOnly;
     std::vector<DrawCommand> m_commands;
 };
 

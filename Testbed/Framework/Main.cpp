@@ -6,14 +6,19 @@
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace
 {
 constexpr int k_titleSize = 32;
 constexpr int k_mouseButtons = 3;
+// GLUT's character codes and special-key codes both fit in a byte.
+constexpr int k_keyCodes = 256;
 
 Shell shell;
 int mainWindow = 0;
@@ -52,6 +57,59 @@ struct ButtonLatch
     int releaseY = 0;
 };
 ButtonLatch latches[k_mouseButtons];
+
+// ImGui reads Return, Backspace, Delete, Tab and the arrows the same way, as a state once per
+// frame. A key's release that comes before ImGui has seen its press waits for the end of the
+// frame; then the io.KeysDown entries the press set are cleared directly, because the back end
+// would ask freeglut for the modifiers outside an input callback.
+struct KeyLatch
+{
+    std::vector<int> keysDown;
+    bool seen = true;
+    bool releasePending = false;
+};
+KeyLatch characterLatches[k_keyCodes];
+KeyLatch specialLatches[k_keyCodes];
+
+template <typename Press> void pressKey(KeyLatch& latch, Press press)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    bool before[IM_ARRAYSIZE(io.KeysDown)];
+    std::copy(std::begin(io.KeysDown), std::end(io.KeysDown), before);
+    press();
+    for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i)
+        if (io.KeysDown[i] && !before[i])
+            latch.keysDown.push_back(i);
+    latch.seen = false;
+    latch.releasePending = false;
+}
+
+template <typename Release> void releaseKey(KeyLatch& latch, Release release)
+{
+    if (!latch.seen)
+    {
+        latch.releasePending = true;
+        return;
+    }
+    release();
+    latch.keysDown.clear();
+}
+
+void releaseLatchedKeys(KeyLatch (&keys)[k_keyCodes])
+{
+    ImGuiIO& io = ImGui::GetIO();
+    for (KeyLatch& latch : keys)
+    {
+        latch.seen = true;
+        if (!latch.releasePending)
+            continue;
+        latch.releasePending = false;
+        for (int index : latch.keysDown)
+            io.KeysDown[index] = false;
+        latch.keysDown.clear();
+    }
+}
+
 // The scene gets the mouse only for buttons pressed over the scene viewport.
 bool sceneOwnsButton[k_mouseButtons] = {};
 
@@ -109,6 +167,8 @@ void DrawPanelFrame()
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     releaseLatchedButtons();
+    releaseLatchedKeys(characterLatches);
+    releaseLatchedKeys(specialLatches);
 }
 
 void SimulationLoop()
@@ -130,22 +190,34 @@ bool imguiTakesKeys()
 
 void Keyboard(unsigned char key, int x, int y)
 {
-    ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+    pressKey(characterLatches[key], [&] { ImGui_ImplGLUT_KeyboardFunc(key, x, y); });
     if (!imguiTakesKeys())
         shell.Keyboard(key);
 }
 
 void KeyboardUp(unsigned char key, int x, int y)
 {
-    ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
+    releaseKey(characterLatches[key], [&] { ImGui_ImplGLUT_KeyboardUpFunc(key, x, y); });
     shell.KeyboardUp(key);
+}
+
+KeyLatch& specialLatch(int key)
+{
+    return specialLatches[static_cast<unsigned>(key) % k_keyCodes];
 }
 
 void KeyboardSpecial(int key, int x, int y)
 {
-    ImGui_ImplGLUT_SpecialFunc(key, x, y);
+    pressKey(specialLatch(key), [&] { ImGui_ImplGLUT_SpecialFunc(key, x, y); });
     if (!imguiTakesKeys())
         shell.KeyboardSpecial(key);
+}
+
+// The shell has no use for special-key releases, but ImGui must see them or it keeps the key
+// held and repeats it in the next text field.
+void KeyboardSpecialUp(int key, int x, int y)
+{
+    releaseKey(specialLatch(key), [&] { ImGui_ImplGLUT_SpecialUpFunc(key, x, y); });
 }
 
 void imguiMouse(int button, int state, int x, int y)
@@ -237,6 +309,7 @@ int main(int argc, char** argv)
     glutReshapeFunc(Resize);
     glutKeyboardFunc(Keyboard);
     glutSpecialFunc(KeyboardSpecial);
+    glutSpecialUpFunc(KeyboardSpecialUp);
     glutMouseFunc(Mouse);
     glutMouseWheelFunc(MouseWheel);
     glutMotionFunc(MouseMotion);

@@ -56,7 +56,9 @@ void sceneList(Shell& shell)
     ImGui::TextUnformatted("Tests");
     ImGui::SetNextItemWidth(-1.0f);
     void* entries = const_cast<TestEntry*>(shell.Entries());
-    ImGui::Combo("##Tests", &shell.testSelection, sceneName, entries, shell.testCount);
+    // The list opens tall enough for every scene: ImGui's default shows eight.
+    ImGui::Combo("##Tests", &shell.testSelection, sceneName, entries, shell.testCount,
+                 shell.testCount);
     ImGui::Separator();
 }
 

@@ -18,6 +18,11 @@ constexpr float k_keyZoomIn = 0.9f;
 constexpr float k_maxKeyZoom = 20.0f;
 constexpr float k_minKeyZoom = 0.02f;
 constexpr float k_wheelZoom = 1.1f;
+// The wheel goes far past the keys' limits but stops where the picture still resolves: at
+// 1e-4 the view is 5 mm tall, a few float steps per pixel at the scenes' coordinates; at 1e6
+// it is 50,000 km tall and every point, drag and slingshot speed the mouse makes stays finite.
+constexpr float k_minWheelZoom = 1e-4f;
+constexpr float k_maxWheelZoom = 1e6f;
 constexpr float k_panStep = 0.5f;
 
 constexpr unsigned char k_escapeKey = 27;
@@ -251,9 +256,7 @@ void Shell::MouseMotion(int x, int y)
 
 void Shell::MouseWheel(int direction)
 {
-    if (direction > 0)
-        viewZoom /= k_wheelZoom;
-    else
-        viewZoom *= k_wheelZoom;
+    float zoom = direction > 0 ? viewZoom / k_wheelZoom : viewZoom * k_wheelZoom;
+    viewZoom = b2Clamp(zoom, k_minWheelZoom, k_maxWheelZoom);
     Resize(width, height);
 }

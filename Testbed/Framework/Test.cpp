@@ -248,6 +248,8 @@ void Test::DrawContactPoints(const Settings& settings)
 
 void Test::MouseDown(const b2Vec2& p)
 {
+    if (!p.IsValid())
+        return;
     m_mouseWorld = p;
     if (m_mouseJoint != nullptr)
         return;
@@ -275,6 +277,8 @@ void Test::MouseDown(const b2Vec2& p)
 
 void Test::ShiftMouseDown(const b2Vec2& p)
 {
+    if (!p.IsValid())
+        return;
     m_mouseWorld = p;
     if (m_mouseJoint == nullptr)
         SpawnBomb(p);
@@ -282,12 +286,16 @@ void Test::ShiftMouseDown(const b2Vec2& p)
 
 void Test::SpawnBomb(const b2Vec2& worldPt)
 {
+    if (!worldPt.IsValid())
+        return;
     m_bombSpawnPoint = worldPt;
     m_bombSpawning = true;
 }
 
 void Test::MouseMove(const b2Vec2& p)
 {
+    if (!p.IsValid())
+        return;
     m_mouseWorld = p;
     if (m_mouseJoint)
         m_mouseJoint->SetTarget(p);
@@ -318,8 +326,11 @@ void Test::LaunchBomb()
     LaunchBomb(position, k_rainSpeedGain * position);
 }
 
+// Box2D stops the process on a body at a non-finite place, so such a bomb is not made.
 void Test::LaunchBomb(const b2Vec2& position, const b2Vec2& velocity)
 {
+    if (!position.IsValid() || !velocity.IsValid())
+        return;
     if (m_bomb)
     {
         m_world->DestroyBody(m_bomb);

@@ -92,6 +92,7 @@ class Test : public b2ContactListener
     virtual void Step(Settings* settings);
     virtual void Keyboard(unsigned char) {}
     virtual void KeyboardUp(unsigned char) {}
+    // The mouse operations ignore a point that is not finite: the world must never see one.
     virtual void MouseDown(const b2Vec2& p);
     virtual void MouseUp(const b2Vec2& p);
     void ShiftMouseDown(const b2Vec2& p);

@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -34,11 +35,17 @@ inline b2Vec2 intersection(b2Vec2 cp1, b2Vec2 cp2, b2Vec2 s, b2Vec2 e)
 }
 
 // Centroid and signed area of a simple polygon, by a fan of triangles from the world origin.
-// A clockwise or degenerate polygon gives area 0 and the unscaled accumulator.
+// A clockwise or degenerate polygon gives area 0 and the unscaled accumulator. Fewer than three
+// vertices is a programming error that stops the process in every build, NDEBUG or not.
 static inline b2Vec2 ComputeCentroid(std::vector<b2Vec2> vs, float& area)
 {
     int32 count = static_cast<int32>(vs.size());
-    b2Assert(count >= 3);
+    if (count < 3)
+    {
+        std::fprintf(stderr, "ComputeCentroid: count >= 3 failed (%d vertices)\n",
+                     static_cast<int>(count));
+        std::abort();
+    }
 
     const float inv3 = 1.0f / 3.0f;
     const b2Vec2 origin(0.0f, 0.0f);

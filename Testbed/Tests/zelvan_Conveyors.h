@@ -201,9 +201,9 @@ class zelvan_Conveyors : public Test
         createBelt(ground, b2Vec2(10.0f, -10.0f), m_lowerBeltConveyor);
     }
 
-    // The wavy belt from x = -19 to x = 10 around y = 30, moved by `offset`. Chains collide on
-    // the right-hand side of their vertex order only, so the vertices run right to left to
-    // keep the solid side facing up.
+    // The wavy belt from x = -19 to x = 10 around y = 30, moved by `offset`: a run of two-sided
+    // edges between neighbouring vertices, solid from above and below, each carrying the belt's
+    // surface speed. (A chain would be solid on one side only and let bodies rise through it.)
     void createBelt(b2Body* ground, const b2Vec2& offset, ConveyorInfo& info)
     {
         b2Vec2 vertices[k_beltVertexCount];
@@ -211,21 +211,19 @@ class zelvan_Conveyors : public Test
         {
             float x = static_cast<float>(i) * (30.0f / 30.0f) - 19.0f;
             float y = std::sin(30.0f * x / 30.0f) * 0.5f + 30.0f;
-            vertices[k_beltVertexCount - 1 - i] = b2Vec2(x, y) + offset;
+            vertices[i] = b2Vec2(x, y) + offset;
         }
-        const b2Vec2 first = vertices[0];
-        const b2Vec2 last = vertices[k_beltVertexCount - 1];
-        const b2Vec2 before = 2.0f * first - vertices[1];
-        const b2Vec2 after = 2.0f * last - vertices[k_beltVertexCount - 2];
-
-        b2ChainShape chain;
-        chain.CreateChain(vertices, k_beltVertexCount, before, after);
-        b2FixtureDef fd;
-        fd.shape = &chain;
-        fd.density = 0.0f;
-        fd.friction = k_beltFriction;
-        fd.userData.pointer = userData(info);
-        ground->CreateFixture(&fd);
+        for (int i = 0; i + 1 < k_beltVertexCount; ++i)
+        {
+            b2EdgeShape edge;
+            edge.SetTwoSided(vertices[i], vertices[i + 1]);
+            b2FixtureDef fd;
+            fd.shape = &edge;
+            fd.density = 0.0f;
+            fd.friction = k_beltFriction;
+            fd.userData.pointer = userData(info);
+            ground->CreateFixture(&fd);
+        }
     }
 
     void createBoxes()

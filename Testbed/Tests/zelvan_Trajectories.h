@@ -127,10 +127,10 @@ class zelvan_Trajectories : public Test
             m_playerFiring = false;
             break;
         case 'a':
-            m_launchSpeed *= k_speedUp;
+            m_launchSpeed = raisedLaunchSpeed(m_launchSpeed);
             break;
         case 's':
-            m_launchSpeed *= k_slowDown;
+            m_launchSpeed = loweredLaunchSpeed(m_launchSpeed);
             break;
         case 'd':
             launch(m_computerProjectile, k_computerLaunch, 0.0f, getComputerLaunchVelocity());
@@ -179,8 +179,6 @@ class zelvan_Trajectories : public Test
     static constexpr int k_maxPathPoints = 300;
     static constexpr float k_pointSize = 5.0f;
     static constexpr float k_rimOffset = 0.25f;
-    static constexpr float k_speedUp = 1.02f;
-    static constexpr float k_slowDown = 0.98f;
     static constexpr int k_textX = 5;
     static constexpr int k_textLineStep = 15;
     inline static const b2Vec2 k_computerLaunch{15.0f, 5.0f};

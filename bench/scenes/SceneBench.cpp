@@ -49,7 +49,7 @@ const StressCase k_stressCases[] = {
     {"One-way walls", Load::Boxes, {50, 200}},
     {"Top-down car race", Load::Bombs, {50, 200}},
     {"Hovercar suspension", Load::Bombs, {50, 200}},
-    {"Sticky projectiles", Load::Arrows, {25, 100}},
+    {"Sticky projectiles", Load::Arrows, {25, 50}},
     {"Trajectories", Load::Bombs, {50, 200}},
     {"Conveyor belts", Load::Boxes, {50, 200}},
 };

@@ -1,5 +1,6 @@
 #!/bin/bash
-# scenefile check: one line per file, exit 1 when any file fails.
+# scenefile check: one line per file, the report on standard output and the errors on standard
+# error, exit 1 when any file fails; usage errors exit 2 with one line naming the problem.
 set -u
 tool="$BUILD_DIR/tools/scenefile/scenefile"
 data="$SOURCE_DIR/tests/halvex/data"
@@ -17,10 +18,13 @@ $data/every_kind_hex.json: 7 bodies, 10 fixtures, 11 joints"
 printf '{"body": [ {"type": 7} ]}' > "$work/type7.json"
 printf '{"body": [' > "$work/broken.json"
 out=$("$tool" check "$data/worked_example_hex.json" "$work/type7.json" "$work/broken.json" \
-    "$work/missing.json")
+    "$work/missing.json" 2>"$work/errors")
 status=$?
 [ $status -eq 1 ] || fail "bad files should give exit 1, got $status"
-[ "$(echo "$out" | wc -l)" -eq 4 ] || fail "one line per file expected: $out"
+[ "$out" = "$data/worked_example_hex.json: 2 bodies, 2 fixtures, 1 joints" ] ||
+    fail "only the good file belongs on standard output: $out"
+out=$(cat "$work/errors")
+[ "$(echo "$out" | wc -l)" -eq 3 ] || fail "one error line per bad file expected: $out"
 echo "$out" | grep -qx "$work/type7.json: Invalid scene: body 0: \"type\" 7 is not a body type (0 static, 1 kinematic, 2 dynamic)" ||
     fail "type 7 not reported: $out"
 echo "$out" | grep -q "^$work/broken.json: Failed to parse $work/broken.json \* Line 1" ||
@@ -43,9 +47,24 @@ status=$?
 [ $status -eq 1 ] || fail "a world that leaves the finite range should give exit 1, got $status: $out"
 echo "$out" | grep -q "; after 60 steps body [0-9].* left the finite range$" ||
     fail "bodies that left the finite range not named: $out"
-"$tool" check --steps -1 "$data/every_kind_hex.json" > /dev/null 2>&1 &&
-    fail "a negative step count should be a usage error"
 
-"$tool" check > "$work/usage" 2>&1 && fail "check without files should be a usage error"
-grep -q "files is required" "$work/usage" || fail "usage error not explained: $(cat "$work/usage")"
+# Usage errors: status 2, nothing on standard output, one line on standard error.
+expect_usage_error() {
+    local expected="$1"
+    shift
+    "$tool" "$@" >"$work/out" 2>"$work/err"
+    local status=$?
+    [ $status -eq 2 ] || fail "'$*' exited $status, expected 2"
+    [ ! -s "$work/out" ] || fail "'$*' wrote to standard output: $(cat "$work/out")"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'$*' did not give one error line: $(cat "$work/err")"
+    grep -q "$expected" "$work/err" || fail "'$*' did not say '$expected': $(cat "$work/err")"
+}
+expect_usage_error "files is required" check
+expect_usage_error "unknown subcommand 'bogus'" bogus
+expect_usage_error "subcommand is required" 
+expect_usage_error "unexpected argument '--nope'" check "$data/worked_example_hex.json" --nope
+expect_usage_error "input is required" convert --hex
+expect_usage_error "steps" check --steps -1 "$data/every_kind_hex.json"
+"$tool" --help >"$work/out" 2>&1 || fail "--help failed"
+grep -q "^Subcommands:" "$work/out" || fail "--help does not list the subcommands"
 echo "scenefile check: ok"

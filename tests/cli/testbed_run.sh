@@ -25,6 +25,12 @@ expect_usage_error --scene Buoyancy --frames 1 --at "1:mousedown 1"
 expect_usage_error --scene Buoyancy --frames 1 --set noSuchField=1
 expect_usage_error --scene Buoyancy --frames 1 --set velocityIterations=many
 expect_usage_error --no-such-option
+expect_usage_error --scene Buoyancy --frames 0 --text
+
+# Without --frames one frame runs, so --text has lines to print.
+"$run" --scene Buoyancy --text >"$tmp/text" 2>"$tmp/err" || fail "--text without --frames failed"
+[ "$(cat "$tmp/text")" = "Buoyancy" ] || fail "--text without --frames printed: $(cat "$tmp/text")"
+[ ! -s "$tmp/err" ] || fail "a good run wrote to standard error: $(cat "$tmp/err")"
 
 "$run" --scene Buoyancy --frames 2 --at "0:pause" --set drawStatistics=1 --text >"$tmp/text" ||
   fail "a paused run failed"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 // A static ledge, a kinematic platform and a dynamic unit box standing apart from each other.
@@ -130,6 +132,43 @@ TEST(Bomb, SpaceBarBombFallsFromAboveTowardsTheAxis)
     EXPECT_GE(p.x, -15.0f);
     EXPECT_LE(p.x, 15.0f);
     EXPECT_EQ(scene.m_bomb->GetLinearVelocity(), b2Vec2(-5.0f * p.x, -150.0f));
+}
+
+// A camera gone wrong must not reach the world: Box2D stops the process on a body at a
+// non-finite place.
+TEST(Mouse, NonFinitePointsNeverReachTheWorld)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const b2Vec2 bad[] = {{inf, 0.0f}, {0.0f, -inf}, {nan, 5.0f}, {0.0f, nan}};
+    const b2Vec2 good(0.0f, 20.0f);
+    for (const b2Vec2& p : bad)
+    {
+        Playground scene;
+        scene.MouseMove(good);
+        scene.MouseDown(p);
+        scene.MouseMove(p);
+        EXPECT_EQ(scene.m_mouseWorld, good);
+        scene.ShiftMouseDown(p);
+        EXPECT_FALSE(scene.m_bombSpawning) << "no bomb starts at a non-finite point";
+
+        scene.ShiftMouseDown(good);
+        scene.MouseUp(p);
+        EXPECT_FALSE(scene.m_bombSpawning);
+        EXPECT_EQ(scene.m_bomb, nullptr)
+            << "a slingshot released at a non-finite point fires nothing";
+
+        scene.MouseDown(b2Vec2(0.0f, 5.0f));
+        ASSERT_NE(scene.m_mouseJoint, nullptr);
+        scene.MouseMove(p);
+        EXPECT_EQ(scene.m_mouseJoint->GetTarget(), b2Vec2(0.0f, 5.0f));
+        scene.MouseUp(p);
+        EXPECT_EQ(scene.m_mouseJoint, nullptr) << "the release still lets go";
+
+        scene.LaunchBomb(good, b2Vec2(inf, 0.0f));
+        EXPECT_EQ(scene.m_bomb, nullptr);
+        scene.step();
+    }
 }
 
 TEST(RandomFloat, StaysWithinItsBounds)

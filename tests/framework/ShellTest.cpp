@@ -113,6 +113,33 @@ TEST_F(ShellFixture, KeyZoomStopsAtItsLimitsButTheWheelDoesNot)
     EXPECT_FLOAT_EQ(shell.viewZoom, 0.02f / 1.1f);
 }
 
+// Thousands of wheel notches either way leave a camera that maps pixels to distinct finite
+// points, and a slingshot bomb dragged across the whole view stays finite too.
+TEST_F(ShellFixture, WheelStopsWhereTheCameraStaysFinite)
+{
+    shell.Resize(1152, 720);
+    for (int direction : {-1, 1})
+    {
+        for (int i = 0; i < 2000; ++i)
+            shell.MouseWheel(direction);
+        b2Vec2 topLeft = shell.ConvertScreenToWorld(0, 0);
+        b2Vec2 bottomRight = shell.ConvertScreenToWorld(952, 720);
+        ASSERT_TRUE(topLeft.IsValid() && bottomRight.IsValid()) << "zoom " << shell.viewZoom;
+        EXPECT_LT(topLeft.x, bottomRight.x);
+        EXPECT_GT(topLeft.y, bottomRight.y);
+
+        shell.Mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, GLUT_ACTIVE_SHIFT, 0, 0);
+        shell.Mouse(GLUT_LEFT_BUTTON, GLUT_UP, GLUT_ACTIVE_SHIFT, 952, 720);
+        shell.RunFrame();
+        for (b2Body* body = scene().GetWorld()->GetBodyList(); body; body = body->GetNext())
+            EXPECT_TRUE(body->GetPosition().IsValid() && body->GetLinearVelocity().IsValid());
+    }
+
+    float stuck = shell.viewZoom;
+    shell.MouseWheel(-1);
+    EXPECT_GT(shell.viewZoom, stuck) << "zooming in as far as it goes must not freeze the camera";
+}
+
 TEST_F(ShellFixture, CameraKeys)
 {
     struct Case

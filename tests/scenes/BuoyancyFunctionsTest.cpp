@@ -122,6 +122,19 @@ TEST(BuoyancyFunctions, CentroidOfAFanFromTheOrigin)
     }
 }
 
+// A programming error that must stop the process in the default build too, which defines
+// NDEBUG and so drops plain assertions.
+TEST(BuoyancyFunctionsDeathTest, CentroidOfFewerThanThreeVerticesStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const std::vector<b2Vec2>& vertices :
+         {std::vector<b2Vec2>{}, std::vector<b2Vec2>{{0.0f, 0.0f}, {1.0f, 0.0f}}})
+    {
+        float area = 0.0f;
+        EXPECT_DEATH(ComputeCentroid(vertices, area), "count >= 3") << vertices.size();
+    }
+}
+
 TEST(BuoyancyFunctions, TouchingPolygonsDoNotOverlap)
 {
     Shapes shapes;

@@ -47,13 +47,18 @@ using Harness = SceneHarness<Probe>;
 
 const std::string k_helpLine = "Use q/w/e to control circle, a/d to control polygon";
 
-// The touching contact between a body and a fixture of another body, or null.
-b2Contact* touchingContact(b2Body* body, const b2Fixture* other)
+bool partOf(b2Fixture* fixture, const ConveyorInfo& belt)
+{
+    return fixture->GetUserData().pointer == reinterpret_cast<uintptr_t>(&belt);
+}
+
+// A touching contact between a body and any fixture of a belt, or null.
+b2Contact* touchingContact(b2Body* body, const ConveyorInfo& belt)
 {
     for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next)
     {
         b2Contact* c = edge->contact;
-        if (c->IsTouching() && (c->GetFixtureA() == other || c->GetFixtureB() == other))
+        if (c->IsTouching() && (partOf(c->GetFixtureA(), belt) || partOf(c->GetFixtureB(), belt)))
             return c;
     }
     return nullptr;
@@ -88,8 +93,8 @@ constexpr int k_driveFrames = 60;
 TEST(Conveyors, BoxesRideTheUpperBeltAtSixAndTheLowerAtMinusFour)
 {
     Harness h;
-    const b2Fixture* upper = h.scene().fixtureOf(h.scene().m_upperBeltConveyor);
-    const b2Fixture* lower = h.scene().fixtureOf(h.scene().m_lowerBeltConveyor);
+    const ConveyorInfo& upper = h.scene().m_upperBeltConveyor;
+    const ConveyorInfo& lower = h.scene().m_lowerBeltConveyor;
     std::vector<float> upperSpeeds, lowerSpeeds;
     bool leftUpperEnd = false, leftLowerEnd = false;
 
@@ -211,6 +216,42 @@ TEST(Conveyors, WMakesTheCircleJumpWhateverItsSpeed)
     }
 }
 
+// The belts are solid from below too: the circle jumping twice under the upper belt's left
+// end, clear of the lower belt, bounces off its underside, whose surface moves as well.
+TEST(Conveyors, CircleJumpingIntoTheUpperBeltFromBelowBouncesOff)
+{
+    Harness h;
+    b2Body* circle = h.scene().m_circleBody;
+    const float radius = circle->GetFixtureList()->GetShape()->m_radius;
+    h.frames(k_settleFrames);
+    h.key('q');
+    for (int i = 0; i < 300 && circle->GetPosition().x > -14.0f; ++i)
+        h.frame();
+    h.keyUp('q');
+    h.frames(30);
+    ASSERT_LT(circle->GetPosition().x, -12.0f) << "clear of the lower belt, which starts at -9";
+
+    h.key('w');
+    h.frame();
+    h.key('w');
+    float highest = circle->GetPosition().y;
+    int touchingFrames = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        h.frame();
+        highest = std::max(highest, circle->GetPosition().y);
+        if (b2Contact* c = touchingContact(circle, h.scene().m_upperBeltConveyor))
+        {
+            ++touchingFrames;
+            EXPECT_EQ(c->GetTangentSpeed(), 6.0f);
+        }
+    }
+    const float beltTop = 30.5f;
+    EXPECT_GT(touchingFrames, 0) << "the circle never reached the belt";
+    EXPECT_LT(highest + radius, beltTop) << "the circle rose through the belt";
+    EXPECT_LT(circle->GetPosition().y, 10.0f) << "the circle rides on top of the belt";
+}
+
 TEST(Conveyors, PolygonIsDrivenOnlyThroughItsUnderside)
 {
     struct Case
@@ -241,7 +282,7 @@ TEST(Conveyors, DriverOnABeltGetsTheSumOfBothSpeeds)
     {
         SCOPED_TRACE(test.key == '\0' ? std::string("no key") : std::string(1, test.key));
         Harness h;
-        const b2Fixture* lower = h.scene().fixtureOf(h.scene().m_lowerBeltConveyor);
+        const ConveyorInfo& lower = h.scene().m_lowerBeltConveyor;
         b2Body* circle = h.scene().m_circleBody;
         circle->SetTransform(b2Vec2(12.0f, 22.6f), 0.0f);
         if (test.key != '\0')
@@ -265,7 +306,7 @@ TEST(Conveyors, DriverOnABeltGetsTheSumOfBothSpeeds)
 TEST(Conveyors, BombRidesTheBeltLikeABox)
 {
     Harness h;
-    const b2Fixture* upper = h.scene().fixtureOf(h.scene().m_upperBeltConveyor);
+    const ConveyorInfo& upper = h.scene().m_upperBeltConveyor;
     h.scene().LaunchBomb(b2Vec2(-2.0f, 31.0f), b2Vec2(0.0f, 0.0f));
     b2Body* bomb = h.scene().m_bomb;
 
@@ -334,7 +375,9 @@ TEST(Conveyors, HelpLineSitsAboveTheBaseLinesAndNoContactPointsAreShown)
     h.settings().drawStatistics = 1;
     h.frames(k_settleFrames);
     EXPECT_EQ(h.scene().m_pointCount, 0);
-    EXPECT_TRUE(h.drawn().CommandsOf(DrawCommand::Kind::Point).empty());
+    // Contact markers are 10 (new) or 5 (lasting) pixels; the belts' edge ends are drawn at 4.
+    for (const DrawCommand& point : h.drawn().CommandsOf(DrawCommand::Kind::Point))
+        EXPECT_EQ(point.size, 4.0f) << "a contact point marker was drawn";
     std::vector<std::string> texts = h.texts();
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[0], k_helpLine);

@@ -348,6 +348,28 @@ TEST(StickyProjectilesTest, PlankGainsTheArrowAsAFixture)
     }
 }
 
+// Held down, q fires an arrow on every key repeat; past 50 the oldest arrow goes, joints and
+// all, so frames stay short however long the key is held.
+TEST(StickyProjectilesTest, AtMostFiftyArrowsTheOldestGoesFirst)
+{
+    Harness h;
+    std::vector<b2Body*> fired;
+    for (int i = 0; i < 80; ++i)
+    {
+        h.key('q');
+        fired.push_back(h.scene().m_flyingArrows.back());
+        h.frame();
+    }
+    ASSERT_EQ(h.scene().m_flyingArrows.size(), 50u);
+    EXPECT_EQ(h.scene().m_flyingArrows.front(), fired[30]);
+    EXPECT_TRUE(h.drewText("Number of arrows: 50"));
+    // An arrow is the only body of mass 0.2 (its area at density 1): 50 fired, 1 loaded.
+    int arrows = 0;
+    for (b2Body* body = h.world().GetBodyList(); body; body = body->GetNext())
+        arrows += std::fabs(body->GetMass() - 0.2f) < 1e-4f;
+    EXPECT_EQ(arrows, 51);
+}
+
 TEST(StickyProjectilesTest, MovingPlankIsDrivenTowardsItsSineTarget)
 {
     Harness h;

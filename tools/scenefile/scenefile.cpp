@@ -1,7 +1,6 @@
 // scenefile: checks scene files and converts them between float spellings.
+#include "../CommandLine.h"
 #include "Halvex.h"
-
-#include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <memory>
@@ -9,6 +8,9 @@
 
 namespace
 {
+constexpr int k_failure = 1;
+constexpr const char* k_program = "scenefile";
+
 struct Options
 {
     std::vector<std::string> files;
@@ -23,6 +25,11 @@ struct Options
 const float kTimeStep = 1.0f / 60.0f;
 const int kVelocityIterations = 8;
 const int kPositionIterations = 3;
+
+int usageError(const std::string& message)
+{
+    return ::usageError(k_program, message);
+}
 
 // What the library printed while loading, as one line.
 std::string oneLine(const std::string& text)
@@ -42,19 +49,22 @@ std::string oneLine(const std::string& text)
     return joined;
 }
 
-// Loads a file with the library's messages held back; on failure they are
+// Runs a library call with its messages, which it prints on standard output, held back and
 // returned as one line.
-std::unique_ptr<b2World> load(Halvex& halvex, const std::string& file, std::string& error)
+template <typename Call> auto quietly(Call call, std::string& messages)
 {
     std::ostringstream captured;
     std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
-    std::unique_ptr<b2World> world(halvex.readFromFile(file.c_str()));
+    auto result = call();
     std::cout.rdbuf(previous);
-    if (!world)
-    {
-        error = oneLine(captured.str());
-    }
-    return world;
+    messages = oneLine(captured.str());
+    return result;
+}
+
+std::unique_ptr<b2World> load(Halvex& halvex, const std::string& file, std::string& error)
+{
+    return std::unique_ptr<b2World>(
+        quietly([&] { return halvex.readFromFile(file.c_str()); }, error));
 }
 
 int countFixtures(b2World& world)
@@ -105,8 +115,8 @@ int check(const Options& options)
         std::unique_ptr<b2World> world = load(halvex, file, error);
         if (!world)
         {
-            std::cout << file << ": " << error << "\n";
-            status = 1;
+            std::cerr << file << ": " << error << "\n";
+            status = k_failure;
             continue;
         }
         std::cout << file << ": " << world->GetBodyCount() << " bodies, " << countFixtures(*world)
@@ -116,7 +126,7 @@ int check(const Options& options)
             std::string left = leftFiniteRange(halvex, *world, options.steps);
             std::cout << "; after " << options.steps << " steps "
                       << (left.empty() ? "every body is finite" : left + " left the finite range");
-            status = left.empty() ? status : 1;
+            status = left.empty() ? status : k_failure;
         }
         std::cout << "\n";
     }
@@ -131,10 +141,15 @@ int convert(const Options& options)
     std::unique_ptr<b2World> world = load(halvex, options.input, error);
     if (!world)
     {
-        std::cout << options.input << ": " << error << "\n";
-        return 1;
+        std::cerr << options.input << ": " << error << "\n";
+        return k_failure;
     }
-    return halvex.writeToFile(world.get(), options.output.c_str()) ? 0 : 1;
+    if (!quietly([&] { return halvex.writeToFile(world.get(), options.output.c_str()); }, error))
+    {
+        std::cerr << options.output << ": " << error << "\n";
+        return k_failure;
+    }
+    return 0;
 }
 } // namespace
 
@@ -142,7 +157,7 @@ int main(int argc, char** argv)
 {
     Options options;
     CLI::App app{"Checks scene files and converts them between hex and decimal floats."};
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     app.fallthrough();
     app.add_flag("--two-sided-chains", options.twoSidedChains,
                  "Build chains and loops as two-sided edges");
@@ -165,6 +180,18 @@ int main(int argc, char** argv)
     convertCommand->add_option("input", options.input, "Scene file to read")->required();
     convertCommand->add_option("output", options.output, "Scene file to write")->required();
 
-    CLI11_PARSE(app, argc, argv);
-    return checkCommand->parsed() ? check(options) : convert(options);
+    // Words no subcommand takes are kept, so that the error can name them.
+    app.allow_extras();
+    if (std::optional<int> status = parseCommandLine(app, argc, argv, k_program))
+        return *status;
+    const std::vector<std::string> extras = app.remaining();
+    if (!extras.empty() && app.get_subcommands().empty())
+        return usageError("unknown subcommand '" + extras.front() + "' (check or convert)");
+    if (!extras.empty())
+        return usageError("unexpected argument '" + extras.front() + "'");
+    if (checkCommand->parsed())
+        return check(options);
+    if (convertCommand->parsed())
+        return convert(options);
+    return usageError("a subcommand is required: check or convert (see --help)");
 }

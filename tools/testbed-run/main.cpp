@@ -2,13 +2,12 @@
 // scripted input, and prints what the scene drew or writes its world as a scene file; or soaks
 // every scene in turn under seeded random input.
 
+#include "../CommandLine.h"
 #include "ScriptedInput.h"
 #include "Soak.h"
 
 #include "Framework/Shell.h"
 #include "Halvex.h"
-
-#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <map>
@@ -16,7 +15,6 @@
 
 namespace
 {
-constexpr int k_usageError = 2;
 constexpr int k_failure = 1;
 constexpr int k_maxFrames = 100000000;
 constexpr int k_maxRounds = 1000000;
@@ -26,7 +24,7 @@ struct Options
 {
     bool list = false;
     std::string scene;
-    int frames = 0;
+    int frames = 1;
     std::optional<float> hertz;
     std::vector<std::string> settings;
     std::vector<std::string> actions;
@@ -39,8 +37,7 @@ struct Options
 
 int usageError(const std::string& message)
 {
-    std::fprintf(stderr, "testbed-run: %s\n", message.c_str());
-    return k_usageError;
+    return ::usageError("testbed-run", message);
 }
 
 int findScene(const std::string& name)
@@ -125,7 +122,7 @@ int main(int argc, char** argv)
     CLI::App app{"Runs a registered scene headless with scripted input."};
     app.add_flag("--list", options.list, "Print the registered scene names, one a line");
     app.add_option("--scene", options.scene, "Name of the scene to run");
-    app.add_option("--frames", options.frames, "Number of frames to run")
+    app.add_option("--frames", options.frames, "Number of frames to run (1 by default)")
         ->check(CLI::Range(0, k_maxFrames));
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
         ->check(CLI::Range(5.0f, 200.0f));
@@ -146,18 +143,8 @@ int main(int argc, char** argv)
                    "Most the resident size may grow from round 10 to the last round of --soak")
         ->check(CLI::Range(0L, 1L << 40));
 
-    try
-    {
-        app.parse(argc, argv);
-    }
-    catch (const CLI::CallForHelp& help)
-    {
-        return app.exit(help);
-    }
-    catch (const CLI::ParseError& error)
-    {
-        return usageError(error.what());
-    }
+    if (std::optional<int> status = parseCommandLine(app, argc, argv, "testbed-run"))
+        return *status;
 
     if (options.list)
     {
@@ -179,5 +166,7 @@ int main(int argc, char** argv)
     }
     if (options.scene.empty())
         return usageError("--scene NAME, --soak ROUNDS or --list is required");
+    if (options.text && options.frames == 0)
+        return usageError("--text prints the last frame's lines: it needs --frames 1 or more");
     return run(options);
 }
