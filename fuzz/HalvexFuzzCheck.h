@@ -13,21 +13,21 @@
 
 namespace halvexfuzz
 {
-const int kSteps = 60;
-const float kTimeStep = 1.0f / 60.0f;
-const int kVelocityIterations = 8;
-const int kPositionIterations = 3;
+const int k_steps = 60;
+const float k_timeStep = 1.0f / 60.0f;
+const int k_velocityIterations = 8;
+const int k_positionIterations = 3;
 // Box2D corrects a joint that the bodies' positions break (anchors held apart,
 // joints that fight each other) by moving the bodies in its position solver,
 // and for several joint kinds that correction has no bound. When a joint
-// starts broken by more than kBroken (a hundred linear slops; a running world
+// starts broken by more than k_broken (a hundred linear slops; a running world
 // keeps its joints within centimetres), or a body jumps farther in one step
 // than any speed allows (2 m), that solver can diverge: bodies that leave the
 // finite range after that do so by Box2D's own dynamics, as they did in 2.3,
 // not by data the loader let through. Contacts correct by at most 0.2 m per
 // iteration and never jump.
-const float kBroken = 100.0f * b2_linearSlop;
-const float kJump = 10.0f;
+const float k_broken = 100.0f * b2_linearSlop;
+const float k_jump = 10.0f;
 
 // How far the bodies' positions break the joint's position constraint; 0 for
 // the soft kinds (mouse, friction) and for gears, which start where they are.
@@ -71,7 +71,7 @@ inline bool startsBroken(b2World& world)
 {
     for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
     {
-        if (!(positionError(*joint) <= kBroken))
+        if (!(positionError(*joint) <= k_broken))
         {
             return true;
         }
@@ -99,8 +99,8 @@ inline bool jumped(const std::vector<Placement>& before, const std::vector<Place
 {
     for (size_t i = 0; i < before.size(); ++i)
     {
-        if (b2Distance(before[i].position, after[i].position) > kJump ||
-            std::fabs(before[i].angle - after[i].angle) > kJump)
+        if (b2Distance(before[i].position, after[i].position) > k_jump ||
+            std::fabs(before[i].angle - after[i].angle) > k_jump)
         {
             return true;
         }
@@ -112,7 +112,7 @@ inline bool jumped(const std::vector<Placement>& before, const std::vector<Place
 // or by drifting past the bound) writes a document that is refused, rightly.
 inline bool withinLimits(b2World& world)
 {
-    const float limit = halvex::limits::kMaxSize;
+    const float limit = halvex::limits::k_maxSize;
     for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
     {
         b2Vec2 position = body->GetPosition();
@@ -156,9 +156,9 @@ inline const char* findingIn(const std::string& text, bool decimal, bool twoSide
     }
     bool correctedByJumps = startsBroken(*world);
     std::vector<Placement> before = placements(*world);
-    for (int i = 0; i < kSteps; ++i)
+    for (int i = 0; i < k_steps; ++i)
     {
-        world->Step(kTimeStep, kVelocityIterations, kPositionIterations);
+        world->Step(k_timeStep, k_velocityIterations, k_positionIterations);
         if (!allFinite(*world))
         {
             return correctedByJumps ? nullptr : "a body left the finite range";

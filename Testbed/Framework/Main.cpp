@@ -159,11 +159,11 @@ void releaseLatchedButtons()
     }
 }
 
-void DrawPanelFrame()
+void drawPanelFrame()
 {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
-    DrawPanel(shell);
+    drawPanel(shell);
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     releaseLatchedButtons();
@@ -177,7 +177,7 @@ void SimulationLoop()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     shell.RunFrame();
-    DrawPanelFrame();
+    drawPanelFrame();
     glutSwapBuffers();
     logFrame();
     shell.SwitchSceneIfSelected();

@@ -2,8 +2,6 @@
 
 #include <imgui.h>
 
-#include <iterator>
-
 namespace
 {
 constexpr float k_hertzStep = 1.0f;
@@ -13,42 +11,27 @@ constexpr ImGuiWindowFlags k_panelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWin
                                           ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                           ImGuiWindowFlags_NoSavedSettings;
 
-struct FlagControl
-{
-    const char* label;
-    int32 Settings::*flag;
-};
-
-const FlagControl k_worldSwitches[] = {
-    {"Sleep", &Settings::enableSleep},
-    {"Warm Starting", &Settings::enableWarmStarting},
-    {"Time of Impact", &Settings::enableTimeOfImpact},
-    {"Sub-Stepping", &Settings::enableSubStepping},
-};
-
-const FlagControl k_drawFlags[] = {
-    {"Shapes", &Settings::drawShapes},
-    {"Joints", &Settings::drawJoints},
-    {"AABBs", &Settings::drawAABBs},
-    {"Contact Points", &Settings::drawContactPoints},
-    {"Contact Normals", &Settings::drawContactNormals},
-    {"Contact Impulses", &Settings::drawContactImpulses},
-    {"Friction Impulses", &Settings::drawFrictionImpulses},
-    {"Center of Masses", &Settings::drawCentersOfMass},
-    {"Statistics", &Settings::drawStatistics},
-    {"Profile", &Settings::drawProfile},
-};
-
 bool sceneName(void* data, int index, const char** name)
 {
     *name = static_cast<const TestEntry*>(data)[index].name;
     return true;
 }
 
-void flagBoxes(Settings& settings, const FlagControl* begin, const FlagControl* end)
+// The controls of one kind, in the order of the settings table; true when one was edited.
+bool settingControls(Settings& settings, SettingsControl control)
 {
-    for (const FlagControl* control = begin; control != end; ++control)
-        ImGui::CheckboxFlags(control->label, &(settings.*control->flag), 1);
+    bool edited = false;
+    for (const IntSetting& setting : k_intSettings)
+    {
+        if (setting.control != control)
+            continue;
+        int32& value = settings.*setting.field;
+        if (control == SettingsControl::Spinner)
+            edited |= ImGui::InputInt(setting.label, &value);
+        else
+            edited |= ImGui::CheckboxFlags(setting.label, &value, 1);
+    }
+    return edited;
 }
 
 void sceneList(Shell& shell)
@@ -65,13 +48,12 @@ void sceneList(Shell& shell)
 void solverControls(Shell& shell)
 {
     Settings& settings = shell.settings;
-    bool edited = ImGui::InputInt("Vel Iters", &settings.velocityIterations);
-    edited |= ImGui::InputInt("Pos Iters", &settings.positionIterations);
+    bool edited = settingControls(settings, SettingsControl::Spinner);
     edited |=
         ImGui::InputFloat("Hertz", &shell.settingsHz, k_hertzStep, 10.0f * k_hertzStep, "%.1f");
     if (edited)
         shell.ClampPanelValues();
-    flagBoxes(settings, std::begin(k_worldSwitches), std::end(k_worldSwitches));
+    settingControls(settings, SettingsControl::WorldSwitch);
 }
 
 void drawGroup(Settings& settings)
@@ -79,7 +61,7 @@ void drawGroup(Settings& settings)
     ImGui::BeginChild("Draw", ImVec2(0.0f, k_drawGroupHeight), true);
     ImGui::TextUnformatted("Draw");
     ImGui::Separator();
-    flagBoxes(settings, std::begin(k_drawFlags), std::end(k_drawFlags));
+    settingControls(settings, SettingsControl::DrawFlag);
     ImGui::EndChild();
 }
 
@@ -97,7 +79,7 @@ void buttons(Shell& shell)
 }
 } // namespace
 
-void DrawPanel(Shell& shell)
+void drawPanel(Shell& shell)
 {
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(shell.width - Shell::k_panelWidth), 0.0f));
     ImGui::SetNextWindowSize(

@@ -4,4 +4,4 @@
 
 // The control panel docked along the right edge of the window: scene list, solver settings,
 // draw flags and the four buttons, all bound to the shell's live state.
-void DrawPanel(Shell& shell);
+void drawPanel(Shell& shell);

@@ -7,10 +7,6 @@
 
 namespace
 {
-constexpr int k_titleX = 5;
-constexpr int k_titleY = 15;
-constexpr int k_firstTextLine = 30;
-
 constexpr float k_viewHalfHeight = 25.0f;
 const b2Vec2 k_defaultViewCenter(0.0f, 20.0f);
 constexpr float k_keyZoomOut = 1.1f;
@@ -37,14 +33,9 @@ Shell::Shell(const TestEntry* entries) : m_entries(entries), m_quit(exitProcess)
 {
 }
 
-Shell::~Shell()
-{
-    delete m_test;
-}
-
 void Shell::Start()
 {
-    testCount = CountTestEntries(m_entries);
+    testCount = countTestEntries(m_entries);
     testIndex = b2Clamp(testIndex, 0, testCount - 1);
     testSelection = testIndex;
     CreateTest();
@@ -52,10 +43,9 @@ void Shell::Start()
 
 void Shell::CreateTest()
 {
-    delete m_test;
-    m_test = nullptr;
+    m_test.reset();
     m_entry = m_entries + testIndex;
-    m_test = m_entry->createFunction();
+    m_test.reset(m_entry->createFunction());
 }
 
 void Shell::ResetCamera()
@@ -107,13 +97,13 @@ b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const
 
 void Shell::RunFrame()
 {
-    m_test->SetTextLine(k_firstTextLine);
+    m_test->SetTextLine(Test::k_firstTextLine);
     b2Vec2 oldCenter = settings.viewCenter;
     settings.hertz = settingsHz;
     m_test->Step(&settings);
     if (oldCenter.x != settings.viewCenter.x || oldCenter.y != settings.viewCenter.y)
         Resize(width, height);
-    m_test->DrawTitle(k_titleX, k_titleY, m_entry->name);
+    m_test->DrawTitle(Test::k_textX, Test::k_titleY, m_entry->name);
 }
 
 void Shell::SwitchSceneIfSelected()
@@ -128,10 +118,9 @@ void Shell::SwitchSceneIfSelected()
 
 void Shell::ClampPanelValues()
 {
-    settings.velocityIterations =
-        b2Clamp(settings.velocityIterations, k_minVelocityIterations, k_maxVelocityIterations);
-    settings.positionIterations =
-        b2Clamp(settings.positionIterations, k_minPositionIterations, k_maxPositionIterations);
+    for (const IntSetting& setting : k_intSettings)
+        if (setting.control == SettingsControl::Spinner)
+            settings.*setting.field = b2Clamp(settings.*setting.field, setting.min, setting.max);
     settingsHz = b2Clamp(settingsHz, k_minHertz, k_maxHertz);
 }
 

@@ -3,6 +3,8 @@
 #include "Framework/Settings.h"
 #include "Framework/Test.h"
 
+#include <memory>
+
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
 // apart from the window itself, so the same rules run under GLUT, in the headless runner and in
 // tests. Window pixel coordinates have y growing downwards.
@@ -13,17 +15,10 @@ class Shell
     static constexpr int k_initialHeight = 720;
     static constexpr int k_panelWidth = 200;
     static constexpr int k_framePeriodMs = 16;
-    static constexpr int k_minVelocityIterations = 1;
-    static constexpr int k_maxVelocityIterations = 500;
-    static constexpr int k_minPositionIterations = 0;
-    static constexpr int k_maxPositionIterations = 100;
-    static constexpr float k_minHertz = 5.0f;
-    static constexpr float k_maxHertz = 200.0f;
 
     using QuitFcn = void (*)(int code);
 
     explicit Shell(const TestEntry* entries = g_testEntries);
-    ~Shell();
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
@@ -54,7 +49,7 @@ class Shell
     void MouseMotion(int x, int y);
     void MouseWheel(int direction);
 
-    Test* CurrentTest() const { return m_test; }
+    Test* CurrentTest() const { return m_test.get(); }
     const TestEntry* CurrentEntry() const { return m_entry; }
     const TestEntry* Entries() const { return m_entries; }
 
@@ -79,7 +74,7 @@ class Shell
 
     const TestEntry* m_entries;
     const TestEntry* m_entry = nullptr;
-    Test* m_test = nullptr;
+    std::unique_ptr<Test> m_test;
     bool m_rightMouseDown = false;
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;

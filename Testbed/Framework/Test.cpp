@@ -1,11 +1,10 @@
 #include "Framework/Test.h"
 
-#include "HalvexCompat.h"
+#include <cstdarg>
+#include <cstdio>
 
 namespace
 {
-constexpr int32 k_textLineStep = 15;
-constexpr int k_textX = 5;
 constexpr float k_smoothing = 0.01f;
 
 constexpr float k_queryHalfExtent = 0.001f;
@@ -17,8 +16,6 @@ constexpr float k_slingshotGain = 30.0f;
 constexpr float k_rainHeight = 30.0f;
 constexpr float k_rainHalfWidth = 15.0f;
 constexpr float k_rainSpeedGain = -5.0f;
-constexpr float k_bombRadius = 0.3f;
-constexpr float k_bombDensity = 20.0f;
 
 const b2Color k_mouseJointPointColor(0.0f, 1.0f, 0.0f);
 const b2Color k_guideLineColor(0.8f, 0.8f, 0.8f);
@@ -51,7 +48,7 @@ const ProfileLine k_profileLines[] = {
 };
 } // namespace
 
-int CountTestEntries(const TestEntry* entries)
+int countTestEntries(const TestEntry* entries)
 {
     int count = 0;
     while (entries[count].createFunction != nullptr)
@@ -67,6 +64,11 @@ void DestructionListener::SayGoodbye(b2Joint* joint)
         m_test->JointDestroyed(joint);
 }
 
+void DestructionListener::SayGoodbye(b2Fixture* fixture)
+{
+    m_test->FixtureDestroyed(fixture);
+}
+
 bool QueryCallback::ReportFixture(b2Fixture* fixture)
 {
     if (fixture->GetBody()->GetType() != b2_dynamicBody || !fixture->TestPoint(m_point))
@@ -76,11 +78,22 @@ bool QueryCallback::ReportFixture(b2Fixture* fixture)
 }
 
 Test::Test()
-    : m_pointCount(0), m_textLine(30), m_world(new b2World(b2Vec2(0.0f, -10.0f))), m_bomb(nullptr),
-      m_mouseJoint(nullptr), m_bombSpawnPoint(0.0f, 0.0f), m_bombSpawning(false),
+    : m_pointCount(0), m_textLine(k_firstTextLine), m_world(new b2World(b2Vec2(0.0f, -10.0f))),
+      m_bomb(nullptr), m_mouseJoint(nullptr), m_bombSpawnPoint(0.0f, 0.0f), m_bombSpawning(false),
       m_mouseWorld(0.0f, 0.0f), m_stepCount(0), m_maxProfile(), m_avgProfile()
 {
     m_destructionListener.m_test = this;
+    AttachWorld();
+}
+
+Test::~Test()
+{
+    delete m_world;
+    m_world = nullptr;
+}
+
+void Test::AttachWorld()
+{
     m_world->SetDestructionListener(&m_destructionListener);
     m_world->SetContactListener(this);
     m_world->SetDebugDraw(&m_debugDraw);
@@ -89,10 +102,62 @@ Test::Test()
     m_groundBody = m_world->CreateBody(&groundDef);
 }
 
-Test::~Test()
+void Test::ReplaceWorld(b2World* world)
 {
     delete m_world;
-    m_world = nullptr;
+    m_world = world;
+    m_bomb = nullptr;
+    m_mouseJoint = nullptr;
+    AttachWorld();
+}
+
+void Test::DrawTextLine(const char* format, ...)
+{
+    char line[DebugDraw::k_textBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    m_debugDraw.DrawString(k_textX, m_textLine, "%s", line);
+    m_textLine += k_textLineStep;
+}
+
+void Test::DrawTextLines(std::initializer_list<const char*> lines)
+{
+    for (const char* line : lines)
+    {
+        if (*line != '\0')
+            m_debugDraw.DrawString(k_textX, m_textLine, "%s", line);
+        m_textLine += k_textLineStep;
+    }
+}
+
+void Test::HoldKeys(int32& bits, std::initializer_list<HeldKey> keys)
+{
+    m_heldKeyBits = &bits;
+    m_heldKeys = keys;
+}
+
+void Test::Keyboard(unsigned char key)
+{
+    UpdateHeldKey(key, true);
+}
+
+void Test::KeyboardUp(unsigned char key)
+{
+    UpdateHeldKey(key, false);
+}
+
+void Test::UpdateHeldKey(unsigned char key, bool pressed)
+{
+    for (const HeldKey& held : m_heldKeys)
+        if (held.key == key)
+        {
+            if (pressed)
+                *m_heldKeyBits |= held.bit;
+            else
+                *m_heldKeyBits &= ~held.bit;
+        }
 }
 
 void Test::DrawTitle(int x, int y, const char* string)
@@ -135,14 +200,10 @@ void Test::Step(Settings* settings)
             settings->singleStep = 0;
         else
             timeStep = 0.0f;
-        m_debugDraw.DrawString(k_textX, m_textLine, "****PAUSED****");
-        m_textLine += k_textLineStep;
+        DrawTextLine("****PAUSED****");
     }
 
-    m_debugDraw.SetFlags(settings->drawShapes * b2Draw::e_shapeBit +
-                         settings->drawJoints * b2Draw::e_jointBit +
-                         settings->drawAABBs * b2Draw::e_aabbBit +
-                         settings->drawCentersOfMass * b2Draw::e_centerOfMassBit);
+    m_debugDraw.SetFlags(drawFlagsOf(*settings));
 
     m_world->SetAllowSleeping(settings->enableSleep > 0);
     m_world->SetWarmStarting(settings->enableWarmStarting > 0);
@@ -174,14 +235,10 @@ void Test::Step(Settings* settings)
 
 void Test::DrawStatistics()
 {
-    m_debugDraw.DrawString(k_textX, m_textLine, "bodies/contacts/joints = %d/%d/%d",
-                           m_world->GetBodyCount(), m_world->GetContactCount(),
-                           m_world->GetJointCount());
-    m_textLine += k_textLineStep;
-    m_debugDraw.DrawString(k_textX, m_textLine, "proxies/height/balance/quality = %d/%d/%d/%g",
-                           m_world->GetProxyCount(), m_world->GetTreeHeight(),
-                           m_world->GetTreeBalance(), m_world->GetTreeQuality());
-    m_textLine += k_textLineStep;
+    DrawTextLine("bodies/contacts/joints = %d/%d/%d", m_world->GetBodyCount(),
+                 m_world->GetContactCount(), m_world->GetJointCount());
+    DrawTextLine("proxies/height/balance/quality = %d/%d/%d/%g", m_world->GetProxyCount(),
+                 m_world->GetTreeHeight(), m_world->GetTreeBalance(), m_world->GetTreeQuality());
 }
 
 void Test::DrawProfile()
@@ -194,9 +251,8 @@ void Test::DrawProfile()
     }
     for (const ProfileLine& line : k_profileLines)
     {
-        m_debugDraw.DrawString(k_textX, m_textLine, line.format, p.*line.field,
-                               m_avgProfile.*line.field, m_maxProfile.*line.field);
-        m_textLine += k_textLineStep;
+        DrawTextLine(line.format, p.*line.field, m_avgProfile.*line.field,
+                     m_maxProfile.*line.field);
     }
 }
 

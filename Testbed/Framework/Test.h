@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Framework/DebugDraw.h"
+#include "Framework/Random.h"
 #include "Framework/Settings.h"
 
 #include <box2d/box2d.h>
 
-#include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 class Test;
 
@@ -22,25 +24,14 @@ struct TestEntry
 extern TestEntry g_testEntries[];
 
 // Number of rows before the terminator.
-int CountTestEntries(const TestEntry* entries);
+int countTestEntries(const TestEntry* entries);
 
-// A float between lo and hi from rand(), which is never seeded, so every run repeats.
-inline float RandomFloat(float lo, float hi)
+// A key a scene acts on while it is held, and its bit in the scene's bit set of held keys.
+struct HeldKey
 {
-    float r = static_cast<float>(std::rand() & 0x7FFF) / 32767.0f;
-    return (hi - lo) * r + lo;
-}
-
-// Held keys kept as bits: a press sets the key's bit, a release clears it. A key without a bit
-// (0) changes nothing and gives false, so the scene hands it on to the base class.
-inline bool UpdateHeldKeys(int32& state, int32 bit, bool pressed)
-{
-    if (pressed)
-        state |= bit;
-    else
-        state &= ~bit;
-    return bit != 0;
-}
+    unsigned char key;
+    int32 bit;
+};
 
 constexpr int32 k_maxContactPoints = 2048;
 
@@ -55,12 +46,13 @@ struct ContactPoint
     float tangentImpulse;
 };
 
-// Clears the scene's mouse joint when the world destroys it along with its body.
+// Clears the scene's mouse joint when the world destroys it along with its body, and tells the
+// scene of the other joints and the fixtures that go that way.
 class DestructionListener : public b2DestructionListener
 {
   public:
     void SayGoodbye(b2Joint* joint) override;
-    void SayGoodbye(b2Fixture*) override {}
+    void SayGoodbye(b2Fixture* fixture) override;
 
     Test* m_test = nullptr;
 };
@@ -81,6 +73,17 @@ class QueryCallback : public b2QueryCallback
 class Test : public b2ContactListener
 {
   public:
+    // Screen text: lines run down the left edge 15 pixels apart from y = 30 each frame; the
+    // title sits above them.
+    static constexpr int k_textX = 5;
+    static constexpr int k_firstTextLine = 30;
+    static constexpr int k_textLineStep = 15;
+    static constexpr int k_titleY = 15;
+
+    // The bomb every scene can fire: a heavy little ball.
+    static constexpr float k_bombRadius = 0.3f;
+    static constexpr float k_bombDensity = 20.0f;
+
     Test();
     ~Test() override;
     Test(const Test&) = delete;
@@ -90,8 +93,10 @@ class Test : public b2ContactListener
     void DrawTitle(int x, int y, const char* string);
 
     virtual void Step(Settings* settings);
-    virtual void Keyboard(unsigned char) {}
-    virtual void KeyboardUp(unsigned char) {}
+    // Set and clear the bits of the held keys the scene declared with HoldKeys; other keys do
+    // nothing.
+    virtual void Keyboard(unsigned char key);
+    virtual void KeyboardUp(unsigned char key);
     // The mouse operations ignore a point that is not finite: the world must never see one.
     virtual void MouseDown(const b2Vec2& p);
     virtual void MouseUp(const b2Vec2& p);
@@ -104,6 +109,8 @@ class Test : public b2ContactListener
 
     // Called for every joint the world destroys along with a body, except the mouse joint.
     virtual void JointDestroyed(b2Joint*) {}
+    // Called for every fixture the world destroys along with a body.
+    virtual void FixtureDestroyed(b2Fixture*) {}
 
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 
@@ -111,6 +118,18 @@ class Test : public b2ContactListener
 
   protected:
     friend class DestructionListener;
+
+    // One status or help line at the left edge; the next line goes 15 pixels below it.
+    void DrawTextLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Help lines in order; an empty one leaves a gap.
+    void DrawTextLines(std::initializer_list<const char*> lines);
+
+    // The keys whose held state the base keeps in bits of `bits`, a member of the scene.
+    void HoldKeys(int32& bits, std::initializer_list<HeldKey> keys);
+
+    // Takes over `world` (a loaded scene, say) in place of the scene's own, which is deleted,
+    // with the scene's listeners and renderer and a new ground body.
+    void ReplaceWorld(b2World* world);
 
     b2Body* m_groundBody;
     ContactPoint m_points[k_maxContactPoints];
@@ -129,8 +148,13 @@ class Test : public b2ContactListener
     b2Profile m_avgProfile;
 
   private:
+    void UpdateHeldKey(unsigned char key, bool pressed);
     void DrawStatistics();
     void DrawProfile();
     void DrawMouseAndBomb();
     void DrawContactPoints(const Settings& settings);
+    void AttachWorld();
+
+    int32* m_heldKeyBits = nullptr;
+    std::vector<HeldKey> m_heldKeys;
 };

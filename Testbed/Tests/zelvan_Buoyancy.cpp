@@ -190,11 +190,6 @@ zelvan_Buoyancy::zelvan_Buoyancy()
         createBody(m_world, plan);
 }
 
-zelvan_Buoyancy::~zelvan_Buoyancy()
-{
-    m_fixturePairs.clear();
-}
-
 bool zelvan_Buoyancy::fluidPairOf(b2Contact* contact, FixturePair& pair)
 {
     b2Fixture* a = contact->GetFixtureA();

@@ -30,7 +30,6 @@ class zelvan_Buoyancy : public Test
     };
 
     zelvan_Buoyancy();
-    ~zelvan_Buoyancy() override;
 
     static Test* Create() { return new zelvan_Buoyancy; }
 

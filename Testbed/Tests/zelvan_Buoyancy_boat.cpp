@@ -3,6 +3,9 @@
 #include "HalvexCompat.h"
 #include "zelvan_Buoyancy_functions.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 constexpr float k_friction = 0.2f;
@@ -35,8 +38,6 @@ constexpr int k_sceneryLastCopy = 1;
 const b2Color k_sceneryColor(0.5f, 0.9f, 0.5f);
 
 constexpr unsigned char k_driveKey = 'a';
-constexpr int k_textX = 5;
-constexpr int k_textLineStep = 15;
 
 struct FixturePlan
 {
@@ -65,15 +66,12 @@ FixturePlan circle(float radius, float density, uint16 mask)
     return {{}, radius, density, false, k_defaultCategory, mask};
 }
 
-// Bodies in creation order; the indices name them in the joint table.
-enum BodyIndex
-{
-    k_mastTop = 1,
-    k_mastMiddle = 2,
-    k_mastFoot = 3,
-    k_ball = 5,
-    k_hull = 7,
-};
+// Indices of bodies in creation order, naming them in the joint table.
+constexpr int k_mastTop = 1;
+constexpr int k_mastMiddle = 2;
+constexpr int k_mastFoot = 3;
+constexpr int k_ball = 5;
+constexpr int k_hull = 7;
 
 const std::vector<BodyPlan> k_bodies = {
     {b2_staticBody, {1.4513812f, 16.72816f}, {}},
@@ -309,44 +307,23 @@ zelvan_Buoyancy_boat::zelvan_Buoyancy_boat()
     m_sprayBodies.fill(nullptr);
     m_sprayTimer = 0;
     m_sprayIndex = 0;
-
-    m_boatDestructionListener.m_scene = this;
-    m_world->SetDestructionListener(&m_boatDestructionListener);
 }
 
-zelvan_Buoyancy_boat::~zelvan_Buoyancy_boat()
+void zelvan_Buoyancy_boat::FixtureDestroyed(b2Fixture* fixture)
 {
-    m_fixturePairs.clear();
-    // The world outlives this listener.
-    m_world->SetDestructionListener(&m_destructionListener);
-}
-
-void zelvan_Buoyancy_boat::BoatDestructionListener::SayGoodbye(b2Joint* joint)
-{
-    m_scene->m_destructionListener.SayGoodbye(joint);
-}
-
-void zelvan_Buoyancy_boat::BoatDestructionListener::SayGoodbye(b2Fixture* fixture)
-{
-    m_scene->m_destructionListener.SayGoodbye(fixture);
-    if (fixture->GetBody() == m_scene->m_boatBody)
-        m_scene->m_boatBody = nullptr;
+    if (fixture->GetBody() == m_boatBody)
+        m_boatBody = nullptr;
 }
 
 void zelvan_Buoyancy_boat::BeginContact(b2Contact* contact)
 {
     zelvan_Buoyancy::FixturePair pair;
-    if (zelvan_Buoyancy::fluidPairOf(contact, pair))
-        m_fixturePairs.insert(pair);
-
-    b2Fixture* a = contact->GetFixtureA();
-    b2Fixture* b = contact->GetFixtureB();
-    if (m_boatBody != nullptr)
+    if (!zelvan_Buoyancy::fluidPairOf(contact, pair))
         return;
-    if (a->IsSensor() && b->GetBody()->GetType() == b2_dynamicBody)
-        m_boatBody = b->GetBody();
-    else if (b->IsSensor() && a->GetBody()->GetType() == b2_dynamicBody)
-        m_boatBody = a->GetBody();
+    m_fixturePairs.insert(pair);
+    // The first body to touch the sea is the boat.
+    if (m_boatBody == nullptr)
+        m_boatBody = pair.second->GetBody();
 }
 
 void zelvan_Buoyancy_boat::EndContact(b2Contact* contact)
@@ -374,8 +351,7 @@ void zelvan_Buoyancy_boat::KeyboardUp(unsigned char key)
 
 void zelvan_Buoyancy_boat::Step(Settings* settings)
 {
-    m_debugDraw.DrawString(k_textX, m_textLine, "Press a to drive the boat");
-    m_textLine += k_textLineStep;
+    DrawTextLine("Press a to drive the boat");
 
     int32 stepsBefore = m_stepCount;
     Test::Step(settings);

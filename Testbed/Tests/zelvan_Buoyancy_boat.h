@@ -3,6 +3,7 @@
 #include "zelvan_Buoyancy.h"
 
 #include <array>
+#include <set>
 
 // A boat with a springy mast and a sprung ball on deck floats on a wide sea. Holding a drives it
 // and throws spray boxes out behind it; the view follows, and past x = 450 everything that moves
@@ -14,7 +15,6 @@ class zelvan_Buoyancy_boat : public Test
     static constexpr int k_sceneryPointCount = 100;
 
     zelvan_Buoyancy_boat();
-    ~zelvan_Buoyancy_boat() override;
 
     static Test* Create() { return new zelvan_Buoyancy_boat; }
 
@@ -23,19 +23,11 @@ class zelvan_Buoyancy_boat : public Test
     void Step(Settings* settings) override;
     void Keyboard(unsigned char key) override;
     void KeyboardUp(unsigned char key) override;
+    // Forgets the boat when its body is destroyed (a bomb that reached the sea first), so no
+    // frame touches a dead body.
+    void FixtureDestroyed(b2Fixture* fixture) override;
 
   protected:
-    // Forwards to the base's listener and forgets the boat when its body is destroyed (a bomb
-    // that reached the sea first), so no frame touches a dead body.
-    class BoatDestructionListener : public b2DestructionListener
-    {
-      public:
-        void SayGoodbye(b2Joint* joint) override;
-        void SayGoodbye(b2Fixture* fixture) override;
-
-        zelvan_Buoyancy_boat* m_scene = nullptr;
-    };
-
     void drive();
     void throwSpray();
     void followBoat(Settings* settings) const;
@@ -49,5 +41,4 @@ class zelvan_Buoyancy_boat : public Test
     std::array<b2Body*, k_sprayCount> m_sprayBodies;
     int m_sprayTimer;
     int m_sprayIndex;
-    BoatDestructionListener m_boatDestructionListener;
 };

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "Framework/Random.h"
+
 #include <box2d/box2d.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-// Overlap geometry of two polygon fixtures, in world coordinates and single precision.
-
-// A float in [0, 1] from the shared, never seeded rand(); the largest values round to 1.
-inline float rnd_1()
-{
-    return static_cast<float>(std::rand()) / 2147483648.0f;
-}
+// Overlap geometry of two polygon fixtures, in world coordinates and single precision, and the
+// random numbers of the buoyancy scenes (rnd_1).
 
 // True when p lies strictly left of the directed edge cp1 -> cp2: the inner side of a
 // counter-clockwise polygon. A point on the line is outside.

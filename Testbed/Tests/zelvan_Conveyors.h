@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Test.h"
+#include "Tests/SceneKit.h"
 
 #include <cmath>
 
@@ -58,9 +59,7 @@ class zelvan_Conveyors : public Test
 
     void Step(Settings* settings) override
     {
-        m_debugDraw.DrawString(k_textX, m_textLine,
-                               "Use q/w/e to control circle, a/d to control polygon");
-        m_textLine += k_textLineStep;
+        DrawTextLine("Use q/w/e to control circle, a/d to control polygon");
         Test::Step(settings);
     }
 
@@ -114,9 +113,8 @@ class zelvan_Conveyors : public Test
     b2Body* m_circleBody;
 
   private:
-    static constexpr int k_textX = 5;
-    static constexpr int32 k_textLineStep = 15;
     static constexpr float k_friction = 0.8f;
+    static constexpr float k_roomHalfSize = 20.0f;
     static constexpr float k_beltFriction = 0.9f;
     static constexpr float k_boxFriction = 0.9f;
     static constexpr float k_boxDensity = 3.0f;
@@ -145,17 +143,22 @@ class zelvan_Conveyors : public Test
         return m_world->CreateBody(&def);
     }
 
+    static void addDriverFixture(b2Body* body, const b2Shape& shape, ConveyorInfo& info)
+    {
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.friction = k_friction;
+        fd.density = 1.0f;
+        fd.userData.pointer = userData(info);
+        body->CreateFixture(&fd);
+    }
+
     void createCircle()
     {
         m_circleBody = createDriver(b2Vec2(-5.0f, 10.0f), true);
         b2CircleShape circle;
         circle.m_radius = 2.0f;
-        b2FixtureDef fd;
-        fd.shape = &circle;
-        fd.friction = k_friction;
-        fd.density = 1.0f;
-        fd.userData.pointer = userData(m_circleConveyor);
-        m_circleBody->CreateFixture(&fd);
+        addDriverFixture(m_circleBody, circle, m_circleConveyor);
     }
 
     void createPolygon()
@@ -164,38 +167,17 @@ class zelvan_Conveyors : public Test
         const b2Vec2 vertices[] = {{-2.4f, -2.0f}, {2.4f, -2.0f}, {2.0f, 2.0f}, {-2.0f, 2.0f}};
         b2PolygonShape polygon;
         polygon.Set(vertices, 4);
-        b2FixtureDef fd;
-        fd.shape = &polygon;
-        fd.friction = k_friction;
-        fd.density = 1.0f;
-        fd.userData.pointer = userData(m_polygonConveyor);
-        body->CreateFixture(&fd);
+        addDriverFixture(body, polygon, m_polygonConveyor);
     }
 
     void createRoomAndBelts()
     {
         b2BodyDef def;
         b2Body* ground = m_world->CreateBody(&def);
-
-        struct Wall
-        {
-            b2Vec2 halfExtents;
-            b2Vec2 center;
-        };
-        const Wall walls[] = {{{20.0f, 1.0f}, {0.0f, 0.0f}},
-                              {{20.0f, 1.0f}, {0.0f, 40.0f}},
-                              {{1.0f, 20.0f}, {-20.0f, 20.0f}},
-                              {{1.0f, 20.0f}, {20.0f, 20.0f}}};
-        for (const Wall& wall : walls)
-        {
-            b2PolygonShape box;
-            box.SetAsBox(wall.halfExtents.x, wall.halfExtents.y, wall.center, 0.0f);
-            b2FixtureDef fd;
-            fd.shape = &box;
-            fd.friction = k_friction;
-            fd.density = 1.0f;
-            ground->CreateFixture(&fd);
-        }
+        b2FixtureDef fd;
+        fd.friction = k_friction;
+        fd.density = 1.0f;
+        addWalledRoom(ground, k_roomHalfSize, fd);
 
         createBelt(ground, b2Vec2(0.0f, 0.0f), m_upperBeltConveyor);
         createBelt(ground, b2Vec2(10.0f, -10.0f), m_lowerBeltConveyor);

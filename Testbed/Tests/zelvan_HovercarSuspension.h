@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Framework/Random.h"
 #include "Framework/Test.h"
-#include "Tests/zelvan_Buoyancy_functions.h"
 
 #include <cfloat>
 
@@ -25,12 +25,10 @@ class HovercarRayCastClosestCallback : public b2RayCastCallback
 class zelvan_HovercarSuspension : public Test
 {
   public:
-    enum ControlBits
-    {
-        e_left = 1,
-        e_right = 2,
-        e_up = 4,
-    };
+    // Bits of m_controlState.
+    static constexpr int32 k_leftBit = 1;
+    static constexpr int32 k_rightBit = 2;
+    static constexpr int32 k_upBit = 4;
 
     static constexpr float k_targetHeight = 3.0f;
     static constexpr float k_springConstant = 50.0f;
@@ -49,6 +47,7 @@ class zelvan_HovercarSuspension : public Test
         createTerrain();
         createCar();
         createBoxes();
+        HoldKeys(m_controlState, {{'a', k_leftBit}, {'d', k_rightBit}, {'w', k_upBit}});
     }
 
     static Test* Create() { return new zelvan_HovercarSuspension; }
@@ -71,26 +70,11 @@ class zelvan_HovercarSuspension : public Test
 
         Test::Step(settings);
 
-        m_debugDraw.DrawString(k_textX, m_textLine,
-                               "Press a/d to move left/right, w to fly upwards");
-        m_textLine += k_textLineStep;
+        DrawTextLine("Press a/d to move left/right, w to fly upwards");
         if (distance == k_noReading)
-            m_debugDraw.DrawString(k_textX, m_textLine, "Distance above ground: (out of range)");
+            DrawTextLine("Distance above ground: (out of range)");
         else
-            m_debugDraw.DrawString(k_textX, m_textLine, "Distance above ground: %.3f", distance);
-        m_textLine += k_textLineStep;
-    }
-
-    void Keyboard(unsigned char key) override
-    {
-        if (!UpdateHeldKeys(m_controlState, controlBit(key), true))
-            Test::Keyboard(key);
-    }
-
-    void KeyboardUp(unsigned char key) override
-    {
-        if (!UpdateHeldKeys(m_controlState, controlBit(key), false))
-            Test::KeyboardUp(key);
+            DrawTextLine("Distance above ground: %.3f", distance);
     }
 
   protected:
@@ -98,27 +82,10 @@ class zelvan_HovercarSuspension : public Test
     int32 m_controlState;
 
   private:
-    static constexpr int k_textX = 5;
-    static constexpr int32 k_textLineStep = 15;
     static constexpr float k_terrainHeightScale = 2.0f;
     static constexpr float k_friction = 0.8f;
     static inline const b2Vec2 k_rayStart{0.0f, -0.5f}; // the middle of the car's underside
     static inline const b2Vec2 k_rayEnd{0.0f, -5.0f};
-
-    static int32 controlBit(unsigned char key)
-    {
-        switch (key)
-        {
-        case 'a':
-            return e_left;
-        case 'd':
-            return e_right;
-        case 'w':
-            return e_up;
-        default:
-            return 0;
-        }
-    }
 
     // Pushes the car towards the target height with its weight cancelled; returns the damped
     // distance, which reads a rising car as higher and a falling one as lower.
@@ -137,12 +104,12 @@ class zelvan_HovercarSuspension : public Test
     {
         const b2Vec2 velocity = m_carBody->GetLinearVelocity();
         b2Vec2 force(0.0f, 0.0f);
-        const int32 lateral = m_controlState & (e_left | e_right);
-        if (lateral == e_left && velocity.x > -k_maxLateralSpeed)
+        const int32 lateral = m_controlState & (k_leftBit | k_rightBit);
+        if (lateral == k_leftBit && velocity.x > -k_maxLateralSpeed)
             force.x = -k_lateralForce;
-        else if (lateral == e_right && velocity.x < k_maxLateralSpeed)
+        else if (lateral == k_rightBit && velocity.x < k_maxLateralSpeed)
             force.x = k_lateralForce;
-        if ((m_controlState & e_up) != 0 && velocity.y < k_maxVerticalSpeed)
+        if ((m_controlState & k_upBit) != 0 && velocity.y < k_maxVerticalSpeed)
             force.y = k_verticalForce;
         m_carBody->ApplyForce(force, m_carBody->GetWorldCenter(), true);
     }

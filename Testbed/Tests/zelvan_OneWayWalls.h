@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Test.h"
+#include "Tests/SceneKit.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -44,6 +45,25 @@ inline bool oneWayContactHolds(b2Contact* contact, b2Fixture* wall, b2Fixture* o
     return false;
 }
 
+// The two moving walls both one-way scenes have, driven by the step count: wall A round an ellipse
+// 4 wide and 5.1 high about centreA, wall B up and down about centreB against it. Fixed, whatever
+// the step rate: at 60 Hz a wall reaches its target in one step.
+inline void driveMovingWalls(int32 stepCount, b2Body* wallA, const b2Vec2& centreA, b2Body* wallB,
+                             const b2Vec2& centreB)
+{
+    constexpr double k_anglePerStep = 0.025;
+    constexpr float k_halfWidth = 2.0f;
+    constexpr float k_travel = 2.55f;
+    constexpr float k_catchUpRate = 60.0f;
+    auto driveTowards = [](b2Body* wall, const b2Vec2& target)
+    { wall->SetLinearVelocity(k_catchUpRate * (target - wall->GetPosition())); };
+
+    float angle = static_cast<float>(stepCount * k_anglePerStep);
+    driveTowards(wallA, b2Vec2(centreA.x + k_halfWidth * std::sin(angle),
+                               centreA.y + k_travel * std::cos(angle)));
+    driveTowards(wallB, b2Vec2(centreB.x, centreB.y - k_travel * std::cos(angle)));
+}
+
 // The contacts that one-way walls switched off. The physics library switches every contact back
 // on whenever it updates it, so each one is switched off again before it is solved, until the two
 // fixtures separate: a body stays passing through a wall until it has left it entirely.
@@ -81,8 +101,8 @@ class zelvan_OneWayWalls : public Test
         b2Body* ground = buildRoom();
         addWall(b2_staticBody, b2Vec2(0.0f, 7.55f));
         addWall(b2_staticBody, b2Vec2(-10.0f, 7.5f));
-        m_kinematicWallA = addWall(b2_kinematicBody, b2Vec2(0.0f, 10.0f));
-        m_kinematicWallB = addWall(b2_kinematicBody, b2Vec2(0.0f, 15.0f));
+        m_kinematicWallA = addWall(b2_kinematicBody, k_wallACentre);
+        m_kinematicWallB = addWall(b2_kinematicBody, k_wallBCentre);
         addHingedWall(ground);
         addFlippedWall();
         addBox();
@@ -110,10 +130,8 @@ class zelvan_OneWayWalls : public Test
 
     void Step(Settings* settings) override
     {
-        float angle = static_cast<float>(m_stepCount * k_anglePerStep);
-        driveTowards(m_kinematicWallA, b2Vec2(k_ellipseHalfWidth * std::sin(angle),
-                                              k_wallACentreY + k_travel * std::cos(angle)));
-        driveTowards(m_kinematicWallB, b2Vec2(0.0f, k_wallBCentreY - k_travel * std::cos(angle)));
+        driveMovingWalls(m_stepCount, m_kinematicWallA, k_wallACentre, m_kinematicWallB,
+                         k_wallBCentre);
         Test::Step(settings);
     }
 
@@ -123,13 +141,9 @@ class zelvan_OneWayWalls : public Test
 
   private:
     static constexpr uintptr_t k_wallMarker = 1;
-    static constexpr double k_anglePerStep = 0.025;
-    static constexpr float k_ellipseHalfWidth = 2.0f;
-    static constexpr float k_travel = 2.55f;
-    static constexpr float k_wallACentreY = 10.0f;
-    static constexpr float k_wallBCentreY = 15.0f;
-    // Fixed, whatever the step rate: at 60 Hz a kinematic wall reaches its target in one step.
-    static constexpr float k_catchUpRate = 60.0f;
+    static constexpr float k_roomHalfSize = 20.0f;
+    inline static const b2Vec2 k_wallACentre{0.0f, 10.0f};
+    inline static const b2Vec2 k_wallBCentre{0.0f, 15.0f};
 
     static bool isWall(b2Fixture* fixture) { return fixture->GetUserData().pointer != 0; }
 
@@ -139,26 +153,11 @@ class zelvan_OneWayWalls : public Test
             m_disabledContacts.disable(contact);
     }
 
-    void driveTowards(b2Body* wall, const b2Vec2& target)
-    {
-        wall->SetLinearVelocity(k_catchUpRate * (target - wall->GetPosition()));
-    }
-
     b2Body* buildRoom()
     {
-        struct Side
-        {
-            float halfWidth, halfHeight, x, y;
-        };
-        const Side sides[] = {{20, 1, 0, 0}, {20, 1, 0, 40}, {1, 20, -20, 20}, {1, 20, 20, 20}};
         b2BodyDef bd;
         b2Body* ground = m_world->CreateBody(&bd);
-        for (const Side& side : sides)
-        {
-            b2PolygonShape box;
-            box.SetAsBox(side.halfWidth, side.halfHeight, b2Vec2(side.x, side.y), 0.0f);
-            ground->CreateFixture(&box, 0.0f);
-        }
+        addWalledRoom(ground, k_roomHalfSize, b2FixtureDef());
         return ground;
     }
 

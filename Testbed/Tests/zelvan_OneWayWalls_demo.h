@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Tests/SceneKit.h"
 #include "Tests/zelvan_OneWayWalls.h"
 
 #include <algorithm>
-#include <cmath>
 
 // A small platform game: a player steered with a and d and jumping with w moves through a room of
 // one-way walls of many sizes and kinds, static, moving, turning, hinged, sliding and a bridge.
@@ -26,6 +26,7 @@ class zelvan_OneWayWalls_demo : public Test
         hangDoor(ground, walls[26]);
         buildBridge(ground);
         addPlayer();
+        HoldKeys(m_controlState, {{'a', k_leftBit}, {'d', k_rightBit}, {'w', k_jumpBit}});
         m_rotateTimer = 0;
         m_rotateCount = 0;
     }
@@ -70,29 +71,17 @@ class zelvan_OneWayWalls_demo : public Test
         m_disabledContacts.keepDisabled(contact);
     }
 
-    void Keyboard(unsigned char key) override
-    {
-        if (!UpdateHeldKeys(m_controlState, controlBit(key), true))
-            Test::Keyboard(key);
-    }
-
-    void KeyboardUp(unsigned char key) override
-    {
-        if (!UpdateHeldKeys(m_controlState, controlBit(key), false))
-            Test::KeyboardUp(key);
-    }
-
     void Step(Settings* settings) override
     {
-        moveKinematicWalls();
+        driveMovingWalls(m_stepCount, m_kinematicWallA, k_wallACentre, m_kinematicWallB,
+                         k_wallBCentre);
         if (settings->hertz > 0.0f && (!settings->pause || settings->singleStep))
             turnRotatingWall();
         float vx = m_playerBody->GetLinearVelocity().x;
         walk(vx);
         jump(vx);
         Test::Step(settings);
-        m_debugDraw.DrawString(k_textX, m_textLine, "Press a/w/d to control player body");
-        m_textLine += k_textLineStep;
+        DrawTextLine("Press a/w/d to control player body");
     }
 
   protected:
@@ -120,24 +109,9 @@ class zelvan_OneWayWalls_demo : public Test
         return body;
     }
 
-    // The upward speed that peaks desiredHeight above the start under the world's gravity,
-    // worked out step by step at a fixed 60 Hz.
     float calculateVerticalVelocityForHeight(float desiredHeight) const
     {
-        if (desiredHeight <= 0.0f)
-            return 0.0f;
-        const float t = 1.0f / k_fixedRate;
-        b2Vec2 stepGravity = t * t * m_world->GetGravity();
-        // Nothing comes down again without gravity pulling down.
-        if (stepGravity.y >= 0.0f)
-            return 0.0f;
-        float a = 0.5f / stepGravity.y;
-        float b = 0.5f;
-        float c = desiredHeight;
-        float root = std::sqrt(b * b - 4.0f * a * c);
-        float root1 = (-b - root) / (2.0f * a);
-        float root2 = (-b + root) / (2.0f * a);
-        return (root1 < 0.0f ? root2 : root1) * k_fixedRate;
+        return verticalSpeedForHeight(desiredHeight, m_world->GetGravity());
     }
 
     b2Body* m_kinematicWallA;
@@ -152,20 +126,17 @@ class zelvan_OneWayWalls_demo : public Test
     int m_jumpTimeout;
 
   private:
-    static constexpr int k_textX = 5;
-    static constexpr int k_textLineStep = 15;
     static constexpr int k_leftBit = 0x1;
     static constexpr int k_rightBit = 0x2;
     static constexpr int k_jumpBit = 0x4;
     static constexpr uintptr_t k_footMarker = 100;
     static constexpr uintptr_t k_largestDivisor = 99;
     static constexpr float k_wallFriction = 0.8f;
+    static constexpr float k_roomHalfSize = 20.0f;
+    static constexpr float k_roomFloorY = -1.0f;
 
-    // Fixed, whatever the step rate.
-    static constexpr float k_fixedRate = 60.0f;
-    static constexpr double k_anglePerStep = 0.025;
-    static constexpr float k_ellipseHalfWidth = 2.0f;
-    static constexpr float k_travel = 2.55f;
+    inline static const b2Vec2 k_wallACentre{15.0f, 15.0f};
+    inline static const b2Vec2 k_wallBCentre{15.0f, 20.0f};
 
     static constexpr int k_restAndTurnSteps = 180;
     static constexpr int k_turnSteps = 69;
@@ -222,21 +193,6 @@ class zelvan_OneWayWalls_demo : public Test
 
     static bool isWall(uintptr_t userData) { return userData >= 1 && userData <= k_largestDivisor; }
 
-    static int controlBit(unsigned char key)
-    {
-        switch (key)
-        {
-        case 'a':
-            return k_leftBit;
-        case 'd':
-            return k_rightBit;
-        case 'w':
-            return k_jumpBit;
-        default:
-            return 0;
-        }
-    }
-
     void countFootContacts(b2Contact* contact, int change)
     {
         if (contact->GetFixtureA()->GetUserData().pointer == k_footMarker)
@@ -245,21 +201,14 @@ class zelvan_OneWayWalls_demo : public Test
             m_numFootContacts += change;
     }
 
+    // Its floor sits a metre lower than the other rooms'.
     b2Body* buildRoom()
     {
-        struct Side
-        {
-            float halfWidth, halfHeight, x, y;
-        };
-        const Side sides[] = {{20, 1, 0, -1}, {20, 1, 0, 40}, {1, 20, -20, 20}, {1, 20, 20, 20}};
         b2BodyDef bd;
         b2Body* ground = m_world->CreateBody(&bd);
-        for (const Side& side : sides)
-        {
-            b2PolygonShape box;
-            box.SetAsBox(side.halfWidth, side.halfHeight, b2Vec2(side.x, side.y), 0.0f);
-            ground->CreateFixture(&box, 0.0f)->SetFriction(k_wallFriction);
-        }
+        b2FixtureDef fd;
+        fd.friction = k_wallFriction;
+        addWalledRoom(ground, k_roomHalfSize, fd, k_roomFloorY);
         return ground;
     }
 
@@ -340,19 +289,6 @@ class zelvan_OneWayWalls_demo : public Test
         m_numFootContacts = 0;
         m_controlState = 0;
         m_jumpTimeout = 0;
-    }
-
-    void moveKinematicWalls()
-    {
-        float angle = static_cast<float>(m_stepCount * k_anglePerStep);
-        driveTowards(m_kinematicWallA, b2Vec2(15.0f + k_ellipseHalfWidth * std::sin(angle),
-                                              15.0f + k_travel * std::cos(angle)));
-        driveTowards(m_kinematicWallB, b2Vec2(15.0f, 20.0f - k_travel * std::cos(angle)));
-    }
-
-    void driveTowards(b2Body* wall, const b2Vec2& target)
-    {
-        wall->SetLinearVelocity(k_fixedRate * (target - wall->GetPosition()));
     }
 
     // Rests for 110 steps, then turns half a revolution and snaps onto it: 181 steps a cycle.

@@ -2,6 +2,7 @@
 
 #include "Framework/Test.h"
 #include "Tests/BrakedLauncher.h"
+#include "Tests/SceneKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,10 +175,7 @@ class zelvan_StickyProjectiles : public Test
         moveMovingPlank();
 
         // The base class sets the flags of its own renderer only.
-        spDebugDraw.SetFlags(settings->drawShapes * b2Draw::e_shapeBit +
-                             settings->drawJoints * b2Draw::e_jointBit +
-                             settings->drawAABBs * b2Draw::e_aabbBit +
-                             settings->drawCentersOfMass * b2Draw::e_centerOfMassBit);
+        spDebugDraw.SetFlags(drawFlagsOf(*settings));
         Test::Step(settings);
 
         stickPendingArrows();
@@ -188,6 +186,7 @@ class zelvan_StickyProjectiles : public Test
     static constexpr float k_friction = 0.2f;
     static constexpr float k_startLaunchSpeed = 50.0f;
     static constexpr float k_dragConstant = 0.1f;
+    static constexpr float k_roomHalfSize = 50.0f;
     // Arrows welded into one spot also touch each other, so every arrow costs more than the one
     // before: q held down at 5 Hz, where they all land by the launcher, makes 100 arrows cost
     // 5.6 ms a frame and 1,000 over 50 ms. Past this many the oldest goes, as an old bomb does:
@@ -198,8 +197,6 @@ class zelvan_StickyProjectiles : public Test
         {-1.4f, 0.0f}, {0.0f, -0.1f}, {0.6f, 0.0f}, {0.0f, 0.1f}};
     inline static const b2Vec2 k_arrowTip{0.6f, 0.0f};
     inline static const b2Vec2 k_arrowTail{-1.4f, 0.0f};
-    static constexpr int k_textX = 5;
-    static constexpr int k_textLineStep = 15;
 
     b2Body* m_arrowBody;
     std::vector<b2Body*> m_flyingArrows;
@@ -245,30 +242,28 @@ class zelvan_StickyProjectiles : public Test
         contact->SetEnabled(false);
     }
 
-    void addTargetBox(b2Body* body, const b2Vec2& halfExtents, const b2Vec2& center,
-                      const float* hardness, float density = 0.0f)
+    static b2FixtureDef targetDef(const float* hardness, float density)
     {
-        b2PolygonShape box;
-        box.SetAsBox(halfExtents.x, halfExtents.y, center, 0.0f);
-        addTarget(body, box, hardness, density);
+        b2FixtureDef fd;
+        fd.friction = k_friction;
+        fd.density = density;
+        fd.userData.pointer = reinterpret_cast<uintptr_t>(hardness);
+        return fd;
     }
 
     static void addTarget(b2Body* body, const b2Shape& shape, const float* hardness, float density)
     {
-        b2FixtureDef fd;
+        b2FixtureDef fd = targetDef(hardness, density);
         fd.shape = &shape;
-        fd.friction = k_friction;
-        fd.density = density;
-        fd.userData.pointer = reinterpret_cast<uintptr_t>(hardness);
         body->CreateFixture(&fd);
     }
 
+    // The left wall is the hard one.
     void buildRoom()
     {
-        addTargetBox(m_groundBody, {50.0f, 1.0f}, {0.0f, 0.0f}, &m_hardnessMedium);
-        addTargetBox(m_groundBody, {50.0f, 1.0f}, {0.0f, 100.0f}, &m_hardnessMedium);
-        addTargetBox(m_groundBody, {1.0f, 50.0f}, {-50.0f, 50.0f}, &m_hardnessHard);
-        addTargetBox(m_groundBody, {1.0f, 50.0f}, {50.0f, 50.0f}, &m_hardnessMedium);
+        RoomWalls walls =
+            addWalledRoom(m_groundBody, k_roomHalfSize, targetDef(&m_hardnessMedium, 0.0f));
+        walls.left->GetUserData().pointer = reinterpret_cast<uintptr_t>(&m_hardnessHard);
     }
 
     void buildLauncher()
@@ -285,7 +280,9 @@ class zelvan_StickyProjectiles : public Test
         bd.position = position;
         bd.angle = angle;
         b2Body* body = m_world->CreateBody(&bd);
-        addTargetBox(body, {0.5f, 4.0f}, {0.0f, 0.0f}, hardness, 2.0f);
+        b2PolygonShape box;
+        box.SetAsBox(0.5f, 4.0f);
+        addTarget(body, box, hardness, 2.0f);
         return body;
     }
 
@@ -325,12 +322,9 @@ class zelvan_StickyProjectiles : public Test
             m_world->DestroyBody(m_flyingArrows.front());
             m_flyingArrows.erase(m_flyingArrows.begin());
         }
-        m_arrowBody->SetAwake(true);
-        m_arrowBody->SetGravityScale(1.0f);
-        m_arrowBody->SetAngularVelocity(0.0f);
-        m_arrowBody->SetTransform(m_launcherBody->GetWorldPoint(b2Vec2(3.0f, 0.0f)),
-                                  m_launcherBody->GetAngle());
-        m_arrowBody->SetLinearVelocity(m_launcherBody->GetWorldVector(b2Vec2(m_launchSpeed, 0.0f)));
+        launchProjectile(m_arrowBody, m_launcherBody->GetWorldPoint(b2Vec2(3.0f, 0.0f)),
+                         m_launcherBody->GetAngle(),
+                         m_launcherBody->GetWorldVector(b2Vec2(m_launchSpeed, 0.0f)));
         m_flyingArrows.push_back(m_arrowBody);
         loadOneArrow();
     }
@@ -416,24 +410,16 @@ class zelvan_StickyProjectiles : public Test
 
     void printTexts()
     {
-        static const char* const k_help[] = {
+        DrawTextLines({
             "Use q to fire an arrow",
             "Use a/s to change the launch velocity",
             "Use m to toggle stick-in mode",
             "Use w to toggle arrow draw",
-        };
-        for (const char* line : k_help)
-            nextLine("%s", line);
-        nextLine("Current launch velocity: %.1f", m_launchSpeed);
+        });
+        DrawTextLine("Current launch velocity: %.1f", m_launchSpeed);
         // Arrows replaced by a fixture are gone as bodies and no longer counted.
-        nextLine("Number of arrows: %d", static_cast<int>(m_flyingArrows.size()));
-        nextLine("Current stick-in mode: %s",
-                 m_stickWithWeldJoint ? "weld joint" : "create new fixture");
-    }
-
-    template <typename... Args> void nextLine(const char* format, Args... args)
-    {
-        m_debugDraw.DrawString(k_textX, m_textLine, format, args...);
-        m_textLine += k_textLineStep;
+        DrawTextLine("Number of arrows: %d", static_cast<int>(m_flyingArrows.size()));
+        DrawTextLine("Current stick-in mode: %s",
+                     m_stickWithWeldJoint ? "weld joint" : "create new fixture");
     }
 };

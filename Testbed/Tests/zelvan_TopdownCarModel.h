@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -302,7 +303,7 @@ class TDRCar
         std::vector<b2RevoluteJoint*> steeringJoints;
         for (const TireMount& mount : k_tireMounts)
         {
-            TDRTire* tire = new TDRTire(world);
+            auto tire = std::make_unique<TDRTire>(world);
             tire->setCharacteristics(k_maxForwardSpeed, k_maxBackwardSpeed, mount.maxDriveForce,
                                      k_maxLateralImpulse);
             // Four tires left on top of each other at the origin would kick the car back and
@@ -313,17 +314,18 @@ class TDRCar
             auto* joint = static_cast<b2RevoluteJoint*>(world->CreateJoint(&jointDef));
             if (mount.steers)
                 steeringJoints.push_back(joint);
-            m_tires.push_back(tire);
+            m_tires.push_back(std::move(tire));
         }
         m_frontLeftJoint = steeringJoints[0];
         m_frontRightJoint = steeringJoints[1];
     }
 
-    // The chassis stays in the world; its owner destroys it with the rest.
+    // The tires go in order; the chassis stays in the world and its owner destroys it with the
+    // rest.
     ~TDRCar()
     {
-        for (TDRTire* tire : m_tires)
-            delete tire;
+        for (std::unique_ptr<TDRTire>& tire : m_tires)
+            tire.reset();
     }
 
     TDRCar(const TDRCar&) = delete;
@@ -331,9 +333,9 @@ class TDRCar
 
     void update(int controlState)
     {
-        for (TDRTire* tire : m_tires)
+        for (const std::unique_ptr<TDRTire>& tire : m_tires)
             tire->updateFriction();
-        for (TDRTire* tire : m_tires)
+        for (const std::unique_ptr<TDRTire>& tire : m_tires)
             tire->updateDrive(controlState);
         steer(controlState);
     }
@@ -344,7 +346,7 @@ class TDRCar
     }
 
     b2Body* m_body;
-    std::vector<TDRTire*> m_tires;
+    std::vector<std::unique_ptr<TDRTire>> m_tires;
     b2RevoluteJoint* m_frontLeftJoint;
     b2RevoluteJoint* m_frontRightJoint;
 

@@ -4,23 +4,8 @@
 #include "Framework/Test.h"
 #include "Tests/zelvan_TopdownCarModel.h"
 
+#include <memory>
 #include <vector>
-
-// Frees the fixture records like the car's listener and, like the scene base's, forgets the
-// mouse joint when the world takes it away with its body (a dragged bomb replaced by a new one).
-class RaceTrackDestructionListener : public MyDestructionListenerR
-{
-  public:
-    explicit RaceTrackDestructionListener(b2DestructionListener* jointListener)
-        : m_jointListener(jointListener)
-    {
-    }
-    using MyDestructionListenerR::SayGoodbye;
-    void SayGoodbye(b2Joint* joint) override { m_jointListener->SayGoodbye(joint); }
-
-  private:
-    b2DestructionListener* m_jointListener;
-};
 
 // The top-down car on a track loaded from "racetrack.json": barrels slide to a halt over the
 // ground and water slows the tires down.
@@ -36,41 +21,36 @@ class zelvan_TopdownCarRaceTrack : public Test
     static constexpr float k_waterDrag = 30.0f;
     static constexpr float k_lookAheadTime = 0.25f;
     static constexpr float k_cameraFollow = 0.1f;
-    static constexpr int k_textLineStep = 15;
 
-    zelvan_TopdownCarRaceTrack() : m_carDestructionListener(&m_destructionListener)
+    zelvan_TopdownCarRaceTrack()
     {
         loadTrack();
         m_world->SetGravity(b2Vec2(0.0f, 0.0f));
-        m_world->SetDestructionListener(&m_carDestructionListener);
-        m_car = new TDRCar(m_world);
+        m_car = std::make_unique<TDRCar>(m_world);
+        HoldKeys(
+            m_controlState,
+            {{'a', CONTROL_LEFT}, {'d', CONTROL_RIGHT}, {'w', CONTROL_UP}, {'s', CONTROL_DOWN}});
     }
 
     // The car goes first so that no tire still points at a ground area when the bodies
     // carrying the areas are destroyed; destroying every body frees the remaining records.
     ~zelvan_TopdownCarRaceTrack() override
     {
-        delete m_car;
+        m_car.reset();
         while (b2Body* body = m_world->GetBodyList())
             m_world->DestroyBody(body);
     }
 
     static Test* Create() { return new zelvan_TopdownCarRaceTrack; }
 
+    // The base's destruction listener forgets the mouse joint; the car's frees fixture records.
+    void FixtureDestroyed(b2Fixture* fixture) override
+    {
+        m_carDestructionListener.SayGoodbye(fixture);
+    }
+
     void BeginContact(b2Contact* contact) override { handleContact(contact, true); }
     void EndContact(b2Contact* contact) override { handleContact(contact, false); }
-
-    void Keyboard(unsigned char key) override
-    {
-        if (!UpdateHeldKeys(m_controlState, controlBit(key), true))
-            Test::Keyboard(key);
-    }
-
-    void KeyboardUp(unsigned char key) override
-    {
-        if (!UpdateHeldKeys(m_controlState, controlBit(key), false))
-            Test::KeyboardUp(key);
-    }
 
     void Step(Settings* settings) override
     {
@@ -78,10 +58,8 @@ class zelvan_TopdownCarRaceTrack : public Test
         Test::Step(settings);
         followCar(settings);
 
-        m_debugDraw.DrawString(5, m_textLine, "Press w/a/s/d to control the car");
-        m_textLine += k_textLineStep;
-        m_debugDraw.DrawString(5, m_textLine, "Speed: %.2f", m_car->getForwardVelocity().Length());
-        m_textLine += k_textLineStep;
+        DrawTextLine("Press w/a/s/d to control the car");
+        DrawTextLine("Speed: %.2f", m_car->getForwardVelocity().Length());
     }
 
     void handleContact(b2Contact* contact, bool began)
@@ -111,34 +89,17 @@ class zelvan_TopdownCarRaceTrack : public Test
 
   protected:
     int m_controlState = 0;
-    RaceTrackDestructionListener m_carDestructionListener;
-    TDRCar* m_car;
+    MyDestructionListenerR m_carDestructionListener;
+    std::unique_ptr<TDRCar> m_car;
 
   private:
-    static int controlBit(unsigned char key)
-    {
-        switch (key)
-        {
-        case 'a':
-            return CONTROL_LEFT;
-        case 'd':
-            return CONTROL_RIGHT;
-        case 'w':
-            return CONTROL_UP;
-        case 's':
-            return CONTROL_DOWN;
-        default:
-            return 0;
-        }
-    }
-
     // Without a readable file the car drives alone in the base world.
     void loadTrack()
     {
         Halvex json(false);
         b2World* track = json.readFromFile(k_trackFile);
         if (track != nullptr)
-            adoptWorld(track);
+            ReplaceWorld(track);
 
         std::vector<b2Body*> barrels;
         json.getBodiesByName(k_barrelName, barrels);
@@ -148,16 +109,6 @@ class zelvan_TopdownCarRaceTrack : public Test
         json.getFixturesByName(k_waterName, water);
         for (b2Fixture* fixture : water)
             setFixtureRecord(fixture, new GroundAreaFUDR(k_waterTraction, k_waterDrag));
-    }
-
-    void adoptWorld(b2World* world)
-    {
-        delete m_world;
-        m_world = world;
-        m_world->SetContactListener(this);
-        m_world->SetDebugDraw(&m_debugDraw);
-        b2BodyDef groundDef;
-        m_groundBody = m_world->CreateBody(&groundDef);
     }
 
     // A friction joint to the ground makes a barrel slide to rest as if pushed over the ground.

@@ -2,8 +2,8 @@
 
 #include "Framework/Test.h"
 #include "Tests/BrakedLauncher.h"
+#include "Tests/SceneKit.h"
 
-#include <cmath>
 #include <vector>
 
 // The closest hit along a ray, passing over the fixtures of one body.
@@ -54,43 +54,25 @@ class zelvan_Trajectories : public Test
 
     static Test* Create() { return new zelvan_Trajectories; }
 
-    // The position after n steps of explicit integration (velocity updated before position).
     b2Vec2 getTrajectoryPoint(const b2Vec2& startingPosition, const b2Vec2& startingVelocity,
                               float n) const
     {
-        b2Vec2 stepVelocity = k_timeStep * startingVelocity;
-        b2Vec2 stepGravity = stepGravityOf();
-        return startingPosition + n * stepVelocity + 0.5f * (n * n + n) * stepGravity;
+        return trajectoryPoint(startingPosition, startingVelocity, n, m_world->GetGravity());
     }
 
     float getTimestepsToTop(const b2Vec2& startingVelocity) const
     {
-        return -(k_timeStep * startingVelocity.y) / stepGravityOf().y - 1.0f;
+        return stepsToTop(startingVelocity, m_world->GetGravity());
     }
 
     float getMaxHeight(const b2Vec2& startingPosition, const b2Vec2& startingVelocity) const
     {
-        if (startingVelocity.y < 0.0f)
-            return startingPosition.y;
-        float stepVelocityY = k_timeStep * startingVelocity.y;
-        float stepGravityY = stepGravityOf().y;
-        float n = -stepVelocityY / stepGravityY - 1.0f;
-        return startingPosition.y + n * stepVelocityY + 0.5f * (n * n + n) * stepGravityY;
+        return maxHeightOf(startingPosition, startingVelocity, m_world->GetGravity());
     }
 
-    // The launch speed that makes the path peak the given height above the start.
     float calculateVerticalVelocityForHeight(float desiredHeight) const
     {
-        if (desiredHeight <= 0.0f)
-            return 0.0f;
-        float a = 0.5f / stepGravityOf().y;
-        float b = 0.5f;
-        float c = desiredHeight;
-        float root = std::sqrt(b * b - 4.0f * a * c);
-        float quadraticSolution1 = (-b - root) / (2.0f * a);
-        float quadraticSolution2 = (-b + root) / (2.0f * a);
-        float stepSpeed = quadraticSolution1 < 0.0f ? quadraticSolution2 : quadraticSolution1;
-        return stepSpeed * k_stepsPerSecond;
+        return verticalSpeedForHeight(desiredHeight, m_world->GetGravity());
     }
 
     b2Vec2 getComputerTargetPosition() const
@@ -110,7 +92,7 @@ class zelvan_Trajectories : public Test
         // A target barely above or level with the launcher leaves (almost) no steps to cover the
         // distance in; one step at least keeps the speed finite.
         steps = b2Max(steps, 1.0f);
-        float horizontalSpeed = (edgeX - k_computerLaunch.x) / steps * k_stepsPerSecond;
+        float horizontalSpeed = (edgeX - k_computerLaunch.x) / steps * k_predictionStepsPerSecond;
         return b2Vec2(horizontalSpeed, verticalSpeed);
     }
 
@@ -119,7 +101,8 @@ class zelvan_Trajectories : public Test
         switch (key)
         {
         case 'q':
-            launch(m_playerProjectile, launchPoint(), m_launcherBody->GetAngle(), launchVelocity());
+            launchProjectile(m_playerProjectile, launchPoint(), m_launcherBody->GetAngle(),
+                             launchVelocity());
             m_playerFiring = true;
             break;
         case 'w':
@@ -133,7 +116,8 @@ class zelvan_Trajectories : public Test
             m_launchSpeed = loweredLaunchSpeed(m_launchSpeed);
             break;
         case 'd':
-            launch(m_computerProjectile, k_computerLaunch, 0.0f, getComputerLaunchVelocity());
+            launchProjectile(m_computerProjectile, k_computerLaunch, 0.0f,
+                             getComputerLaunchVelocity());
             m_computerFiring = true;
             break;
         case 'f':
@@ -147,8 +131,6 @@ class zelvan_Trajectories : public Test
             Test::Keyboard(key);
         }
     }
-
-    void KeyboardUp(unsigned char key) override { Test::KeyboardUp(key); }
 
     void Step(Settings* settings) override
     {
@@ -173,14 +155,10 @@ class zelvan_Trajectories : public Test
     }
 
   protected:
-    // Every prediction uses the step the simulation runs at by default, whatever the setting.
-    static constexpr float k_timeStep = 1.0f / 60.0f;
-    static constexpr float k_stepsPerSecond = 60.0f;
     static constexpr int k_maxPathPoints = 300;
     static constexpr float k_pointSize = 5.0f;
     static constexpr float k_rimOffset = 0.25f;
-    static constexpr int k_textX = 5;
-    static constexpr int k_textLineStep = 15;
+    static constexpr float k_roomHalfSize = 20.0f;
     inline static const b2Vec2 k_computerLaunch{15.0f, 5.0f};
 
     b2Body* m_launcherBody;
@@ -192,30 +170,17 @@ class zelvan_Trajectories : public Test
     float m_launchSpeed;
 
   private:
-    b2Vec2 stepGravityOf() const { return k_timeStep * k_timeStep * m_world->GetGravity(); }
-
     // Steps a ball launched level takes to fall to a height at or below the launch height, so
     // that it passes the near rim there instead of being fired away from the target.
     float stepsToFallTo(float height) const
     {
-        float drop = b2Max(k_computerLaunch.y - height, 0.0f);
-        return 0.5f * (std::sqrt(1.0f - 8.0f * drop / stepGravityOf().y) - 1.0f);
+        return stepsToFall(b2Max(k_computerLaunch.y - height, 0.0f), m_world->GetGravity());
     }
 
     b2Vec2 launchPoint() const { return m_launcherBody->GetWorldPoint(b2Vec2(3.0f, 0.0f)); }
     b2Vec2 launchVelocity() const
     {
         return m_launcherBody->GetWorldVector(b2Vec2(m_launchSpeed, 0.0f));
-    }
-
-    static void launch(b2Body* projectile, const b2Vec2& position, float angle,
-                       const b2Vec2& velocity)
-    {
-        projectile->SetAwake(true);
-        projectile->SetGravityScale(1.0f);
-        projectile->SetAngularVelocity(0.0f);
-        projectile->SetTransform(position, angle);
-        projectile->SetLinearVelocity(velocity);
     }
 
     // Stopped as well, or it would drift a step's travel off the launch point every frame.
@@ -267,10 +232,7 @@ class zelvan_Trajectories : public Test
 
     void buildRoom(b2FixtureDef& fd)
     {
-        addBox(m_groundBody, fd, {20.0f, 1.0f}, {0.0f, 0.0f});
-        addBox(m_groundBody, fd, {20.0f, 1.0f}, {0.0f, 40.0f});
-        addBox(m_groundBody, fd, {1.0f, 20.0f}, {-20.0f, 20.0f});
-        addBox(m_groundBody, fd, {1.0f, 20.0f}, {20.0f, 20.0f});
+        addWalledRoom(m_groundBody, k_roomHalfSize, fd);
         fd.friction = 0.95f;
         addBox(m_groundBody, fd, {1.5f, 0.25f}, {3.0f, 35.0f});
         addBox(m_groundBody, fd, {1.5f, 0.25f}, {13.0f, 30.0f});
@@ -317,19 +279,13 @@ class zelvan_Trajectories : public Test
 
     void printTexts()
     {
-        static const char* const k_help[] = {
+        DrawTextLines({
             "Rotate the circle on the left to change launch direction",
             "Use a/s to change the launch speed",
             "Use q/w to launch and reset the projectile",
             "",
             "Use d/f to launch and reset the computer controlled projectile",
             "Hold down m and use the left mouse button to move the computer's target",
-        };
-        for (const char* line : k_help)
-        {
-            if (*line)
-                m_debugDraw.DrawString(k_textX, m_textLine, "%s", line);
-            m_textLine += k_textLineStep;
-        }
+        });
     }
 };

@@ -15,9 +15,6 @@ constexpr int k_warmupFrames = 300;
 constexpr int k_measuredFrames = 1000;
 constexpr double k_frameBudgetUs = 1000.0; // a sixteenth of the 16 ms frame period
 
-// The bomb's body as the scene base makes it, so a load of them costs what many bombs would.
-constexpr float k_bombRadius = 0.3f;
-constexpr float k_bombDensity = 20.0f;
 constexpr float k_boxHalfSize = 0.4f;
 constexpr float k_loadSpacing = 1.0f;
 // Bombs leave in a spread of directions, so that they keep moving where there is no gravity.
@@ -116,7 +113,7 @@ void addGrid(SceneRun& run, Load load, int count)
     b2Vec2 center = run.GetShell().settings.viewCenter;
     b2Vec2 corner = center - 0.5f * k_loadSpacing * b2Vec2(columns - 1.0f, columns - 1.0f);
     b2CircleShape bomb;
-    bomb.m_radius = k_bombRadius;
+    bomb.m_radius = Test::k_bombRadius;
     b2PolygonShape box;
     box.SetAsBox(k_boxHalfSize, k_boxHalfSize);
     for (int i = 0; i < count; ++i)
@@ -126,7 +123,7 @@ void addGrid(SceneRun& run, Load load, int count)
         if (load == Load::Bombs)
         {
             float direction = k_bombDirectionStep * static_cast<float>(i);
-            addBody(run.World(), position, bomb, k_bombDensity, true)
+            addBody(run.World(), position, bomb, Test::k_bombDensity, true)
                 ->SetLinearVelocity(k_bombSpeed * b2Vec2(std::cos(direction), std::sin(direction)));
         }
         else

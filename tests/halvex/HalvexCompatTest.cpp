@@ -7,14 +7,14 @@ namespace compat = halvex::compat;
 
 namespace
 {
-const char* const kGroundAndBall = R"(
+const char* const k_groundAndBall = R"(
     "body": [ {"type": 0},
               {"type": 2, "position": {"x": 0, "y": 2}, "massData-mass": 2, "awake": true} ]
 )";
 
 std::string withJoint(const std::string& joint)
 {
-    return std::string("{") + kGroundAndBall + ", \"joint\": [" + joint + "]}";
+    return std::string("{") + k_groundAndBall + ", \"joint\": [" + joint + "]}";
 }
 
 struct OneJoint

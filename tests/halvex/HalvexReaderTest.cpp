@@ -5,7 +5,7 @@ using namespace halvextest;
 
 namespace
 {
-const char* const kTwoBodies = R"(
+const char* const k_twoBodies = R"(
     "body": [ {"type": 0}, {"type": 2, "position": {"x": 1, "y": 0}} ]
 )";
 
@@ -127,7 +127,7 @@ TEST(Reader, JointKeysThatNeedCare)
 {
     Halvex halvex(false);
     Loaded loaded;
-    load(halvex, document(std::string(kTwoBodies) + R"(, "joint": [
+    load(halvex, document(std::string(k_twoBodies) + R"(, "joint": [
         {"type": "prismatic", "bodyA": 0, "bodyB": 1, "localAxis1": {"x": 0, "y": 1},
          "name": "slider"},
         {"type": "weld", "bodyA": 0, "bodyB": 1, "refAngle": "3E800000", "name": "weld"},
@@ -156,7 +156,7 @@ TEST(Reader, SkippedJointsKeepTheirPlacesAndGearsComeLast)
 {
     Halvex halvex(false);
     Loaded loaded;
-    load(halvex, document(std::string(kTwoBodies) + R"(, "joint": [
+    load(halvex, document(std::string(k_twoBodies) + R"(, "joint": [
         {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 2, "joint2": 5, "ratio": 2,
          "name": "gear"},
         {"type": "unknown", "bodyA": 0, "bodyB": 1},

@@ -28,18 +28,18 @@ std::string twoBodiesAnd(const std::string& joints)
     return R"({"body": [ {"type": 0}, {"type": 2}, {"type": 2} ], "joint": [)" + joints + "]}";
 }
 
-const std::string kPolygonOf2 = fixture(R"("polygon": {"vertices": {"x": [0, 1], "y": [0, 0]}})");
-const std::string kPolygonOf9 =
+const std::string k_polygonOf2 = fixture(R"("polygon": {"vertices": {"x": [0, 1], "y": [0, 0]}})");
+const std::string k_polygonOf9 =
     fixture(R"("polygon": {"vertices": {"x": [0,1,2,3,4,5,6,7,8], "y": [0,1,0,1,0,1,0,1,0]}})");
-const std::string kCollinearPolygon =
+const std::string k_collinearPolygon =
     fixture(R"("polygon": {"vertices": {"x": [0, 1, 2], "y": [0, 1, 2]}})");
-const std::string kWeldedPolygon =
+const std::string k_weldedPolygon =
     fixture(R"("polygon": {"vertices": {"x": [0, 0.001, 0.002], "y": [0, 0.001, 0]}})");
-const std::string kHugePolygon = fixture(
+const std::string k_hugePolygon = fixture(
     R"("polygon": {"vertices": {"x": ["FE800000", "7E800000", 0], "y": ["FE800000", "FE800000", "7E800000"]}})");
-const std::string kChainRepeat =
+const std::string k_chainRepeat =
     fixture(R"("chain": {"vertices": {"x": [0, 1, 1, 2], "y": [0, 0, 0, 0]}})");
-const std::string kLoopClosingRepeat =
+const std::string k_loopClosingRepeat =
     fixture(R"("loop": {"vertices": {"x": [0, 1, 1, 0], "y": [0, 0, 1, 0]}})");
 
 void expectRefused(const std::string& document, const std::string& message)
@@ -132,29 +132,29 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
          "Invalid scene: body 0 fixture 0: \"filter-maskBits\" is not an integer in range"},
         {fixture(R"("edge": {"vertex1": {"x": 1, "y": 1}, "vertex2": {"x": 1, "y": 1.001}})"),
          "Invalid scene: body 0 fixture 0: edge is shorter than the linear slop"},
-        {kPolygonOf2, "Invalid scene: body 0 fixture 0: polygon has 2 vertices (needs 3 to 8)"},
+        {k_polygonOf2, "Invalid scene: body 0 fixture 0: polygon has 2 vertices (needs 3 to 8)"},
         {fixture(R"("polygon": {})"),
          "Invalid scene: body 0 fixture 0: polygon has 0 vertices (needs 3 to 8)"},
-        {kPolygonOf9, "Invalid scene: body 0 fixture 0: polygon has 9 vertices (needs 3 to 8)"},
-        {kCollinearPolygon,
+        {k_polygonOf9, "Invalid scene: body 0 fixture 0: polygon has 9 vertices (needs 3 to 8)"},
+        {k_collinearPolygon,
          "Invalid scene: body 0 fixture 0: polygon is degenerate (its hull has no area)"},
-        {kWeldedPolygon,
+        {k_weldedPolygon,
          "Invalid scene: body 0 fixture 0: polygon is degenerate (its hull has no area)"},
-        {kHugePolygon, "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 0 "
-                       "(-8.50706e+37, -8.50706e+37) is beyond 1e+07 in size, where stepping "
-                       "stays finite"},
+        {k_hugePolygon, "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 0 "
+                        "(-8.50706e+37, -8.50706e+37) is beyond 1e+07 in size, where stepping "
+                        "stays finite"},
         {fixture(R"("polygon": {"vertices": {"x": [0, 1, {}], "y": [0, 0, 1]}})"),
          "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 2 is not a number"},
         {fixture(R"("polygon": {"vertices": {"x": 5}})"),
          "Invalid scene: body 0 fixture 0: \"polygon\" vertices \"x\" and \"y\" are not arrays"},
         {fixture(R"("chain": {"vertices": {"x": [1], "y": [1]}})"),
          "Invalid scene: body 0 fixture 0: chain has 1 vertices (needs at least 2)"},
-        {kChainRepeat, "Invalid scene: body 0 fixture 0: chain has neighbouring "
-                       "vertices closer than the linear slop"},
+        {k_chainRepeat, "Invalid scene: body 0 fixture 0: chain has neighbouring "
+                        "vertices closer than the linear slop"},
         {fixture(R"("loop": {"vertices": {"x": [0, 1], "y": [0, 0]}})"),
          "Invalid scene: body 0 fixture 0: loop has 2 vertices (needs at least 3)"},
-        {kLoopClosingRepeat, "Invalid scene: body 0 fixture 0: loop has neighbouring "
-                             "vertices closer than the linear slop"},
+        {k_loopClosingRepeat, "Invalid scene: body 0 fixture 0: loop has neighbouring "
+                              "vertices closer than the linear slop"},
         {fixture(R"("chain": {"vertices": {"x": ["7F000000", "7F7FFFFF"], "y": [0, 0]}})"),
          "Invalid scene: body 0 fixture 0: \"chain\" vertices point 0 (1.70141e+38, 0) is beyond "
          "1e+07 in size, where stepping stays finite"},

@@ -13,9 +13,9 @@ using namespace halvextest;
 
 namespace
 {
-const int kWorldsPerSpelling = 200;
-const int kSteps = 60;
-const float kTimeStep = 1.0f / 60.0f;
+const int k_worldsPerSpelling = 200;
+const int k_steps = 60;
+const float k_timeStep = 1.0f / 60.0f;
 
 class WorldMaker
 {
@@ -368,16 +368,16 @@ class WorldMaker
 // reader accepts (a solver that flings a body beyond it leaves the format).
 bool staysFinite(b2World& world)
 {
-    for (int i = 0; i < kSteps; ++i)
+    for (int i = 0; i < k_steps; ++i)
     {
-        world.Step(kTimeStep, 8, 3);
+        world.Step(k_timeStep, 8, 3);
     }
     for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
     {
         b2Vec2 position = body->GetPosition();
         float size =
             std::max({std::fabs(position.x), std::fabs(position.y), std::fabs(body->GetAngle())});
-        if (!Halvex::isFinite(body) || size > halvex::limits::kMaxSize)
+        if (!Halvex::isFinite(body) || size > halvex::limits::k_maxSize)
         {
             return false;
         }
@@ -394,7 +394,7 @@ TEST_P(RoundTripProperty, RandomWorldsReadBackStayFiniteAndWriteTheSameDocument)
 {
     bool decimal = GetParam();
     int checked = 0;
-    for (int i = 0; i < kWorldsPerSpelling; ++i)
+    for (int i = 0; i < k_worldsPerSpelling; ++i)
     {
         unsigned seed = 20261222u + static_cast<unsigned>(i);
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -436,7 +436,7 @@ TEST_P(RoundTripProperty, RandomWorldsReadBackStayFiniteAndWriteTheSameDocument)
             return;
         }
     }
-    EXPECT_GT(checked, kWorldsPerSpelling / 2);
+    EXPECT_GT(checked, k_worldsPerSpelling / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFloatModes, RoundTripProperty, testing::Values(false, true),

@@ -284,7 +284,7 @@ b2Joint* firstOfType(b2World& world, b2JointType type)
 }
 
 // Worlds built with Box2D whose documents the reader once refused or changed.
-const SmallWorld kSmallWorlds[] = {
+const SmallWorld k_smallWorlds[] = {
     {"a gear on two joints that share body B",
      [](b2World& world)
      {
@@ -361,7 +361,7 @@ const SmallWorld kSmallWorlds[] = {
 
 TEST_P(RoundTrip, WorldsTheReaderOnceRefusedOrChangedReadBackExactly)
 {
-    for (const SmallWorld& small : kSmallWorlds)
+    for (const SmallWorld& small : k_smallWorlds)
     {
         SCOPED_TRACE(small.what);
         b2World world(b2Vec2(0.0f, -10.0f));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Halvex.h"
+#include "HalvexReference.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,22 @@ struct Loaded
     ~Loaded() { delete world; }
 };
 
+// The fast reader and the JsonCpp path give the same world or the same message.
+inline void expectSameVerdict(const std::string& text, bool twoSidedChains = false)
+{
+    using halvexreference::verdictOf;
+    halvexreference::Verdict fast = verdictOf(text, twoSidedChains, true);
+    halvexreference::Verdict reference = verdictOf(text, twoSidedChains, false);
+    EXPECT_EQ(reference.output, fast.output) << "the readers disagree on " << text.substr(0, 200);
+    EXPECT_EQ(reference.hex, fast.hex) << "the readers disagree on " << text.substr(0, 200);
+    EXPECT_EQ(reference.decimal, fast.decimal) << "the readers disagree on " << text.substr(0, 200);
+}
+
+// Every document a test loads is also read by both paths, which must agree.
 inline void load(Halvex& halvex, const std::string& text, Loaded& loaded)
 {
     loaded.output = printedBy([&] { loaded.world = halvex.readFromString(text); });
+    expectSameVerdict(text, halvex.getTwoSidedChains());
 }
 
 inline int countBodies(b2World* world)

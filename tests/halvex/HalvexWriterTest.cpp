@@ -181,7 +181,7 @@ TEST(Writer, FailedFileWriteKeepsTheOldFile)
 
 namespace
 {
-const uid_t kNobody = 65534;
+const uid_t k_nobody = 65534;
 
 std::vector<std::string> folderEntries(const std::string& folder)
 {
@@ -209,7 +209,7 @@ bool writtenAsUser(b2World& world, const std::string& path)
     pid_t child = fork();
     if (child == 0)
     {
-        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+        if (geteuid() == 0 && (setgid(k_nobody) != 0 || setuid(k_nobody) != 0))
         {
             _exit(2);
         }

@@ -63,7 +63,7 @@ class TopdownCarRace : public testing::Test
 std::vector<b2Body*> carBodies(const TDRCar& car)
 {
     std::vector<b2Body*> bodies{car.m_body};
-    for (const TDRTire* tire : car.m_tires)
+    for (const std::unique_ptr<TDRTire>& tire : car.m_tires)
         bodies.push_back(tire->m_body);
     return bodies;
 }
@@ -206,7 +206,8 @@ TEST_F(TopdownCarRace, ATireInWaterHasDragThirtyUntilItHasLeftEveryPatch)
     std::vector<b2Fixture*> water = waterFixtures(*scene.m_world);
     placeCar(*scene.m_car, k_aboveBackStraightWater, k_facingSouth);
 
-    TDRTire* tire = scene.m_car->m_tires[2]; // front left, which crosses both back-straight patches
+    TDRTire* tire =
+        scene.m_car->m_tires[2].get(); // front left, which crosses both back-straight patches
     b2Fixture* tread = tire->m_body->GetFixtureList();
     int wetFrames = 0;
     int doubleWetFrames = 0;

@@ -192,6 +192,18 @@ TEST(TrajectoriesTest, VerticalSpeedForHeightReachesThatHeight)
     EXPECT_EQ(h.scene().getMaxHeight(start, falling), 7.0f);
 }
 
+// The same rule as the platformer's jump: no speed peaks where gravity does not pull down, and
+// the square root is never asked for a negative number.
+TEST(TrajectoriesTest, NoVerticalSpeedWithoutGravityPullingDown)
+{
+    Harness h;
+    for (float gravity : {0.0f, 10.0f})
+    {
+        h.world().SetGravity(b2Vec2(0.0f, gravity));
+        EXPECT_EQ(h.scene().calculateVerticalVelocityForHeight(6.0f), 0.0f) << gravity;
+    }
+}
+
 b2Vec2 aimAt(Harness& h, const b2Vec2& target)
 {
     h.scene().MouseDown(target);

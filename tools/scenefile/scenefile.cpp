@@ -22,9 +22,9 @@ struct Options
     int steps = 0;
 };
 
-const float kTimeStep = 1.0f / 60.0f;
-const int kVelocityIterations = 8;
-const int kPositionIterations = 3;
+const float k_timeStep = 1.0f / 60.0f;
+const int k_velocityIterations = 8;
+const int k_positionIterations = 3;
 
 int usageError(const std::string& message)
 {
@@ -86,7 +86,7 @@ std::string leftFiniteRange(Halvex& halvex, b2World& world, int steps)
 {
     for (int i = 0; i < steps; ++i)
     {
-        world.Step(kTimeStep, kVelocityIterations, kPositionIterations);
+        world.Step(k_timeStep, k_velocityIterations, k_positionIterations);
     }
     std::string bodies;
     int place = world.GetBodyCount();

@@ -80,33 +80,6 @@ std::vector<std::string> words(const std::string& text)
         result.push_back(word);
     return result;
 }
-
-struct IntField
-{
-    const char* name;
-    int32 Settings::*field;
-};
-
-const IntField k_intFields[] = {
-    {"velocityIterations", &Settings::velocityIterations},
-    {"positionIterations", &Settings::positionIterations},
-    {"drawShapes", &Settings::drawShapes},
-    {"drawJoints", &Settings::drawJoints},
-    {"drawAABBs", &Settings::drawAABBs},
-    {"drawContactPoints", &Settings::drawContactPoints},
-    {"drawContactNormals", &Settings::drawContactNormals},
-    {"drawContactImpulses", &Settings::drawContactImpulses},
-    {"drawFrictionImpulses", &Settings::drawFrictionImpulses},
-    {"drawCentersOfMass", &Settings::drawCentersOfMass},
-    {"drawStatistics", &Settings::drawStatistics},
-    {"drawProfile", &Settings::drawProfile},
-    {"enableWarmStarting", &Settings::enableWarmStarting},
-    {"enableTimeOfImpact", &Settings::enableTimeOfImpact},
-    {"enableSubStepping", &Settings::enableSubStepping},
-    {"enableSleep", &Settings::enableSleep},
-    {"pause", &Settings::pause},
-    {"singleStep", &Settings::singleStep},
-};
 } // namespace
 
 bool parseScriptedAction(const std::string& text, int& frame, ScriptedAction& action,
@@ -153,16 +126,13 @@ bool applySetting(Settings& settings, const std::string& assignment, std::string
             parseFloat(value.substr(comma + 1), settings.viewCenter.y))
             return true;
     }
+    else if (const IntSetting* setting = findIntSetting(name.c_str()))
+    {
+        if (parseInt(value, settings.*setting->field))
+            return true;
+    }
     else
     {
-        for (const IntField& field : k_intFields)
-            if (name == field.name)
-            {
-                if (parseInt(value, settings.*field.field))
-                    return true;
-                error = "malformed value in '" + assignment + "'";
-                return false;
-            }
         error = "unknown setting '" + name + "'";
         return false;
     }

@@ -5,6 +5,8 @@
 #include <GL/freeglut_std.h>
 
 #include <cstdio>
+#include <initializer_list>
+#include <iterator>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -17,14 +19,23 @@ const char k_keys[] = "abcdefghijklmnopqrstuvwxyz0123456789ZXRPQWEASD []-=,./";
 const int k_specialKeys[] = {GLUT_KEY_LEFT, GLUT_KEY_RIGHT, GLUT_KEY_UP,
                              GLUT_KEY_DOWN, GLUT_KEY_HOME,  GLUT_KEY_F1};
 
-// Settings::* flags the panel's check boxes write.
-int32 Settings::*const k_panelFlags[] = {
-    &Settings::enableSleep,         &Settings::enableWarmStarting,   &Settings::enableTimeOfImpact,
-    &Settings::enableSubStepping,   &Settings::drawShapes,           &Settings::drawJoints,
-    &Settings::drawAABBs,           &Settings::drawContactPoints,    &Settings::drawContactNormals,
-    &Settings::drawContactImpulses, &Settings::drawFrictionImpulses, &Settings::drawCentersOfMass,
-    &Settings::drawStatistics,      &Settings::drawProfile,
-};
+// The settings of one kind of panel control, in the panel's order.
+std::vector<const IntSetting*> settingsWith(std::initializer_list<SettingsControl> controls)
+{
+    std::vector<const IntSetting*> found;
+    for (const IntSetting& setting : k_intSettings)
+        for (SettingsControl control : controls)
+            if (setting.control == control)
+                found.push_back(&setting);
+    return found;
+}
+
+const std::vector<const IntSetting*> k_panelFlags =
+    settingsWith({SettingsControl::WorldSwitch, SettingsControl::DrawFlag});
+const std::vector<const IntSetting*> k_panelSpinners = settingsWith({SettingsControl::Spinner});
+// A spinner steps by one; a typed value jumps by up to this many.
+constexpr int k_maxSpinnerJump = 10;
+constexpr int k_maxHertzJump = 40;
 
 // Percent chance that a frame starts a new gesture.
 constexpr int k_gestureChance = 35;
@@ -88,6 +99,7 @@ class Monkey
   private:
     int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
     bool Chance(int percent) { return Below(100) < percent; }
+    int Jump(int most) { return Below(2 * most + 1) - most; }
     int ScreenX() { return Below(m_shell.tw); }
     int ScreenY() { return Below(m_shell.th); }
 
@@ -190,25 +202,20 @@ class Monkey
 
     void TogglePanelFlag()
     {
-        int32& flag = m_shell.settings.*k_panelFlags[Below(std::size(k_panelFlags))];
+        int flags = static_cast<int>(k_panelFlags.size());
+        int32& flag = m_shell.settings.*k_panelFlags[Below(flags)]->field;
         flag = !flag;
     }
 
     // A spinner's step or a typed value, clamped as the panel clamps it.
     void ChangePanelNumber()
     {
-        Settings& settings = m_shell.settings;
-        switch (Below(3))
-        {
-        case 0:
-            settings.velocityIterations += Below(21) - 10;
-            break;
-        case 1:
-            settings.positionIterations += Below(11) - 5;
-            break;
-        default:
-            m_shell.settingsHz += static_cast<float>(Below(81) - 40);
-        }
+        int spinners = static_cast<int>(k_panelSpinners.size());
+        int choice = Below(spinners + 1);
+        if (choice < spinners)
+            m_shell.settings.*k_panelSpinners[choice]->field += Jump(k_maxSpinnerJump);
+        else
+            m_shell.settingsHz += static_cast<float>(Jump(k_maxHertzJump));
         m_shell.ClampPanelValues();
     }
 

@@ -10,6 +10,7 @@
 #include "Halvex.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
     app.add_option("--frames", options.frames, "Number of frames to run (1 by default)")
         ->check(CLI::Range(0, k_maxFrames));
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
-        ->check(CLI::Range(5.0f, 200.0f));
+        ->check(CLI::Range(k_minHertz, k_maxHertz));
     app.add_option("--set", options.settings, "FIELD=VALUE for any Settings field, repeatable");
     app.add_option("--at", options.actions,
                    "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "

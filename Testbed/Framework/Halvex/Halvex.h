@@ -15,9 +15,11 @@ struct BodyPlan;
 struct FixturePlan;
 struct JointPlan;
 struct ScenePlan;
+class ObjectSink;
+enum class Layout;
+enum class FastRead;
 namespace codec
 {
-class TextPool;
 struct Spelling;
 } // namespace codec
 } // namespace halvex
@@ -103,13 +105,24 @@ class Halvex
     b2Joint* getJointByName(const std::string& name);
 
   private:
+    // RapidJSON first, JsonCpp where their verdicts could differ.
+    b2World* readText(const std::string& text, const std::string& parseFailure);
+    halvex::FastRead decodeInPlace(std::string& text, halvex::ScenePlan& scene);
+    b2World* readThroughJsonCpp(const std::string& text, const std::string& parseFailure);
+    // Builds the checked plan; an exception on the way builds nothing.
+    b2World* buildChecked(const halvex::ScenePlan& scene);
     b2World* buildWorld(const halvex::ScenePlan& scene);
     b2Body* buildBody(b2World* world, const halvex::BodyPlan& plan);
     void buildFixture(b2Body* body, const halvex::FixturePlan& plan,
                       std::vector<b2Fixture*>* created);
     b2Joint* buildJoint(b2World* world, const halvex::JointPlan& plan);
     halvex::codec::Spelling spelling() const;
-    Json::Value documentOf(b2World* world, halvex::codec::TextPool& pool);
+    // What the document of each part holds, for b2j and for the direct writer.
+    std::string styledText(b2World* world, halvex::Layout layout);
+    void writeWorld(halvex::ObjectSink& out, b2World* world);
+    void writeBody(halvex::ObjectSink& out, b2Body* body);
+    void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);
+    void writeJoint(halvex::ObjectSink& out, b2Joint* joint);
 
     bool m_decimalFloats;
     std::map<b2Body*, int> m_bodyIndexOf;
@@ -120,5 +133,4 @@ class Halvex
     std::map<b2Fixture*, std::string> m_fixtureNames;
     std::map<b2Joint*, std::string> m_jointNames;
     bool m_twoSidedChains = false;
-    halvex::codec::TextPool* m_textPool = nullptr; // set while one document is written
 };

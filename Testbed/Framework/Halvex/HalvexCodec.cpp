@@ -13,8 +13,8 @@ namespace codec
 {
 namespace
 {
-const int kHexDigitCount = 8;
-const char kHexDigits[] = "0123456789ABCDEF";
+const int k_hexDigitCount = 8;
+const char k_hexDigits[] = "0123456789ABCDEF";
 
 uint32_t bitsOf(float value)
 {
@@ -65,17 +65,17 @@ const Json::Value* find(const Json::Value& object, const char* key)
 std::string hexDigits(float value)
 {
     uint32_t bits = bitsOf(value);
-    char text[kHexDigitCount];
-    for (int i = 0; i < kHexDigitCount; ++i)
+    char text[k_hexDigitCount];
+    for (int i = 0; i < k_hexDigitCount; ++i)
     {
-        text[i] = kHexDigits[(bits >> (4 * (kHexDigitCount - 1 - i))) & 0xF];
+        text[i] = k_hexDigits[(bits >> (4 * (k_hexDigitCount - 1 - i))) & 0xF];
     }
-    return std::string(text, kHexDigitCount);
+    return std::string(text, k_hexDigitCount);
 }
 
 bool parseHex(const char* begin, const char* end, float& value)
 {
-    if (end - begin != kHexDigitCount)
+    if (end - begin != k_hexDigitCount)
     {
         return false;
     }
@@ -91,6 +91,12 @@ bool parseHex(const char* begin, const char* end, float& value)
     }
     value = floatOf(bits);
     return true;
+}
+
+size_t byteOrderMarkLength(const std::string& text)
+{
+    static const std::string byteOrderMark = "\xEF\xBB\xBF";
+    return text.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
 }
 
 bool narrowToFloat(double wide, float& value)
@@ -111,31 +117,42 @@ bool narrowToFloat(double wide, float& value)
     return true;
 }
 
-const char* TextPool::hexDigits(float value)
+ScalarForm scalarForm(float value, const Spelling& spelling)
 {
-    const size_t entrySize = kHexDigitCount + 1;
-    if (m_used == kEntriesPerBlock)
+    if (value == 0.0f)
     {
-        m_blocks.emplace_back(new char[kEntriesPerBlock * entrySize]);
-        m_used = 0;
+        return ScalarForm::zero;
     }
-    char* text = m_blocks.back().get() + entrySize * m_used++;
-    uint32_t bits = bitsOf(value);
-    for (int i = 0; i < kHexDigitCount; ++i)
+    if (value == 1.0f)
     {
-        text[i] = kHexDigits[(bits >> (4 * (kHexDigitCount - 1 - i))) & 0xF];
+        return ScalarForm::one;
     }
-    text[kHexDigitCount] = '\0';
-    return text;
+    return spelling.decimal ? ScalarForm::real : ScalarForm::hex;
+}
+
+ScalarForm vertexForm(float value, const Spelling& spelling)
+{
+    if (spelling.decimal)
+    {
+        return ScalarForm::real;
+    }
+    return value == 0.0f ? ScalarForm::zero : ScalarForm::hex;
 }
 
 namespace
 {
-Json::Value hexValue(float value, const Spelling& spelling)
+Json::Value valueOf(float value, ScalarForm form)
 {
-    if (spelling.pool)
+    switch (form)
     {
-        return Json::Value(Json::StaticString(spelling.pool->hexDigits(value)));
+    case ScalarForm::zero:
+        return Json::Value(0);
+    case ScalarForm::one:
+        return Json::Value(1);
+    case ScalarForm::real:
+        return Json::Value(static_cast<double>(value));
+    case ScalarForm::hex:
+        break;
     }
     return Json::Value(hexDigits(value));
 }
@@ -143,22 +160,7 @@ Json::Value hexValue(float value, const Spelling& spelling)
 
 void putScalar(Json::Value& slot, float value, const Spelling& spelling)
 {
-    if (value == 0.0f)
-    {
-        slot = 0;
-    }
-    else if (value == 1.0f)
-    {
-        slot = 1;
-    }
-    else if (spelling.decimal)
-    {
-        slot = static_cast<double>(value);
-    }
-    else
-    {
-        slot = hexValue(value, spelling);
-    }
+    slot = valueOf(value, scalarForm(value, spelling));
 }
 
 void putVector(Json::Value& slot, b2Vec2 vector, const Spelling& spelling)
@@ -176,11 +178,7 @@ namespace
 {
 Json::Value vertexComponent(float value, const Spelling& spelling)
 {
-    if (spelling.decimal)
-    {
-        return Json::Value(static_cast<double>(value));
-    }
-    return value == 0.0f ? Json::Value(0) : hexValue(value, spelling);
+    return valueOf(value, vertexForm(value, spelling));
 }
 } // namespace
 
@@ -234,19 +232,19 @@ float lenientScalar(const Json::Value* value, float defaultValue)
 
 void Halvex::floatToJson(const char* name, float value, Json::Value& object)
 {
-    halvex::codec::putScalar(object[name], value, {m_decimalFloats, nullptr});
+    halvex::codec::putScalar(object[name], value, {m_decimalFloats});
 }
 
 void Halvex::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
 {
     if (index < 0)
     {
-        halvex::codec::putVector(object[name], vector, {m_decimalFloats, nullptr});
+        halvex::codec::putVector(object[name], vector, {m_decimalFloats});
     }
     else
     {
         halvex::codec::putVertex(object[name], static_cast<Json::ArrayIndex>(index), vector,
-                                 {m_decimalFloats, nullptr});
+                                 {m_decimalFloats});
     }
 }
 
@@ -259,7 +257,7 @@ float Halvex::hexToFloat(const std::string& text)
 {
     // Missing or foreign characters count as the digit 0.
     uint32_t bits = 0;
-    for (size_t i = 0; i < halvex::codec::kHexDigitCount; ++i)
+    for (size_t i = 0; i < halvex::codec::k_hexDigitCount; ++i)
     {
         int nibble = i < text.size() ? halvex::codec::hexDigitValue(text[i]) : 0;
         bits = (bits << 4) | static_cast<uint32_t>(nibble < 0 ? 0 : nibble);

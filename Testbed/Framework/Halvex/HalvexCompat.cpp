@@ -10,7 +10,7 @@ namespace compat
 {
 namespace
 {
-const float kTwoPi = 2.0f * b2_pi;
+const float k_twoPi = 2.0f * b2_pi;
 } // namespace
 
 float effectiveMass(float massA, float massB)
@@ -25,15 +25,15 @@ float effectiveMass(float massA, float massB)
 Softness softnessFromSpring(Spring spring, float massA, float massB)
 {
     float mass = effectiveMass(massA, massB);
-    float omega = kTwoPi * spring.frequency;
+    float omega = k_twoPi * spring.frequency;
     Softness softness{mass * omega * omega, 2.0f * mass * spring.dampingRatio * omega};
-    auto atLeastTheLeast = [](float value) { return value < limits::kMinSoftness ? 0.0f : value; };
+    auto atLeastTheLeast = [](float value) { return value < limits::k_minSoftness ? 0.0f : value; };
     return {atLeastTheLeast(softness.stiffness), atLeastTheLeast(softness.damping)};
 }
 
 namespace
 {
-const int kPreimageSearch = 4;
+const int k_preimageSearch = 4;
 
 // The float nearest to guess whose conversion gives exactly target, so that a
 // written spring loads with the stiffness it was written from; guess itself
@@ -42,7 +42,7 @@ template <typename Conversion> float exactPreimage(float guess, float target, Co
 {
     float below = guess;
     float above = guess;
-    for (int i = 0; i < kPreimageSearch; ++i)
+    for (int i = 0; i < k_preimageSearch; ++i)
     {
         if (convert(above) == target)
         {
@@ -72,7 +72,7 @@ Spring springFromSoftness(Softness softness, float massA, float massB)
                       [&](float f) {
                           return softnessFromSpring({f, 0.0f}, massA, massB).stiffness;
                       });
-    double exactOmega = kTwoPi * frequency;
+    double exactOmega = k_twoPi * frequency;
     float ratio = exactPreimage(static_cast<float>(softness.damping / (2.0 * mass * exactOmega)),
                                 softness.damping,
                                 [&](float r) {
@@ -165,12 +165,12 @@ b2Vec2 stepped(b2Vec2 point, int x, int y)
 // exactly onto target; guess itself when there is none.
 template <typename Conversion> b2Vec2 exactPreimage(b2Vec2 guess, b2Vec2 target, Conversion convert)
 {
-    for (int distance = 0; distance <= 2 * kPreimageSearch; ++distance)
+    for (int distance = 0; distance <= 2 * k_preimageSearch; ++distance)
     {
-        for (int x = -kPreimageSearch; x <= kPreimageSearch; ++x)
+        for (int x = -k_preimageSearch; x <= k_preimageSearch; ++x)
         {
             int y = distance - std::abs(x);
-            if (y < 0 || y > kPreimageSearch)
+            if (y < 0 || y > k_preimageSearch)
             {
                 continue;
             }

@@ -22,7 +22,7 @@ ReadJoint readJoint(const JointContext& context, const JointPlan& plan)
 }
 } // namespace
 
-bool SceneDecoder::decodeScene(const Json::Value& root, ScenePlan& scene)
+template <class Node> bool SceneDecoder<Node>::decodeScene(const Node& root, ScenePlan& scene)
 {
     m_where = Where();
     m_error.clear();
@@ -33,7 +33,7 @@ bool SceneDecoder::decodeScene(const Json::Value& root, ScenePlan& scene)
     return decodeWorld(root, scene) && decodeBodies(root, scene) && decodeJoints(root, scene);
 }
 
-bool SceneDecoder::decodeWorld(const Json::Value& root, ScenePlan& scene)
+template <class Node> bool SceneDecoder<Node>::decodeWorld(const Node& root, ScenePlan& scene)
 {
     return vector(root, "gravity", scene.gravity) &&
            flag(root, "allowSleep", false, scene.allowSleep) &&
@@ -43,9 +43,9 @@ bool SceneDecoder::decodeWorld(const Json::Value& root, ScenePlan& scene)
            flag(root, "subStepping", false, scene.subStepping);
 }
 
-bool SceneDecoder::decodeBodies(const Json::Value& root, ScenePlan& scene)
+template <class Node> bool SceneDecoder<Node>::decodeBodies(const Node& root, ScenePlan& scene)
 {
-    std::vector<const Json::Value*> bodies;
+    std::vector<Node> bodies;
     if (!objects(root, "body", bodies))
     {
         return false;
@@ -54,7 +54,7 @@ bool SceneDecoder::decodeBodies(const Json::Value& root, ScenePlan& scene)
     for (size_t i = 0; i < bodies.size(); ++i)
     {
         m_where.body = static_cast<int>(i);
-        if (!decodeBody(*bodies[i], scene.bodies[i]))
+        if (!decodeBody(bodies[i], scene.bodies[i]))
         {
             return false;
         }
@@ -63,9 +63,9 @@ bool SceneDecoder::decodeBodies(const Json::Value& root, ScenePlan& scene)
     return true;
 }
 
-bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
+template <class Node> bool SceneDecoder<Node>::decodeJoints(const Node& root, ScenePlan& scene)
 {
-    std::vector<const Json::Value*> joints;
+    std::vector<Node> joints;
     if (!objects(root, "joint", joints))
     {
         return false;
@@ -87,7 +87,7 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
     for (size_t i = 0; i < joints.size(); ++i)
     {
         m_where.joint = static_cast<int>(i);
-        if (!text(*joints[i], keys::Joint::type, types[i]))
+        if (!text(joints[i], keys::Joint::type, types[i]))
         {
             return false;
         }
@@ -103,7 +103,7 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
             }
             m_where.joint = static_cast<int>(i);
             scene.joints.emplace_back();
-            if (!decodeJoint(*joints[i], context, scene.joints.back()))
+            if (!decodeJoint(joints[i], context, scene.joints.back()))
             {
                 return false;
             }
@@ -114,9 +114,9 @@ bool SceneDecoder::decodeJoints(const Json::Value& root, ScenePlan& scene)
     return true;
 }
 
-bool SceneDecoder::decodeBody(const Json::Value& body, BodyPlan& plan)
+template <class Node> bool SceneDecoder<Node>::decodeBody(const Node& body, BodyPlan& plan)
 {
-    std::vector<const Json::Value*> fixtures;
+    std::vector<Node> fixtures;
     if (!decodeBodyDef(body, plan.def) || !text(body, "name", plan.name) ||
         !objects(body, "fixture", fixtures))
     {
@@ -126,7 +126,7 @@ bool SceneDecoder::decodeBody(const Json::Value& body, BodyPlan& plan)
     for (size_t i = 0; i < fixtures.size(); ++i)
     {
         m_where.fixture = static_cast<int>(i);
-        if (!decodeFixture(*fixtures[i], plan.fixtures[i]))
+        if (!decodeFixture(fixtures[i], plan.fixtures[i]))
         {
             return false;
         }
@@ -135,7 +135,7 @@ bool SceneDecoder::decodeBody(const Json::Value& body, BodyPlan& plan)
     return decodeMassData(body, plan);
 }
 
-bool SceneDecoder::decodeBodyDef(const Json::Value& body, b2BodyDef& def)
+template <class Node> bool SceneDecoder<Node>::decodeBodyDef(const Node& body, b2BodyDef& def)
 {
     int type = 0;
     if (!integer(body, "type", 0, type))
@@ -160,7 +160,7 @@ bool SceneDecoder::decodeBodyDef(const Json::Value& body, b2BodyDef& def)
            flag(body, "bullet", false, def.bullet) && flag(body, "active", true, def.enabled);
 }
 
-bool SceneDecoder::decodeMassData(const Json::Value& body, BodyPlan& plan)
+template <class Node> bool SceneDecoder<Node>::decodeMassData(const Node& body, BodyPlan& plan)
 {
     b2MassData& mass = plan.massData;
     if (!scalar(body, "massData-mass", 0.0f, mass.mass) ||
@@ -172,10 +172,10 @@ bool SceneDecoder::decodeMassData(const Json::Value& body, BodyPlan& plan)
     {
         return true; // the library ignores the mass data of other bodies
     }
-    if (mass.mass > 0.0f && (mass.mass < limits::kMinMass || mass.mass > limits::kMaxMass))
+    if (mass.mass > 0.0f && (mass.mass < limits::k_minMass || mass.mass > limits::k_maxMass))
     {
         return fail("\"massData-mass\" " + number(mass.mass) + " is outside " +
-                    number(limits::kMinMass) + " to " + number(limits::kMaxMass) +
+                    number(limits::k_minMass) + " to " + number(limits::k_maxMass) +
                     ", where stepping stays finite");
     }
     if (plan.def.fixedRotation || !(mass.I > 0.0f))
@@ -194,13 +194,15 @@ bool SceneDecoder::decodeMassData(const Json::Value& body, BodyPlan& plan)
         mass.I = 0.0f; // no rotational inertia: the body does not turn
         return true;
     }
-    if (aboutCentre < limits::kMinMass)
+    if (aboutCentre < limits::k_minMass)
     {
         return fail("\"massData-I\" " + number(mass.I) +
                     " leaves a rotational inertia about the centre of " + number(aboutCentre) +
-                    ", too small to invert (at least " + number(limits::kMinMass) + ")");
+                    ", too small to invert (at least " + number(limits::k_minMass) + ")");
     }
     return true;
 }
 
+template class SceneDecoder<JsonNode>;
+template class SceneDecoder<RapidNode>;
 } // namespace halvex

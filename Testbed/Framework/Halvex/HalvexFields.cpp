@@ -12,7 +12,7 @@ namespace halvex
 {
 namespace
 {
-NumberProblem readNumber(const Json::Value& value, float& out)
+template <class Node> NumberProblem readNumber(const Node& value, float& out)
 {
     if (value.isNull())
     {
@@ -22,7 +22,7 @@ NumberProblem readNumber(const Json::Value& value, float& out)
     {
         const char* begin = nullptr;
         const char* end = nullptr;
-        value.getString(&begin, &end);
+        value.getString(begin, end);
         if (!codec::parseHex(begin, end, out))
         {
             return NumberProblem::badHex;
@@ -49,7 +49,6 @@ NumberProblem readNumber(const Json::Value& value, float& out)
     }
     return std::isfinite(out) ? NumberProblem::none : NumberProblem::notFinite;
 }
-
 } // namespace
 
 std::string number(double value)
@@ -66,7 +65,7 @@ std::string quoted(const char* key)
 
 namespace
 {
-bool withinSize(float value, float limit = limits::kMaxSize)
+bool withinSize(float value, float limit = limits::k_maxSize)
 {
     return std::fabs(value) <= limit;
 }
@@ -76,7 +75,7 @@ bool withinSize(b2Vec2 vector)
     return withinSize(vector.x) && withinSize(vector.y);
 }
 
-std::string beyondSize(float limit = limits::kMaxSize)
+std::string beyondSize(float limit = limits::k_maxSize)
 {
     return " is beyond " + number(limit) + " in size, where stepping stays finite";
 }
@@ -87,16 +86,7 @@ std::string pair(b2Vec2 vector)
 }
 } // namespace
 
-// A found member, treating null like a missing one.
-const Json::Value* present(const Json::Value& object, const char* key)
-{
-    const Json::Value* value = codec::find(object, key);
-    return value && !value->isNull() ? value : nullptr;
-}
-
-// The library starts a polygon at its rightmost point; when the document lists
-// the same convex polygon from another corner, keep the document's first
-bool SceneDecoder::fail(const std::string& what)
+template <class Node> bool FieldReader<Node>::fail(const std::string& what)
 {
     std::string where;
     auto add = [&where](const char* what, int index)
@@ -113,71 +103,74 @@ bool SceneDecoder::fail(const std::string& what)
     return false;
 }
 
-bool SceneDecoder::flag(const Json::Value& object, const char* key, bool fallback, bool& out)
+template <class Node>
+bool FieldReader<Node>::flag(const Node& object, const char* key, bool fallback, bool& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     if (!value)
     {
         out = fallback;
         return true;
     }
-    if (!value->isConvertibleTo(Json::booleanValue))
+    if (!value.convertsToBool())
     {
         return fail(quoted(key) + " is not a flag");
     }
-    out = value->asBool();
+    out = value.asBool();
     return true;
 }
 
-bool SceneDecoder::integer(const Json::Value& object, const char* key, int fallback, int& out)
+template <class Node>
+bool FieldReader<Node>::integer(const Node& object, const char* key, int fallback, int& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     if (!value)
     {
         out = fallback;
         return true;
     }
-    if (!value->isConvertibleTo(Json::intValue))
+    if (!value.convertsToInt())
     {
         return fail(quoted(key) + " is not an integer in range");
     }
-    out = value->asInt();
+    out = value.asInt();
     return true;
 }
 
-bool SceneDecoder::index(const Json::Value& object, const char* key, int& out)
+template <class Node> bool FieldReader<Node>::index(const Node& object, const char* key, int& out)
 {
-    const Json::Value* value = codec::find(object, key);
-    if (!value || !value->isNumeric())
+    Node value = object.find(key);
+    if (!value || !value.isNumeric())
     {
         return integer(object, key, 0, out);
     }
     // Any number that is not a place in a list names no place, whatever its spelling.
-    double place = value->isUInt64() ? static_cast<double>(value->asUInt64()) : value->asDouble();
+    double place = value.isUInt64() ? static_cast<double>(value.asUInt64()) : value.asDouble();
     bool whole = std::floor(place) == place && place >= 0.0 && place <= INT32_MAX;
     out = whole ? static_cast<int>(place) : -1;
     return true;
 }
 
-bool SceneDecoder::bits(const Json::Value& object, const char* key, int fallback, int& out)
+template <class Node>
+bool FieldReader<Node>::bits(const Node& object, const char* key, int fallback, int& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     uint64_t wide = 0;
     if (!value)
     {
         wide = static_cast<uint64_t>(fallback);
     }
-    else if (value->isUInt64())
+    else if (value.isUInt64())
     {
-        wide = value->asUInt64();
+        wide = value.asUInt64();
     }
-    else if (value->isInt64())
+    else if (value.isInt64())
     {
-        wide = static_cast<uint64_t>(value->asInt64());
+        wide = static_cast<uint64_t>(value.asInt64());
     }
-    else if (value->isConvertibleTo(Json::intValue))
+    else if (value.convertsToInt())
     {
-        wide = static_cast<uint64_t>(value->asInt());
+        wide = static_cast<uint64_t>(value.asInt());
     }
     else
     {
@@ -187,23 +180,25 @@ bool SceneDecoder::bits(const Json::Value& object, const char* key, int fallback
     return true;
 }
 
-bool SceneDecoder::text(const Json::Value& object, const char* key, std::string& out)
+template <class Node>
+bool FieldReader<Node>::text(const Node& object, const char* key, std::string& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     if (!value)
     {
         out.clear();
         return true;
     }
-    if (!value->isConvertibleTo(Json::stringValue))
+    if (!value.convertsToString())
     {
         return fail(quoted(key) + " is not a text");
     }
-    out = value->asString();
+    out = value.asString();
     return true;
 }
 
-bool SceneDecoder::numberFailed(NumberProblem problem, const std::string& what)
+template <class Node>
+bool FieldReader<Node>::numberFailed(NumberProblem problem, const std::string& what)
 {
     static const char* const reasons[] = {"", " is a text but not 8 hex digits",
                                           " is beyond the float range", " is not a number",
@@ -211,19 +206,21 @@ bool SceneDecoder::numberFailed(NumberProblem problem, const std::string& what)
     return fail(what + reasons[static_cast<int>(problem)]);
 }
 
-bool SceneDecoder::scalar(const Json::Value& object, const char* key, float fallback, float& out)
+template <class Node>
+bool FieldReader<Node>::scalar(const Node& object, const char* key, float fallback, float& out)
 {
-    const Json::Value* value = present(object, key);
+    Node value = present(object, key);
     if (!value)
     {
         out = fallback;
         return true;
     }
-    NumberProblem problem = readNumber(*value, out);
+    NumberProblem problem = readNumber(value, out);
     return problem == NumberProblem::none || numberFailed(problem, quoted(key));
 }
 
-bool SceneDecoder::amount(const Json::Value& object, const char* key, float& out)
+template <class Node>
+bool FieldReader<Node>::amount(const Node& object, const char* key, float& out)
 {
     if (!scalar(object, key, 0.0f, out))
     {
@@ -232,7 +229,8 @@ bool SceneDecoder::amount(const Json::Value& object, const char* key, float& out
     return out >= 0.0f || fail(quoted(key) + " is negative (" + number(out) + ")");
 }
 
-bool SceneDecoder::sized(const Json::Value& object, const char* key, float fallback, float& out)
+template <class Node>
+bool FieldReader<Node>::sized(const Node& object, const char* key, float fallback, float& out)
 {
     if (!scalar(object, key, fallback, out))
     {
@@ -241,57 +239,59 @@ bool SceneDecoder::sized(const Json::Value& object, const char* key, float fallb
     return withinSize(out) || fail(quoted(key) + " " + number(out) + beyondSize());
 }
 
-bool SceneDecoder::length(const Json::Value& object, const char* key, float& out)
+template <class Node>
+bool FieldReader<Node>::length(const Node& object, const char* key, float& out)
 {
     return amount(object, key, out) && sized(object, key, 0.0f, out);
 }
 
-bool SceneDecoder::span(const Json::Value& object, const char* key, float& out)
+template <class Node> bool FieldReader<Node>::span(const Node& object, const char* key, float& out)
 {
     if (!amount(object, key, out))
     {
         return false;
     }
-    return withinSize(out, limits::kMaxSpan) ||
-           fail(quoted(key) + " " + number(out) + beyondSize(limits::kMaxSpan));
+    return withinSize(out, limits::k_maxSpan) ||
+           fail(quoted(key) + " " + number(out) + beyondSize(limits::k_maxSpan));
 }
 
-bool SceneDecoder::vector(const Json::Value& object, const char* key, b2Vec2& out)
+template <class Node>
+bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
 {
-    const Json::Value* value = codec::find(object, key);
+    Node value = object.find(key);
     out.SetZero();
-    if (!value || value->isNull() || codec::isJsonInteger(*value))
+    if (!value || value.isNull() || value.isIntegerKind())
     {
         return true;
     }
-    if (!value->isObject())
+    if (!value.isObject())
     {
         return fail(quoted(key) + " is not a vector");
     }
-    if (!scalar(*value, "x", 0.0f, out.x) || !scalar(*value, "y", 0.0f, out.y))
+    if (!scalar(value, "x", 0.0f, out.x) || !scalar(value, "y", 0.0f, out.y))
     {
         return false;
     }
     return withinSize(out) || fail(quoted(key) + " " + pair(out) + beyondSize());
 }
 
-bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
-                            std::vector<b2Vec2>& out)
+template <class Node>
+bool FieldReader<Node>::vertices(const Node& shape, const char* shapeKey, std::vector<b2Vec2>& out)
 {
     out.clear();
-    const Json::Value* list = present(shape, "vertices");
+    Node list = present(shape, "vertices");
     if (!list)
     {
         return true;
     }
     auto where = [shapeKey] { return quoted(shapeKey) + " vertices"; };
-    if (!list->isObject())
+    if (!list.isObject())
     {
         return fail(where() + " is not an object");
     }
-    const Json::Value* xs = present(*list, "x");
-    const Json::Value* ys = present(*list, "y");
-    if ((xs && !xs->isArray()) || (ys && !ys->isArray()))
+    Node xs = present(list, "x");
+    Node ys = present(list, "y");
+    if ((xs && !xs.isArray()) || (ys && !ys.isArray()))
     {
         return fail(where() + " \"x\" and \"y\" are not arrays");
     }
@@ -299,16 +299,17 @@ bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
     {
         return true;
     }
-    Json::ArrayIndex count = xs->size();
-    Json::ArrayIndex yCount = ys ? ys->size() : 0;
+    unsigned count = xs.size();
+    unsigned yCount = ys ? ys.size() : 0;
     out.resize(count);
-    static const Json::Value missing;
-    for (Json::ArrayIndex i = 0; i < count; ++i)
+    for (unsigned i = 0; i < count; ++i)
     {
-        NumberProblem problem = readNumber((*xs)[i], out[i].x);
-        if (problem == NumberProblem::none)
+        // A missing y reads as 0, like a null one.
+        out[i].y = 0.0f;
+        NumberProblem problem = readNumber(xs[i], out[i].x);
+        if (problem == NumberProblem::none && i < yCount)
         {
-            problem = readNumber(i < yCount ? (*ys)[i] : missing, out[i].y);
+            problem = readNumber(ys[i], out[i].y);
         }
         if (problem != NumberProblem::none)
         {
@@ -323,22 +324,22 @@ bool SceneDecoder::vertices(const Json::Value& shape, const char* shapeKey,
     return true;
 }
 
-bool SceneDecoder::objects(const Json::Value& parent, const char* key,
-                           std::vector<const Json::Value*>& out)
+template <class Node>
+bool FieldReader<Node>::objects(const Node& parent, const char* key, std::vector<Node>& out)
 {
     out.clear();
-    const Json::Value* list = present(parent, key);
+    Node list = present(parent, key);
     if (!list)
     {
         return true;
     }
-    if (!list->isArray())
+    if (!list.isArray())
     {
         return fail(quoted(key) + " is not an array");
     }
-    for (Json::ArrayIndex i = 0; i < list->size(); ++i)
+    for (unsigned i = 0; i < list.size(); ++i)
     {
-        const Json::Value& item = (*list)[i];
+        Node item = list[i];
         if (item.isNull())
         {
             break;
@@ -347,9 +348,11 @@ bool SceneDecoder::objects(const Json::Value& parent, const char* key,
         {
             return fail(quoted(key) + " element " + std::to_string(i) + " is not an object");
         }
-        out.push_back(&item);
+        out.push_back(item);
     }
     return true;
 }
 
+template class FieldReader<JsonNode>;
+template class FieldReader<RapidNode>;
 } // namespace halvex

@@ -53,8 +53,9 @@ b2JointDef* baseDef(JointDef& def)
         def);
 }
 
-bool SceneDecoder::decodeJoint(const Json::Value& joint, const JointContext& context,
-                               JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeJoint(const Node& joint, const JointContext& context,
+                                     JointPlan& plan)
 {
     using K = keys::Joint;
     std::string type;
@@ -128,42 +129,44 @@ float leverage(const BodyInverses& body, b2Vec2 anchor)
 }
 } // namespace
 
-bool SceneDecoder::withinLeverage(const JointContext& context, const JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::withinLeverage(const JointContext& context, const JointPlan& plan)
 {
     for (const Arm& arm : armsOf(context, plan))
     {
         float value = leverage(context.bodyInverses[static_cast<size_t>(arm.body)], arm.anchor);
-        if (!(value <= limits::kMaxLeverage))
+        if (!(value <= limits::k_maxLeverage))
         {
             return fail("body " + std::to_string(arm.body) +
                         " is too light for this joint: 1 / mass + (distance from its centre to "
                         "the anchor)^2 / rotational inertia is " +
-                        number(value) + ", beyond " + number(limits::kMaxLeverage) +
+                        number(value) + ", beyond " + number(limits::k_maxLeverage) +
                         ", where the joint solver overflows");
         }
     }
     return true;
 }
 
-bool SceneDecoder::decodeJointKind(const std::string& type, const Json::Value& joint,
-                                   const JointContext& context, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeJointKind(const std::string& type, const Node& joint,
+                                         const JointContext& context, JointPlan& plan)
 {
-    using Decode = bool (SceneDecoder::*)(const Json::Value&, const JointContext&, JointPlan&);
+    using Decode = bool (JointDecoder<Node>::*)(const Node&, const JointContext&, JointPlan&);
     static const struct
     {
         const char* type;
         Decode decode;
     } kinds[] = {
-        {keys::Revolute::type, &SceneDecoder::decodeRevolute},
-        {keys::Prismatic::type, &SceneDecoder::decodePrismatic},
-        {keys::Distance::type, &SceneDecoder::decodeDistance},
-        {keys::Pulley::type, &SceneDecoder::decodePulley},
-        {keys::Mouse::type, &SceneDecoder::decodeMouse},
-        {keys::Gear::type, &SceneDecoder::decodeGear},
-        {keys::Wheel::type, &SceneDecoder::decodeWheel},
-        {keys::Weld::type, &SceneDecoder::decodeWeld},
-        {keys::Friction::type, &SceneDecoder::decodeFriction},
-        {keys::Rope::type, &SceneDecoder::decodeRope},
+        {keys::Revolute::type, &JointDecoder<Node>::decodeRevolute},
+        {keys::Prismatic::type, &JointDecoder<Node>::decodePrismatic},
+        {keys::Distance::type, &JointDecoder<Node>::decodeDistance},
+        {keys::Pulley::type, &JointDecoder<Node>::decodePulley},
+        {keys::Mouse::type, &JointDecoder<Node>::decodeMouse},
+        {keys::Gear::type, &JointDecoder<Node>::decodeGear},
+        {keys::Wheel::type, &JointDecoder<Node>::decodeWheel},
+        {keys::Weld::type, &JointDecoder<Node>::decodeWeld},
+        {keys::Friction::type, &JointDecoder<Node>::decodeFriction},
+        {keys::Rope::type, &JointDecoder<Node>::decodeRope},
     };
     for (const auto& kind : kinds)
     {
@@ -176,14 +179,16 @@ bool SceneDecoder::decodeJointKind(const std::string& type, const Json::Value& j
     return true;
 }
 
-bool SceneDecoder::anchors(const Json::Value& joint, b2Vec2& anchorA, b2Vec2& anchorB)
+template <class Node>
+bool JointDecoder<Node>::anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB)
 {
     return vector(joint, keys::Joint::anchorA, anchorA) &&
            vector(joint, keys::Joint::anchorB, anchorB);
 }
 
-bool SceneDecoder::spring(const Json::Value& joint, const char* frequencyKey, const char* ratioKey,
-                          float massA, float massB, float& frequency, float& ratio)
+template <class Node>
+bool JointDecoder<Node>::spring(const Node& joint, const char* frequencyKey, const char* ratioKey,
+                                float massA, float massB, float& frequency, float& ratio)
 {
     if (!amount(joint, frequencyKey, frequency) || !amount(joint, ratioKey, ratio))
     {
@@ -198,7 +203,8 @@ bool SceneDecoder::spring(const Json::Value& joint, const char* frequencyKey, co
     return true;
 }
 
-bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeRevolute(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Revolute;
     b2RevoluteJointDef& def = plan.def.emplace<b2RevoluteJointDef>();
@@ -212,7 +218,8 @@ bool SceneDecoder::decodeRevolute(const Json::Value& joint, const JointContext&,
            amount(joint, K::maxMotorTorque, def.maxMotorTorque);
 }
 
-bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodePrismatic(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Prismatic;
     b2PrismaticJointDef& def = plan.def.emplace<b2PrismaticJointDef>();
@@ -238,8 +245,9 @@ bool SceneDecoder::decodePrismatic(const Json::Value& joint, const JointContext&
     return true;
 }
 
-bool SceneDecoder::decodeDistance(const Json::Value& joint, const JointContext& context,
-                                  JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeDistance(const Node& joint, const JointContext& context,
+                                        JointPlan& plan)
 {
     using K = keys::Distance;
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
@@ -258,7 +266,8 @@ bool SceneDecoder::decodeDistance(const Json::Value& joint, const JointContext& 
     return true;
 }
 
-bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodePulley(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Pulley;
     b2PulleyJointDef& def = plan.def.emplace<b2PulleyJointDef>();
@@ -277,8 +286,9 @@ bool SceneDecoder::decodePulley(const Json::Value& joint, const JointContext&, J
     return true;
 }
 
-bool SceneDecoder::decodeMouse(const Json::Value& joint, const JointContext& context,
-                               JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeMouse(const Node& joint, const JointContext& context,
+                                     JointPlan& plan)
 {
     using K = keys::Mouse;
     b2MouseJointDef& def = plan.def.emplace<b2MouseJointDef>();
@@ -301,7 +311,8 @@ bool SceneDecoder::decodeMouse(const Json::Value& joint, const JointContext& con
     return true;
 }
 
-bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int place)
+template <class Node>
+bool JointDecoder<Node>::gearTarget(const JointContext& context, const char* key, int place)
 {
     ReadJoint joint = context.readJoints[static_cast<size_t>(place)];
     if (joint.type != e_revoluteJoint && joint.type != e_prismaticJoint)
@@ -323,8 +334,8 @@ bool SceneDecoder::gearTarget(const JointContext& context, const char* key, int 
     return true;
 }
 
-bool SceneDecoder::decodeGear(const Json::Value& joint, const JointContext& context,
-                              JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeGear(const Node& joint, const JointContext& context, JointPlan& plan)
 {
     using K = keys::Gear;
     if (!index(joint, K::joint1, plan.joint1) || !index(joint, K::joint2, plan.joint2))
@@ -347,8 +358,9 @@ bool SceneDecoder::decodeGear(const Json::Value& joint, const JointContext& cont
            gearTarget(context, K::joint2, plan.joint2) && sized(joint, K::ratio, 0.0f, def.ratio);
 }
 
-bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& context,
-                               JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeWheel(const Node& joint, const JointContext& context,
+                                     JointPlan& plan)
 {
     using K = keys::Wheel;
     b2WheelJointDef& def = plan.def.emplace<b2WheelJointDef>();
@@ -372,14 +384,16 @@ bool SceneDecoder::decodeWheel(const Json::Value& joint, const JointContext& con
     return true;
 }
 
-bool SceneDecoder::decodeWeld(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeWeld(const Node& joint, const JointContext&, JointPlan& plan)
 {
     b2WeldJointDef& def = plan.def.emplace<b2WeldJointDef>();
     return anchors(joint, def.localAnchorA, def.localAnchorB) &&
            sized(joint, keys::Weld::refAngle, 0.0f, def.referenceAngle);
 }
 
-bool SceneDecoder::decodeFriction(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeFriction(const Node& joint, const JointContext&, JointPlan& plan)
 {
     using K = keys::Friction;
     b2FrictionJointDef& def = plan.def.emplace<b2FrictionJointDef>();
@@ -387,7 +401,8 @@ bool SceneDecoder::decodeFriction(const Json::Value& joint, const JointContext&,
            amount(joint, K::maxForce, def.maxForce) && amount(joint, K::maxTorque, def.maxTorque);
 }
 
-bool SceneDecoder::decodeRope(const Json::Value& joint, const JointContext&, JointPlan& plan)
+template <class Node>
+bool JointDecoder<Node>::decodeRope(const Node& joint, const JointContext&, JointPlan& plan)
 {
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
     float maxLength = 0.0f;
@@ -399,4 +414,7 @@ bool SceneDecoder::decodeRope(const Json::Value& joint, const JointContext&, Joi
     compat::setRope(def, maxLength);
     return true;
 }
+
+template class JointDecoder<JsonNode>;
+template class JointDecoder<RapidNode>;
 } // namespace halvex

@@ -1,6 +1,8 @@
 #include "Halvex.h"
+#include "HalvexCodec.h"
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
+#include "HalvexFastRead.h"
 
 #include <fstream>
 #include <iostream>
@@ -13,12 +15,7 @@ namespace
 // parse failure like any other.
 bool parseDocument(const std::string& text, Json::Value& root, std::string& errors)
 {
-    static const std::string byteOrderMark = "\xEF\xBB\xBF";
-    const char* begin = text.data();
-    if (text.compare(0, byteOrderMark.size(), byteOrderMark) == 0)
-    {
-        begin += byteOrderMark.size();
-    }
+    const char* begin = text.data() + halvex::codec::byteOrderMarkLength(text);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     try
@@ -38,12 +35,41 @@ bool parseDocument(const std::string& text, Json::Value& root, std::string& erro
     return false;
 }
 
-bool readWholeFile(std::ifstream& file, std::string& text)
+// A regular file goes straight into one string of its size, so that a large
+// file is held once; anything else is read as a stream and cannot be read
+// twice.
+bool readWholeFile(const char* filename, std::string& text, bool& readsAgain)
 {
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
+    std::ifstream file(filename, std::ios::binary);
+    if (!file)
+    {
+        return false;
+    }
+    std::streamoff size = file.seekg(0, std::ios::end).tellg();
+    file.seekg(0, std::ios::beg);
+    readsAgain = size >= 0 && file;
+    if (!readsAgain)
+    {
+        file.clear();
+        std::ostringstream content;
+        content << file.rdbuf();
+        text = content.str();
+        return !file.bad();
+    }
+    text.resize(static_cast<size_t>(size));
+    file.read(&text[0], size);
+    text.resize(static_cast<size_t>(file.gcount()));
+    // A file holding more than its size says (those in /proc) is read on to its end.
+    file.clear();
+    std::ostringstream rest;
+    rest << file.rdbuf();
+    text += rest.str();
     return !file.bad();
+}
+
+void couldNotOpen(const char* filename)
+{
+    std::cout << "Could not open file " << filename << " for reading\n";
 }
 
 void printWorldNotes(const b2World& world)
@@ -79,30 +105,88 @@ b2World* Halvex::readFromFile(const char* filename)
     {
         return nullptr;
     }
-    std::ifstream file(filename, std::ios::binary);
     std::string text;
-    if (!file || !readWholeFile(file, text))
+    bool readsAgain = false;
+    if (!readWholeFile(filename, text, readsAgain))
     {
-        std::cout << "Could not open file " << filename << " for reading\n";
+        couldNotOpen(filename);
         return nullptr;
     }
-    Json::Value root;
-    std::string errors;
-    if (!parseDocument(text, root, errors))
+    std::string parseFailure = std::string("Failed to parse ") + filename + "\n";
+    if (!readsAgain)
     {
-        std::cout << "Failed to parse " << filename << std::endl << errors;
+        return readText(text, parseFailure);
+    }
+    halvex::ScenePlan scene;
+    switch (decodeInPlace(text, scene))
+    {
+    case halvex::FastRead::decoded:
+        std::string().swap(text);
+        return buildChecked(scene);
+    case halvex::FastRead::refused:
+        return nullptr;
+    case halvex::FastRead::fallBack:
+        break;
+    }
+    // The fast parse changed the text in place: JsonCpp reads the file again.
+    if (!readWholeFile(filename, text, readsAgain))
+    {
+        couldNotOpen(filename);
         return nullptr;
     }
-    return j2b2World(root);
+    return readThroughJsonCpp(text, parseFailure);
 }
 
 b2World* Halvex::readFromString(const std::string& text)
+{
+    return readText(text, "Failed to parse string\n");
+}
+
+b2World* Halvex::readText(const std::string& text, const std::string& parseFailure)
+{
+    std::string buffer = text;
+    halvex::ScenePlan scene;
+    switch (decodeInPlace(buffer, scene))
+    {
+    case halvex::FastRead::decoded:
+        std::string().swap(buffer);
+        return buildChecked(scene);
+    case halvex::FastRead::refused:
+        return nullptr;
+    case halvex::FastRead::fallBack:
+        break;
+    }
+    return readThroughJsonCpp(text, parseFailure);
+}
+
+halvex::FastRead Halvex::decodeInPlace(std::string& text, halvex::ScenePlan& scene)
+{
+    m_readBodies.clear();
+    m_readJoints.clear();
+    std::string error;
+    try
+    {
+        halvex::FastRead verdict = halvex::fastRead(text, scene, error);
+        if (verdict == halvex::FastRead::refused)
+        {
+            refuse(error);
+        }
+        return verdict;
+    }
+    catch (const std::exception& failure)
+    {
+        refuse(std::string("Invalid scene: ") + failure.what());
+        return halvex::FastRead::refused;
+    }
+}
+
+b2World* Halvex::readThroughJsonCpp(const std::string& text, const std::string& parseFailure)
 {
     Json::Value root;
     std::string errors;
     if (!parseDocument(text, root, errors))
     {
-        std::cout << "Failed to parse string\n" << errors;
+        std::cout << parseFailure << errors;
         return nullptr;
     }
     return j2b2World(root);
@@ -115,18 +199,16 @@ b2World* Halvex::j2b2World(const Json::Value& root)
     try
     {
         halvex::ScenePlan scene;
-        halvex::SceneDecoder decoder;
-        if (!decoder.decodeScene(root, scene))
+        halvex::SceneDecoder<halvex::JsonNode> decoder;
+        if (!decoder.decodeScene(halvex::JsonNode(root), scene))
         {
             refuse(decoder.error());
             return nullptr;
         }
-        return buildWorld(scene);
+        return buildChecked(scene);
     }
     catch (const std::exception& error)
     {
-        m_readBodies.clear();
-        m_readJoints.clear();
         refuse(std::string("Invalid scene: ") + error.what());
         return nullptr;
     }
@@ -135,7 +217,7 @@ b2World* Halvex::j2b2World(const Json::Value& root)
 b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
 {
     halvex::BodyPlan plan;
-    halvex::SceneDecoder decoder;
+    halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!world)
     {
         return nullptr;
@@ -145,7 +227,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
         refuse("Invalid scene: body is not an object");
         return nullptr;
     }
-    if (!decoder.decodeBody(body, plan))
+    if (!decoder.decodeBody(halvex::JsonNode(body), plan))
     {
         refuse(decoder.error());
         return nullptr;
@@ -156,7 +238,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
 b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 {
     halvex::FixturePlan plan;
-    halvex::SceneDecoder decoder;
+    halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!body || fixture.isNull())
     {
         return nullptr;
@@ -166,7 +248,7 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
         refuse("Invalid scene: fixture is not an object");
         return nullptr;
     }
-    if (!decoder.decodeFixture(fixture, plan))
+    if (!decoder.decodeFixture(halvex::JsonNode(fixture), plan))
     {
         refuse(decoder.error());
         return nullptr;
@@ -203,7 +285,7 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
              !known->GetBodyA()->IsEnabled() || !known->GetBodyB()->IsEnabled()});
     }
     halvex::JointPlan plan;
-    halvex::SceneDecoder decoder;
+    halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!world)
     {
         return nullptr;
@@ -213,12 +295,27 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
         refuse("Invalid scene: joint is not an object");
         return nullptr;
     }
-    if (!decoder.decodeJoint(joint, context, plan))
+    if (!decoder.decodeJoint(halvex::JsonNode(joint), context, plan))
     {
         refuse(decoder.error());
         return nullptr;
     }
     return buildJoint(world, plan);
+}
+
+b2World* Halvex::buildChecked(const halvex::ScenePlan& scene)
+{
+    try
+    {
+        return buildWorld(scene);
+    }
+    catch (const std::exception& error)
+    {
+        m_readBodies.clear();
+        m_readJoints.clear();
+        refuse(std::string("Invalid scene: ") + error.what());
+        return nullptr;
+    }
 }
 
 b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)

@@ -10,9 +10,9 @@ namespace halvex
 {
 namespace
 {
-const int kMinPolygonVertices = 3;
-const int kMinChainVertices = 2;
-const int kMinLoopVertices = 3;
+const int k_minPolygonVertices = 3;
+const int k_minChainVertices = 2;
+const int k_minLoopVertices = 3;
 
 // The library starts a polygon at its rightmost point; when the document lists
 // the same convex polygon from another corner, keep the document's first
@@ -67,7 +67,7 @@ bool polygonIsSound(const b2Vec2* points, int count)
             unique[n++] = points[i];
         }
     }
-    if (n < kMinPolygonVertices)
+    if (n < k_minPolygonVertices)
     {
         return false;
     }
@@ -117,7 +117,7 @@ bool polygonIsSound(const b2Vec2* points, int count)
             break;
         }
     }
-    if (m < kMinPolygonVertices)
+    if (m < k_minPolygonVertices)
     {
         return false;
     }
@@ -163,7 +163,7 @@ bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
 }
 } // namespace
 
-bool SceneDecoder::decodeFixture(const Json::Value& fixture, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture, FixturePlan& plan)
 {
     b2FixtureDef& def = plan.def;
     return sized(fixture, "restitution", 0.0f, def.restitution) &&
@@ -172,7 +172,7 @@ bool SceneDecoder::decodeFixture(const Json::Value& fixture, FixturePlan& plan)
            text(fixture, "name", plan.name) && decodeShape(fixture, plan);
 }
 
-bool SceneDecoder::decodeFilter(const Json::Value& fixture, b2Filter& filter)
+template <class Node> bool ShapeDecoder<Node>::decodeFilter(const Node& fixture, b2Filter& filter)
 {
     int category = 0;
     int mask = 0;
@@ -189,46 +189,46 @@ bool SceneDecoder::decodeFilter(const Json::Value& fixture, b2Filter& filter)
     return true;
 }
 
-bool SceneDecoder::decodeShape(const Json::Value& fixture, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, FixturePlan& plan)
 {
-    using Decode = bool (SceneDecoder::*)(const Json::Value&, FixturePlan&);
+    using Decode = bool (ShapeDecoder<Node>::*)(const Node&, FixturePlan&);
     static const struct
     {
         const char* key;
         ShapeKind kind;
         Decode decode;
     } shapes[] = {
-        {"circle", ShapeKind::circle, &SceneDecoder::decodeCircle},
-        {"edge", ShapeKind::edge, &SceneDecoder::decodeEdge},
-        {"loop", ShapeKind::loop, &SceneDecoder::decodeLoop},
-        {"chain", ShapeKind::chain, &SceneDecoder::decodeChain},
-        {"polygon", ShapeKind::polygon, &SceneDecoder::decodePolygon},
+        {"circle", ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle},
+        {"edge", ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge},
+        {"loop", ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop},
+        {"chain", ShapeKind::chain, &ShapeDecoder<Node>::decodeChain},
+        {"polygon", ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon},
     };
     for (const auto& shape : shapes)
     {
-        const Json::Value* value = present(fixture, shape.key);
+        Node value = present(fixture, shape.key);
         if (!value)
         {
             continue;
         }
-        if (!value->isObject())
+        if (!value.isObject())
         {
             return fail(quoted(shape.key) + " is not an object");
         }
         plan.kind = shape.kind;
-        return (this->*shape.decode)(*value, plan);
+        return (this->*shape.decode)(value, plan);
     }
     plan.kind = ShapeKind::none;
     return true;
 }
 
-bool SceneDecoder::decodeCircle(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeCircle(const Node& shape, FixturePlan& plan)
 {
     return length(shape, "radius", plan.circle.m_radius) &&
            vector(shape, "center", plan.circle.m_p);
 }
 
-bool SceneDecoder::decodeEdge(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeEdge(const Node& shape, FixturePlan& plan)
 {
     b2Vec2 v0, v1, v2, v3;
     bool has0 = false;
@@ -248,13 +248,13 @@ bool SceneDecoder::decodeEdge(const Json::Value& shape, FixturePlan& plan)
     return true;
 }
 
-bool SceneDecoder::decodeChain(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, FixturePlan& plan)
 {
     if (!vertices(shape, "chain", plan.points))
     {
         return false;
     }
-    if (plan.points.size() < kMinChainVertices)
+    if (plan.points.size() < k_minChainVertices)
     {
         return fail("chain has " + std::to_string(plan.points.size()) +
                     " vertices (needs at least 2)");
@@ -276,13 +276,13 @@ bool SceneDecoder::decodeChain(const Json::Value& shape, FixturePlan& plan)
            (!hasNext || vector(shape, "nextVertex", plan.nextVertex));
 }
 
-bool SceneDecoder::decodeLoop(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, FixturePlan& plan)
 {
     if (!vertices(shape, "loop", plan.points))
     {
         return false;
     }
-    if (plan.points.size() < kMinLoopVertices)
+    if (plan.points.size() < k_minLoopVertices)
     {
         return fail("loop has " + std::to_string(plan.points.size()) +
                     " vertices (needs at least 3)");
@@ -294,14 +294,14 @@ bool SceneDecoder::decodeLoop(const Json::Value& shape, FixturePlan& plan)
     return true;
 }
 
-bool SceneDecoder::decodePolygon(const Json::Value& shape, FixturePlan& plan)
+template <class Node> bool ShapeDecoder<Node>::decodePolygon(const Node& shape, FixturePlan& plan)
 {
     if (!vertices(shape, "polygon", plan.points))
     {
         return false;
     }
     int count = static_cast<int>(plan.points.size());
-    if (plan.points.size() < kMinPolygonVertices || plan.points.size() > b2_maxPolygonVertices)
+    if (plan.points.size() < k_minPolygonVertices || plan.points.size() > b2_maxPolygonVertices)
     {
         return fail("polygon has " + std::to_string(plan.points.size()) +
                     " vertices (needs 3 to 8)");
@@ -316,4 +316,6 @@ bool SceneDecoder::decodePolygon(const Json::Value& shape, FixturePlan& plan)
     return true;
 }
 
+template class ShapeDecoder<JsonNode>;
+template class ShapeDecoder<RapidNode>;
 } // namespace halvex

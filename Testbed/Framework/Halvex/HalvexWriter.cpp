@@ -3,6 +3,7 @@
 #include "HalvexCompat.h"
 #include "HalvexJointKeys.h"
 #include "HalvexLimits.h"
+#include "HalvexSink.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,16 +11,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
-using halvex::codec::member;
-
 namespace
 {
-const char* const kBodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
-const char* const kIndentation = "   ";
+const char* const k_bodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
 
 bool writeAll(int descriptor, const std::string& text)
 {
@@ -127,20 +124,13 @@ bool writeText(const char* filename, const std::string& text)
 
 halvex::codec::Spelling Halvex::spelling() const
 {
-    return {m_decimalFloats, m_textPool};
+    return {m_decimalFloats};
 }
 
-// The document of a world for printing straight away: its hex strings point
-// into a pool instead of each holding a copy.
-Json::Value Halvex::documentOf(b2World* world, halvex::codec::TextPool& pool)
+std::string Halvex::styledText(b2World* world, halvex::Layout layout)
 {
-    struct PoolInUse
-    {
-        halvex::codec::TextPool*& slot;
-        ~PoolInUse() { slot = nullptr; }
-    } inUse{m_textPool};
-    m_textPool = &pool;
-    return b2j(world);
+    return halvex::styledText(layout, m_decimalFloats,
+                              [this, world](halvex::ObjectSink& root) { writeWorld(root, world); });
 }
 
 std::string Halvex::writeToString(b2World* world)
@@ -149,13 +139,7 @@ std::string Halvex::writeToString(b2World* world)
     {
         return "";
     }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    halvex::codec::TextPool pool;
-    Json::Value document = documentOf(world, pool);
-    Json::StyledWriter writer;
-    return writer.write(document);
-#pragma GCC diagnostic pop
+    return styledText(world, halvex::Layout::styledWriter);
 }
 
 bool Halvex::writeToFile(b2World* world, const char* filename)
@@ -164,15 +148,7 @@ bool Halvex::writeToFile(b2World* world, const char* filename)
     {
         return false;
     }
-    std::ostringstream text;
-    halvex::codec::TextPool pool;
-    Json::Value document = documentOf(world, pool);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Json::StyledStreamWriter writer(kIndentation);
-    writer.write(text, document);
-#pragma GCC diagnostic pop
-    if (!writeText(filename, text.str()))
+    if (!writeText(filename, styledText(world, halvex::Layout::styledStreamWriter)))
     {
         std::cout << "Could not open file " << filename << " for writing\n";
         return false;
@@ -182,224 +158,245 @@ bool Halvex::writeToFile(b2World* world, const char* filename)
 
 Json::Value Halvex::b2j(b2World* world)
 {
-    m_bodyIndexOf.clear();
-    m_jointIndexOf.clear();
     Json::Value root;
-    halvex::codec::putVector(member(root, "gravity"), world->GetGravity(), spelling());
-    member(root, "allowSleep") = world->GetAllowSleeping();
-    member(root, "autoClearForces") = world->GetAutoClearForces();
-    member(root, "warmStarting") = world->GetWarmStarting();
-    member(root, "continuousPhysics") = world->GetContinuousPhysics();
-    member(root, "subStepping") = world->GetSubStepping();
-
-    Json::ArrayIndex i = 0;
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
-    {
-        m_bodyIndexOf[body] = static_cast<int>(i);
-        member(root, "body")[i++] = b2j(body);
-    }
-
-    // Gear joints last, so that every joint they refer to has its place.
-    i = 0;
-    for (bool gears : {false, true})
-    {
-        for (b2Joint* joint = world->GetJointList(); joint; joint = joint->GetNext())
-        {
-            if ((joint->GetType() == e_gearJoint) == gears)
-            {
-                member(root, "joint")[i] = b2j(joint);
-                m_jointIndexOf[joint] = static_cast<int>(i++);
-            }
-        }
-    }
+    halvex::ValueSink sink(root, spelling());
+    writeWorld(sink, world);
     return root;
 }
 
 Json::Value Halvex::b2j(b2Body* body)
 {
     Json::Value object;
+    halvex::ValueSink sink(object, spelling());
+    writeBody(sink, body);
+    return object;
+}
+
+Json::Value Halvex::b2j(b2Fixture* fixture)
+{
+    Json::Value object;
+    halvex::ValueSink sink(object, spelling());
+    writeFixture(sink, fixture);
+    return object;
+}
+
+Json::Value Halvex::b2j(b2Joint* joint)
+{
+    Json::Value object;
+    halvex::ValueSink sink(object, spelling());
+    writeJoint(sink, joint);
+    return object;
+}
+
+void Halvex::writeWorld(halvex::ObjectSink& out, b2World* world)
+{
+    m_bodyIndexOf.clear();
+    m_jointIndexOf.clear();
+    out.vector("gravity", world->GetGravity());
+    out.flag("allowSleep", world->GetAllowSleeping());
+    out.flag("autoClearForces", world->GetAutoClearForces());
+    out.flag("warmStarting", world->GetWarmStarting());
+    out.flag("continuousPhysics", world->GetContinuousPhysics());
+    out.flag("subStepping", world->GetSubStepping());
+
+    std::vector<b2Body*> bodies;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+    {
+        m_bodyIndexOf[body] = static_cast<int>(bodies.size());
+        bodies.push_back(body);
+    }
+    out.objects("body", bodies.size(),
+                [this, &bodies](size_t i, halvex::ObjectSink& object)
+                { writeBody(object, bodies[i]); });
+
+    // Gear joints last, so that every joint they refer to has its place.
+    std::vector<b2Joint*> joints;
+    for (bool gears : {false, true})
+    {
+        for (b2Joint* joint = world->GetJointList(); joint; joint = joint->GetNext())
+        {
+            if ((joint->GetType() == e_gearJoint) == gears)
+            {
+                m_jointIndexOf[joint] = static_cast<int>(joints.size());
+                joints.push_back(joint);
+            }
+        }
+    }
+    out.objects("joint", joints.size(),
+                [this, &joints](size_t i, halvex::ObjectSink& object)
+                { writeJoint(object, joints[i]); });
+}
+
+void Halvex::writeBody(halvex::ObjectSink& out, b2Body* body)
+{
     std::string name = getBodyName(body);
     if (!name.empty())
     {
-        member(object, "name") = name;
+        out.text("name", name);
     }
-    Json::Value& type = member(object, "type");
-    type = static_cast<int>(body->GetType());
-    type.setComment(std::string(kBodyTypeComments[body->GetType()]), Json::commentAfterOnSameLine);
-
-    halvex::codec::putVector(member(object, "position"), body->GetPosition(), spelling());
-    halvex::codec::putScalar(member(object, "angle"), body->GetAngle(), spelling());
-    halvex::codec::putVector(member(object, "linearVelocity"),
-                             halvex::compat::originVelocity(*body), spelling());
-    halvex::codec::putScalar(member(object, "angularVelocity"), body->GetAngularVelocity(),
-                             spelling());
+    out.commentedInteger("type", static_cast<int>(body->GetType()),
+                         k_bodyTypeComments[body->GetType()]);
+    out.vector("position", body->GetPosition());
+    out.scalar("angle", body->GetAngle());
+    out.vector("linearVelocity", halvex::compat::originVelocity(*body));
+    out.scalar("angularVelocity", body->GetAngularVelocity());
     if (body->GetLinearDamping() != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "linearDamping"), body->GetLinearDamping(),
-                                 spelling());
+        out.scalar("linearDamping", body->GetLinearDamping());
     }
     if (body->GetAngularDamping() != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "angularDamping"), body->GetAngularDamping(),
-                                 spelling());
+        out.scalar("angularDamping", body->GetAngularDamping());
     }
     if (body->GetGravityScale() != 1.0f)
     {
-        halvex::codec::putScalar(member(object, "gravityScale"), body->GetGravityScale(),
-                                 spelling());
+        out.scalar("gravityScale", body->GetGravityScale());
     }
     if (body->IsBullet())
     {
-        member(object, "bullet") = true;
+        out.flag("bullet", true);
     }
     if (!body->IsSleepingAllowed())
     {
-        member(object, "allowSleep") = false;
+        out.flag("allowSleep", false);
     }
     if (halvex::compat::writesAwake(*body))
     {
-        member(object, "awake") = true;
+        out.flag("awake", true);
     }
     if (!body->IsEnabled())
     {
-        member(object, "active") = false;
+        out.flag("active", false);
     }
     if (body->IsFixedRotation())
     {
-        member(object, "fixedRotation") = true;
+        out.flag("fixedRotation", true);
     }
 
     b2MassData massData;
     body->GetMassData(&massData);
     if (massData.mass != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "massData-mass"), massData.mass, spelling());
+        out.scalar("massData-mass", massData.mass);
     }
     if (massData.center.x != 0.0f || massData.center.y != 0.0f)
     {
-        halvex::codec::putVector(member(object, "massData-center"), massData.center, spelling());
+        out.vector("massData-center", massData.center);
     }
     // A body that does not turn reports the inertia of its mass about the
     // origin only; the document keeps it as no rotational inertia at all.
     if (massData.I != 0.0f && halvex::compat::inertiaAboutCentre(massData, massData.mass) != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "massData-I"), massData.I, spelling());
+        out.scalar("massData-I", massData.I);
     }
 
-    Json::ArrayIndex k = 0;
+    std::vector<b2Fixture*> fixtures;
     for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
     {
-        member(object, "fixture")[k++] = b2j(fixture);
+        fixtures.push_back(fixture);
     }
-    return object;
+    out.objects("fixture", fixtures.size(),
+                [this, &fixtures](size_t i, halvex::ObjectSink& object)
+                { writeFixture(object, fixtures[i]); });
 }
 
 namespace
 {
-void putVertices(Json::Value& shape, const b2Vec2* points, int count,
-                 const halvex::codec::Spelling& spelling)
+void putCircle(halvex::ObjectSink& shape, const b2CircleShape& circle)
 {
-    halvex::codec::putVertexList(member(shape, "vertices"), points, count, spelling);
+    shape.scalar("radius", circle.m_radius);
+    shape.vector("center", circle.m_p);
 }
 
-void putCircle(Json::Value& shape, const b2CircleShape& circle,
-               const halvex::codec::Spelling& spelling)
+void putEdge(halvex::ObjectSink& shape, const b2EdgeShape& edge)
 {
-    halvex::codec::putScalar(member(shape, "radius"), circle.m_radius, spelling);
-    halvex::codec::putVector(member(shape, "center"), circle.m_p, spelling);
-}
-
-void putEdge(Json::Value& shape, const b2EdgeShape& edge, const halvex::codec::Spelling& spelling)
-{
-    halvex::codec::putVector(member(shape, "vertex1"), edge.m_vertex1, spelling);
-    halvex::codec::putVector(member(shape, "vertex2"), edge.m_vertex2, spelling);
+    shape.vector("vertex1", edge.m_vertex1);
+    shape.vector("vertex2", edge.m_vertex2);
     if (halvex::compat::writesGhostVertices(edge))
     {
-        member(shape, "hasVertex0") = true;
-        member(shape, "hasVertex3") = true;
-        halvex::codec::putVector(member(shape, "vertex0"), edge.m_vertex0, spelling);
-        halvex::codec::putVector(member(shape, "vertex3"), edge.m_vertex3, spelling);
+        shape.flag("hasVertex0", true);
+        shape.flag("hasVertex3", true);
+        shape.vector("vertex0", edge.m_vertex0);
+        shape.vector("vertex3", edge.m_vertex3);
     }
 }
 
-void putPolygon(Json::Value& shape, const b2PolygonShape& polygon,
-                const halvex::codec::Spelling& spelling)
+void putPolygon(halvex::ObjectSink& shape, const b2PolygonShape& polygon)
 {
-    int vertexCount = polygon.m_count;
-    assert(vertexCount <= b2_maxPolygonVertices);
-    putVertices(shape, polygon.m_vertices, vertexCount, spelling);
+    assert(polygon.m_count <= b2_maxPolygonVertices);
+    shape.vertices("vertices", polygon.m_vertices, polygon.m_count);
 }
 
-void putChain(Json::Value& shape, const b2ChainShape& chain,
-              const halvex::codec::Spelling& spelling)
+void putChain(halvex::ObjectSink& shape, const b2ChainShape& chain)
 {
-    putVertices(shape, chain.m_vertices, chain.m_count, spelling);
-    member(shape, "hasPrevVertex") = true;
-    member(shape, "hasNextVertex") = true;
-    halvex::codec::putVector(member(shape, "prevVertex"), chain.m_prevVertex, spelling);
-    halvex::codec::putVector(member(shape, "nextVertex"), chain.m_nextVertex, spelling);
+    shape.vertices("vertices", chain.m_vertices, chain.m_count);
+    shape.flag("hasPrevVertex", true);
+    shape.flag("hasNextVertex", true);
+    shape.vector("prevVertex", chain.m_prevVertex);
+    shape.vector("nextVertex", chain.m_nextVertex);
 }
 } // namespace
 
-Json::Value Halvex::b2j(b2Fixture* fixture)
+void Halvex::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
 {
-    Json::Value object;
     std::string name = getFixtureName(fixture);
     if (!name.empty())
     {
-        member(object, "name") = name;
+        out.text("name", name);
     }
     if (fixture->GetRestitution() != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "restitution"), fixture->GetRestitution(),
-                                 spelling());
+        out.scalar("restitution", fixture->GetRestitution());
     }
     if (fixture->GetFriction() != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "friction"), fixture->GetFriction(), spelling());
+        out.scalar("friction", fixture->GetFriction());
     }
     if (fixture->GetDensity() != 0.0f)
     {
-        halvex::codec::putScalar(member(object, "density"), fixture->GetDensity(), spelling());
+        out.scalar("density", fixture->GetDensity());
     }
     if (fixture->IsSensor())
     {
-        member(object, "sensor") = true;
+        out.flag("sensor", true);
     }
     const b2Filter& filter = fixture->GetFilterData();
     if (filter.categoryBits != 0x0001)
     {
-        member(object, "filter-categoryBits") = static_cast<Json::UInt>(filter.categoryBits);
+        out.unsignedInteger("filter-categoryBits", filter.categoryBits);
     }
     if (filter.maskBits != 0xFFFF)
     {
-        member(object, "filter-maskBits") = static_cast<Json::UInt>(filter.maskBits);
+        out.unsignedInteger("filter-maskBits", filter.maskBits);
     }
     if (filter.groupIndex != 0)
     {
-        member(object, "filter-groupIndex") = static_cast<int>(filter.groupIndex);
+        out.integer("filter-groupIndex", filter.groupIndex);
     }
 
     b2Shape* shape = fixture->GetShape();
     switch (shape->GetType())
     {
     case b2Shape::e_circle:
-        putCircle(member(object, "circle"), *static_cast<b2CircleShape*>(shape), spelling());
+        out.object("circle", [shape](halvex::ObjectSink& object)
+                   { putCircle(object, *static_cast<b2CircleShape*>(shape)); });
         break;
     case b2Shape::e_edge:
-        putEdge(member(object, "edge"), *static_cast<b2EdgeShape*>(shape), spelling());
+        out.object("edge", [shape](halvex::ObjectSink& object)
+                   { putEdge(object, *static_cast<b2EdgeShape*>(shape)); });
         break;
     case b2Shape::e_polygon:
-        putPolygon(member(object, "polygon"), *static_cast<b2PolygonShape*>(shape), spelling());
+        out.object("polygon", [shape](halvex::ObjectSink& object)
+                   { putPolygon(object, *static_cast<b2PolygonShape*>(shape)); });
         break;
     case b2Shape::e_chain:
-        putChain(member(object, "chain"), *static_cast<b2ChainShape*>(shape), spelling());
+        out.object("chain", [shape](halvex::ObjectSink& object)
+                   { putChain(object, *static_cast<b2ChainShape*>(shape)); });
         break;
     default:
         std::cout << "Unknown shape type : " << shape->GetType() << std::endl;
         break;
     }
-    return object;
 }
 
 namespace
@@ -409,21 +406,12 @@ namespace
 class JointWriter
 {
   public:
-    JointWriter(Json::Value& object, const halvex::codec::Spelling& spelling)
-        : m_object(object), m_spelling(spelling)
-    {
-    }
+    explicit JointWriter(halvex::ObjectSink& out) : m_out(out) {}
 
-    void scalar(const char* key, float value)
-    {
-        halvex::codec::putScalar(member(m_object, key), value, m_spelling);
-    }
-    void vector(const char* key, b2Vec2 value)
-    {
-        halvex::codec::putVector(member(m_object, key), value, m_spelling);
-    }
-    void flag(const char* key, bool value) { member(m_object, key) = value; }
-    void type(const char* name) { member(m_object, halvex::keys::Joint::type) = name; }
+    void scalar(const char* key, float value) { m_out.scalar(key, value); }
+    void vector(const char* key, b2Vec2 value) { m_out.vector(key, value); }
+    void flag(const char* key, bool value) { m_out.flag(key, value); }
+    void type(const char* name) { m_out.text(halvex::keys::Joint::type, name); }
     void anchors(b2Vec2 anchorA, b2Vec2 anchorB)
     {
         vector(halvex::keys::Joint::anchorA, anchorA);
@@ -477,7 +465,7 @@ class JointWriter
             // A rope longer than any readable length never pulls either.
             type(halvex::keys::Rope::type);
             scalar(halvex::keys::Rope::maxLength,
-                   std::min(joint.GetMaxLength(), halvex::limits::kMaxSize));
+                   std::min(joint.GetMaxLength(), halvex::limits::k_maxSize));
             return;
         }
         type(K::type);
@@ -513,9 +501,9 @@ class JointWriter
     {
         using K = halvex::keys::Gear;
         type(K::type);
-        member(m_object, K::joint1) = joint1;
-        member(m_object, K::joint2) = joint2;
-        member(m_object, K::ratio) = static_cast<double>(joint.GetRatio());
+        m_out.integer(K::joint1, joint1);
+        m_out.integer(K::joint2, joint2);
+        m_out.real(K::ratio, static_cast<double>(joint.GetRatio()));
     }
 
     void wheel(b2WheelJoint& joint)
@@ -549,28 +537,26 @@ class JointWriter
     }
 
   private:
-    Json::Value& m_object;
-    halvex::codec::Spelling m_spelling;
+    halvex::ObjectSink& m_out;
 };
 } // namespace
 
-Json::Value Halvex::b2j(b2Joint* joint)
+void Halvex::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
 {
     using K = halvex::keys::Joint;
-    Json::Value object;
-    member(object, K::bodyA) = lookupBodyIndex(joint->GetBodyA());
-    member(object, K::bodyB) = lookupBodyIndex(joint->GetBodyB());
+    out.integer(K::bodyA, lookupBodyIndex(joint->GetBodyA()));
+    out.integer(K::bodyB, lookupBodyIndex(joint->GetBodyB()));
     if (joint->GetCollideConnected())
     {
-        member(object, K::collideConnected) = true;
+        out.flag(K::collideConnected, true);
     }
     std::string name = getJointName(joint);
     if (!name.empty())
     {
-        member(object, K::name) = name;
+        out.text(K::name, name);
     }
 
-    JointWriter writer(object, spelling());
+    JointWriter writer(out);
     switch (joint->GetType())
     {
     case e_revoluteJoint:
@@ -609,7 +595,6 @@ Json::Value Halvex::b2j(b2Joint* joint)
                   << std::endl;
         break;
     }
-    return object;
 }
 
 int Halvex::lookupBodyIndex(b2Body* body)

@@ -5,7 +5,6 @@
 #include <box2d/box2d.h>
 #include <json/json.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,24 +27,23 @@ inline bool isJsonInteger(const Json::Value& value)
 // Null when the object has no such member, or is not an object at all.
 const Json::Value* find(const Json::Value& object, const char* key);
 
-// Hex digits kept alive for one whole document, so that its string values can
-// point at them instead of each allocating a copy.
-class TextPool
-{
-  public:
-    const char* hexDigits(float value);
-
-  private:
-    static const size_t kEntriesPerBlock = 8192;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_used = kEntriesPerBlock;
-};
-
 struct Spelling
 {
     bool decimal;
-    TextPool* pool; // null: every string value owns its text
 };
+
+// How the writer spells one float: 0 and 1 as integers, anything else as a
+// real or as 8 hex digits.
+enum class ScalarForm
+{
+    zero,
+    one,
+    real,
+    hex
+};
+ScalarForm scalarForm(float value, const Spelling& spelling);
+// A vertex coordinate: always a real in decimal, 0 an integer in hex.
+ScalarForm vertexForm(float value, const Spelling& spelling);
 
 void putScalar(Json::Value& slot, float value, const Spelling& spelling);
 void putVector(Json::Value& slot, b2Vec2 vector, const Spelling& spelling);
@@ -57,5 +55,8 @@ std::string hexDigits(float value);
 bool parseHex(const char* begin, const char* end, float& value);
 // A double as float, false when it lies beyond the float range.
 bool narrowToFloat(double wide, float& value);
+// The length of the UTF-8 byte-order mark the text starts with (0 without one);
+// both parsers read the text after it.
+size_t byteOrderMarkLength(const std::string& text);
 } // namespace codec
 } // namespace halvex

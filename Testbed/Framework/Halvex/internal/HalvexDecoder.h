@@ -1,12 +1,12 @@
-// Turns a parsed document into a checked plan, checking everything the physics
-// library would abort on. The field readers, the shapes and the joints each
-// have their own source file; this class is what they share.
+// Turns a parsed document (either kind of node) into a checked plan, checking everything the
+// physics library would abort on. The field readers, the shapes and the joints each have their own
+// source file; this class is what they share.
 #pragma once
 
+#include "HalvexNodes.h"
 #include "HalvexPlan.h"
 
 #include <box2d/box2d.h>
-#include <json/json.h>
 
 #include <string>
 #include <vector>
@@ -21,8 +21,6 @@ struct ReadJoint
     bool joinsDisabledBody;
 };
 
-// What a joint may refer to: the bodies read so far (by the mass they end up
-// with and their type) and the reader's joint list.
 // How a body answers an impulse: its inverse mass and inverse rotational
 // inertia about its centre of mass (0 for a body that does not move or turn).
 struct BodyInverses
@@ -32,6 +30,8 @@ struct BodyInverses
     b2Vec2 centre;
 };
 
+// What a joint may refer to: the bodies read so far (by the mass they end up
+// with, their type, placement and inverses) and the reader's joint list.
 struct JointContext
 {
     std::vector<float> bodyMasses;
@@ -55,20 +55,25 @@ enum class NumberProblem
 std::string quoted(const char* key);
 std::string number(double value);
 // A found member, treating null like a missing one.
-const Json::Value* present(const Json::Value& object, const char* key);
+template <class Node> Node present(const Node& object, const char* key)
+{
+    Node value = object.find(key);
+    return value && !value.isNull() ? value : Node();
+}
 
-class SceneDecoder
+// The decoder, one class template for both kinds of document node
+// (HalvexNodes.h), in layers by concern, each in its own source file and
+// instantiated there for both kinds.
+
+// Field readers (HalvexFields.cpp): each gives the fallback for a missing key
+// and refuses a value of the wrong kind, naming where it was.
+template <class Node> class FieldReader
 {
   public:
-    bool decodeScene(const Json::Value& root, ScenePlan& scene);
-    bool decodeBody(const Json::Value& body, BodyPlan& plan);
-    bool decodeFixture(const Json::Value& fixture, FixturePlan& plan);
-    bool decodeJoint(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-
     // "Invalid scene: <where>: <what>" for the last refusal.
     const std::string& error() const { return m_error; }
 
-  private:
+  protected:
     struct Where
     {
         int body = -1;
@@ -76,66 +81,117 @@ class SceneDecoder
         int joint = -1;
     };
 
-    // Field readers (HalvexFields.cpp): each gives the fallback for a missing
-    // key and refuses a value of the wrong kind.
     bool fail(const std::string& what);
-    bool flag(const Json::Value& object, const char* key, bool fallback, bool& out);
-    bool integer(const Json::Value& object, const char* key, int fallback, int& out);
-    bool bits(const Json::Value& object, const char* key, int fallback, int& out);
-    bool text(const Json::Value& object, const char* key, std::string& out);
-    bool scalar(const Json::Value& object, const char* key, float fallback, float& out);
-    bool amount(const Json::Value& object, const char* key, float& out);
+    bool flag(const Node& object, const char* key, bool fallback, bool& out);
+    bool integer(const Node& object, const char* key, int fallback, int& out);
+    bool bits(const Node& object, const char* key, int fallback, int& out);
+    bool text(const Node& object, const char* key, std::string& out);
+    bool scalar(const Node& object, const char* key, float fallback, float& out);
+    bool amount(const Node& object, const char* key, float& out);
     // A scalar within the size where stepping stays finite.
-    bool sized(const Json::Value& object, const char* key, float fallback, float& out);
+    bool sized(const Node& object, const char* key, float fallback, float& out);
     // A non-negative scalar within that size.
-    bool length(const Json::Value& object, const char* key, float& out);
+    bool length(const Node& object, const char* key, float& out);
     // A non-negative distance between two points within that size.
-    bool span(const Json::Value& object, const char* key, float& out);
+    bool span(const Node& object, const char* key, float& out);
     // A place in a list; a number that names no place reads as -1.
-    bool index(const Json::Value& object, const char* key, int& out);
-    bool vector(const Json::Value& object, const char* key, b2Vec2& out);
-    bool vertices(const Json::Value& shape, const char* shapeKey, std::vector<b2Vec2>& out);
+    bool index(const Node& object, const char* key, int& out);
+    bool vector(const Node& object, const char* key, b2Vec2& out);
+    bool vertices(const Node& shape, const char* shapeKey, std::vector<b2Vec2>& out);
     bool numberFailed(NumberProblem problem, const std::string& what);
-    bool objects(const Json::Value& parent, const char* key, std::vector<const Json::Value*>& out);
-
-    // The document and its bodies (HalvexDocument.cpp).
-    bool decodeWorld(const Json::Value& root, ScenePlan& scene);
-    bool decodeBodies(const Json::Value& root, ScenePlan& scene);
-    bool decodeJoints(const Json::Value& root, ScenePlan& scene);
-    bool decodeBodyDef(const Json::Value& body, b2BodyDef& def);
-    bool decodeMassData(const Json::Value& body, BodyPlan& plan);
-
-    // Fixtures and shapes with their geometry checks (HalvexShapes.cpp).
-    bool decodeFilter(const Json::Value& fixture, b2Filter& filter);
-    bool decodeShape(const Json::Value& fixture, FixturePlan& plan);
-    bool decodeCircle(const Json::Value& shape, FixturePlan& plan);
-    bool decodeEdge(const Json::Value& shape, FixturePlan& plan);
-    bool decodeChain(const Json::Value& shape, FixturePlan& plan);
-    bool decodeLoop(const Json::Value& shape, FixturePlan& plan);
-    bool decodePolygon(const Json::Value& shape, FixturePlan& plan);
-
-    // Joint kinds (HalvexJoints.cpp).
-    bool decodeJointKind(const std::string& type, const Json::Value& joint,
-                         const JointContext& context, JointPlan& plan);
-    bool decodeRevolute(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool decodePrismatic(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool decodeDistance(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool decodePulley(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool decodeMouse(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool decodeGear(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool decodeWheel(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool decodeWeld(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool decodeFriction(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool decodeRope(const Json::Value& joint, const JointContext& context, JointPlan& plan);
-    bool anchors(const Json::Value& joint, b2Vec2& anchorA, b2Vec2& anchorB);
-    // A frequency and damping ratio whose stiffness and damping stay finite.
-    bool spring(const Json::Value& joint, const char* frequencyKey, const char* ratioKey,
-                float massA, float massB, float& frequency, float& ratio);
-    bool gearTarget(const JointContext& context, const char* key, int place);
-    // The solver's effective mass of a joint stays within range for both bodies.
-    bool withinLeverage(const JointContext& context, const JointPlan& plan);
+    bool objects(const Node& parent, const char* key, std::vector<Node>& out);
 
     Where m_where;
     std::string m_error;
 };
+
+// The field readers as the layers above call them.
+#define HALVEX_USE_FIELD_READERS(Base)                                                             \
+    using Base::fail;                                                                              \
+    using Base::flag;                                                                              \
+    using Base::integer;                                                                           \
+    using Base::bits;                                                                              \
+    using Base::text;                                                                              \
+    using Base::scalar;                                                                            \
+    using Base::amount;                                                                            \
+    using Base::sized;                                                                             \
+    using Base::length;                                                                            \
+    using Base::span;                                                                              \
+    using Base::index;                                                                             \
+    using Base::vector;                                                                            \
+    using Base::vertices;                                                                          \
+    using Base::objects;                                                                           \
+    using Base::m_where
+
+// Fixtures and shapes with their geometry checks (HalvexShapes.cpp).
+template <class Node> class ShapeDecoder : public FieldReader<Node>
+{
+  public:
+    bool decodeFixture(const Node& fixture, FixturePlan& plan);
+
+  protected:
+    HALVEX_USE_FIELD_READERS(FieldReader<Node>);
+
+  private:
+    bool decodeFilter(const Node& fixture, b2Filter& filter);
+    bool decodeShape(const Node& fixture, FixturePlan& plan);
+    bool decodeCircle(const Node& shape, FixturePlan& plan);
+    bool decodeEdge(const Node& shape, FixturePlan& plan);
+    bool decodeChain(const Node& shape, FixturePlan& plan);
+    bool decodeLoop(const Node& shape, FixturePlan& plan);
+    bool decodePolygon(const Node& shape, FixturePlan& plan);
+};
+
+// Joint kinds (HalvexJoints.cpp).
+template <class Node> class JointDecoder : public ShapeDecoder<Node>
+{
+  public:
+    bool decodeJoint(const Node& joint, const JointContext& context, JointPlan& plan);
+
+  protected:
+    HALVEX_USE_FIELD_READERS(ShapeDecoder<Node>);
+
+  private:
+    bool decodeJointKind(const std::string& type, const Node& joint, const JointContext& context,
+                         JointPlan& plan);
+    bool decodeRevolute(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodePrismatic(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodeDistance(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodePulley(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodeMouse(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodeGear(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodeWheel(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodeWeld(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodeFriction(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodeRope(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB);
+    // A frequency and damping ratio whose stiffness and damping stay finite.
+    bool spring(const Node& joint, const char* frequencyKey, const char* ratioKey, float massA,
+                float massB, float& frequency, float& ratio);
+    bool gearTarget(const JointContext& context, const char* key, int place);
+    // The solver's effective mass of a joint stays within range for both bodies.
+    bool withinLeverage(const JointContext& context, const JointPlan& plan);
+};
+
+// The document and its bodies (HalvexDocument.cpp).
+template <class Node> class SceneDecoder : public JointDecoder<Node>
+{
+  public:
+    bool decodeScene(const Node& root, ScenePlan& scene);
+    bool decodeBody(const Node& body, BodyPlan& plan);
+    using JointDecoder<Node>::decodeFixture;
+    using JointDecoder<Node>::decodeJoint;
+
+  private:
+    HALVEX_USE_FIELD_READERS(JointDecoder<Node>);
+    using FieldReader<Node>::m_error;
+    using Where = typename FieldReader<Node>::Where;
+
+    bool decodeWorld(const Node& root, ScenePlan& scene);
+    bool decodeBodies(const Node& root, ScenePlan& scene);
+    bool decodeJoints(const Node& root, ScenePlan& scene);
+    bool decodeBodyDef(const Node& body, b2BodyDef& def);
+    bool decodeMassData(const Node& body, BodyPlan& plan);
+};
+
 } // namespace halvex

@@ -14,23 +14,23 @@ namespace limits
 {
 // Every position, coordinate, radius, anchor, length, angle, limit, speed and
 // the gravity: at most this far from 0.
-const float kMaxSize = 1e7f;
+const float k_maxSize = 1e7f;
 // A distance between two such points, as a pulley's sides are written: a body
 // origin and an anchor of that size from it, and a ground anchor.
-const float kMaxSpan = 5.0f * kMaxSize;
+const float k_maxSpan = 5.0f * k_maxSize;
 // The mass of a dynamic body and its rotational inertia about its centre,
 // when not 0: within these.
-const float kMinMass = 1e-15f;
-const float kMaxMass = 1e15f;
+const float k_minMass = 1e-15f;
+const float k_maxMass = 1e15f;
 // A spring's stiffness or damping below this is none at all: the solver's
 // soft-constraint term 1 / (h (damping + h stiffness)) overflows on a tiny
 // spring (a wheel spring of 1.6e-19 Hz turned its world NaN).
-const float kMinSoftness = 1e-15f;
+const float k_minSoftness = 1e-15f;
 // What one body adds to a joint's effective-mass matrix, 1 / mass plus the
 // squared distance from its centre to the anchor over its rotational inertia,
 // at most: the solver's 3 x 3 determinants overflow beyond about 7e12 (a
 // prismatic joint on a body of inertia 2.4e-12 anchored 6 m from its centre
 // turned its world NaN).
-const float kMaxLeverage = 1e12f;
+const float k_maxLeverage = 1e12f;
 } // namespace limits
 } // namespace halvex

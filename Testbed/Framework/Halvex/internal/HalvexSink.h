@@ -1,0 +1,75 @@
+// Where the writer puts a document: into a Json::Value (b2j), or straight into
+// text laid out as JsonCpp's styled writers lay out that value, with no tree
+// in between. The writer says what each object holds once, for both.
+#pragma once
+
+#include "HalvexCodec.h"
+
+#include <box2d/box2d.h>
+#include <json/json.h>
+
+#include <functional>
+#include <string>
+
+namespace halvex
+{
+class ObjectSink
+{
+  public:
+    using Fill = std::function<void(ObjectSink&)>;
+    using FillElement = std::function<void(size_t index, ObjectSink&)>;
+
+    virtual ~ObjectSink() = default;
+    // A float as the spelling writes it, and a vector of two (0 when both are 0).
+    virtual void scalar(const char* key, float value) = 0;
+    virtual void vector(const char* key, b2Vec2 value) = 0;
+    virtual void real(const char* key, double value) = 0;
+    virtual void flag(const char* key, bool value) = 0;
+    virtual void integer(const char* key, int value) = 0;
+    virtual void unsignedInteger(const char* key, unsigned value) = 0;
+    virtual void text(const char* key, const std::string& value) = 0;
+    // An integer followed on its line by a comment ("//dynamic").
+    virtual void commentedInteger(const char* key, int value, const char* comment) = 0;
+    // {"x": [...], "y": [...]}
+    virtual void vertices(const char* key, const b2Vec2* points, int count) = 0;
+    virtual void object(const char* key, const Fill& fill) = 0;
+    // An array of count objects; nothing at all when count is 0.
+    virtual void objects(const char* key, size_t count, const FillElement& fill) = 0;
+};
+
+// Fills a Json::Value object.
+class ValueSink final : public ObjectSink
+{
+  public:
+    ValueSink(Json::Value& object, const codec::Spelling& spelling)
+        : m_object(object), m_spelling(spelling)
+    {
+    }
+
+    void scalar(const char* key, float value) override;
+    void vector(const char* key, b2Vec2 value) override;
+    void real(const char* key, double value) override;
+    void flag(const char* key, bool value) override;
+    void integer(const char* key, int value) override;
+    void unsignedInteger(const char* key, unsigned value) override;
+    void text(const char* key, const std::string& value) override;
+    void commentedInteger(const char* key, int value, const char* comment) override;
+    void vertices(const char* key, const b2Vec2* points, int count) override;
+    void object(const char* key, const Fill& fill) override;
+    void objects(const char* key, size_t count, const FillElement& fill) override;
+
+  private:
+    Json::Value& m_object;
+    codec::Spelling m_spelling;
+};
+
+enum class Layout
+{
+    styledWriter,      // Json::StyledWriter: an object or array value opens on its key's line
+    styledStreamWriter // Json::StyledStreamWriter: it opens on the next line
+};
+
+// The text of the document the fill makes, with its keys sorted as a
+// Json::Value sorts them.
+std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot);
+} // namespace halvex

@@ -1,0 +1,84 @@
+// The direct writer gives the bytes JsonCpp's styled writers give for b2j's
+// value of the same world, in both spellings and both layouts.
+#include "HalvexRandomWorld.h"
+#include "HalvexTestSupport.h"
+
+#include <cstdio>
+
+using namespace halvextest;
+
+namespace
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+std::string styledWriterText(const Json::Value& document)
+{
+    Json::StyledWriter writer;
+    return writer.write(document);
+}
+
+std::string styledStreamWriterText(const Json::Value& document)
+{
+    std::ostringstream text;
+    Json::StyledStreamWriter writer("   ");
+    writer.write(text, document);
+    return text.str();
+}
+#pragma GCC diagnostic pop
+
+void expectStyledBytes(Halvex& halvex, b2World* world, const std::string& what)
+{
+    std::string expected = styledWriterText(halvex.b2j(world));
+    EXPECT_EQ(expected, halvex.writeToString(world)) << what;
+
+    // One file for each test: ctest runs the tests of this file at once.
+    std::string path = testing::TempDir() + "halvex_direct_writer_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
+    ASSERT_TRUE(halvex.writeToFile(world, path.c_str()));
+    EXPECT_EQ(styledStreamWriterText(halvex.b2j(world)), readText(path)) << what;
+    std::remove(path.c_str());
+}
+} // namespace
+
+TEST(DirectWriter, GeneratedWorldsOfEveryShapeAndJointKindGiveStyledWritersBytes)
+{
+    for (unsigned seed = 1; seed <= 200; ++seed)
+    {
+        for (bool decimal : {false, true})
+        {
+            Halvex halvex(decimal);
+            std::unique_ptr<b2World> world = RandomWorld(seed).build(halvex);
+            expectStyledBytes(halvex, world.get(),
+                              "seed " + std::to_string(seed) + (decimal ? " decimal" : " hex"));
+        }
+    }
+}
+
+TEST(DirectWriter, OddValuesAndNamesGiveStyledWritersBytes)
+{
+    for (bool decimal : {false, true})
+    {
+        Halvex halvex(decimal);
+        b2World world(b2Vec2(1e-30f, -3.4e38f));
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(1e20f, -0.0f);
+        def.angle = 1.0f;
+        def.angularVelocity = 1.17549435e-38f;
+        b2Body* body = world.CreateBody(&def);
+        halvex.setBodyName(body, "\x01 \"\\/ \xc3\xa9\xe2\x82\xac \xf0\x9f\x98\x80 \xff");
+        b2Vec2 points[24];
+        for (int i = 0; i < 24; ++i)
+        {
+            points[i].Set(static_cast<float>(i) * 0.123f, static_cast<float>(i % 2));
+        }
+        b2ChainShape chain;
+        chain.CreateChain(points, 24, b2Vec2(-1, 0), b2Vec2(4, 0));
+        b2FixtureDef fixture;
+        fixture.shape = &chain;
+        body->CreateFixture(&fixture);
+        expectStyledBytes(halvex, &world, decimal ? "decimal" : "hex");
+        b2World empty(b2Vec2(0, 0));
+        expectStyledBytes(halvex, &empty, "empty world");
+    }
+}
