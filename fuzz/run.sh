@@ -1,6 +1,6 @@
 #!/bin/bash
-# Builds the scene-file fuzzer with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) straight from the library sources and runs it.
+# Builds a scene-file fuzzer (the CMake target halvex_fuzz: clang, libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer) in fuzz/build and runs it.
 #   fuzz/run.sh SECONDS [EXTRA_CORPUS_DIR...]      (FUZZ_JOBS=N runs N jobs at once)
 # FUZZ_TARGET=halvex_differential_fuzz runs the target comparing the fast reader
 # with the JsonCpp path instead.
@@ -17,17 +17,17 @@ target=${FUZZ_TARGET:-halvex_fuzz}
 regressions=$root/tests/halvex/fuzz-regressions
 mkdir -p "$work/corpus" "$work/artifacts" "$regressions"
 
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -fsanitize-recover=pointer-overflow \
-    -I"$root/Testbed/Framework/Halvex" -I"$root/Testbed/Framework/Halvex/internal" $(pkg-config --cflags jsoncpp) \
-    "$root/fuzz/$target.cpp" "$root"/Testbed/Framework/Halvex/*.cpp \
-    -lbox2d $(pkg-config --libs jsoncpp) -o "$work/$target"
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$work/cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESTBED_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$work/cmake" --target "$target" -j "${FUZZ_BUILD_JOBS:-8}"
+fuzzer="$work/cmake/fuzz/$target"
 
 seeds=("$root/tests/halvex/data" "$regressions" "$@")
 export UBSAN_OPTIONS="suppressions=$root/fuzz/ubsan.supp:halt_on_error=1:print_stacktrace=1"
 log="$work/last-run.log"
 status=0
-"$work/$target" -max_total_time="$seconds" -fork="$jobs" -ignore_crashes=1 -close_fd_mask=1 \
+"$fuzzer" -max_total_time="$seconds" -fork="$jobs" -ignore_crashes=1 -close_fd_mask=1 \
     -max_len=65536 -timeout=10 -rss_limit_mb=4096 -dict="$root/fuzz/halvex.dict" \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "${seeds[@]}" 2>&1 | tee "$log" || status=$?
 

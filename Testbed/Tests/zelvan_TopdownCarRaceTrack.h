@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Framework/DataFiles.h"
 #include "Framework/Halvex/Halvex.h"
 #include "Framework/Test.h"
 #include "Tests/zelvan_TopdownCarModel.h"
@@ -97,7 +98,7 @@ class zelvan_TopdownCarRaceTrack : public Test
     void loadTrack()
     {
         Halvex json(false);
-        b2World* track = json.readFromFile(k_trackFile);
+        b2World* track = json.readFromFile(FindDataFile(k_trackFile).c_str());
         if (track != nullptr)
             ReplaceWorld(track);
 

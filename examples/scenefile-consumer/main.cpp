@@ -1,5 +1,6 @@
 // Loads a scene file, lets its world fall for one second and writes the world back out, with
-// the names the file gave its bodies.
+// the names the file gave its bodies. The library prints nothing: a failure is shown the way a
+// game would show it in its own interface.
 
 #include "Halvex.h"
 
@@ -22,6 +23,12 @@ void printBodies(Halvex& scene, b2World& world)
         std::printf("%s at (%.2f, %.2f)\n", name.empty() ? "(unnamed)" : name.c_str(), p.x, p.y);
     }
 }
+
+int fail(const Halvex& scene)
+{
+    std::fprintf(stderr, "scenefile-consumer: %s\n", scene.lastError().c_str());
+    return 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -32,11 +39,12 @@ int main(int argc, char** argv)
         return 2;
     }
     Halvex scene(true);
+    scene.setQuiet(true);
     std::unique_ptr<b2World> world(scene.readFromFile(argv[1]));
     if (!world)
-        return 1; // the library has said why
+        return fail(scene);
     for (int i = 0; i < k_steps; ++i)
         world->Step(k_timeStep, k_velocityIterations, k_positionIterations);
     printBodies(scene, *world);
-    return scene.writeToFile(world.get(), argv[2]) ? 0 : 1;
+    return scene.writeToFile(world.get(), argv[2]) ? 0 : fail(scene);
 }

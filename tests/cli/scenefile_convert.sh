@@ -39,4 +39,8 @@ printf '{"body": [ {"type": 7} ]}' > "$work/bad.json"
     fail "--hex together with --decimal should be a usage error"
 "$tool" convert "$data/worked_example_hex.json" "$work/x.json" > /dev/null 2>&1 &&
     fail "a float mode is required"
+"$tool" convert --hex "$data/worked_example_hex.json" "$work/no-such-folder/x.json" > "$work/out" 2>&1 &&
+    fail "an unwritable output converted"
+grep -qF "Could not open file $work/no-such-folder/x.json for writing" "$work/out" ||
+    fail "an unwritable output gave no message: $(cat "$work/out")"
 echo "scenefile convert: ok"

@@ -31,7 +31,7 @@ int usageError(const std::string& message)
     return ::usageError(k_program, message);
 }
 
-// What the library printed while loading, as one line.
+// A message of the library, which may run over several lines, as one line.
 std::string oneLine(const std::string& text)
 {
     std::istringstream lines(text);
@@ -49,22 +49,17 @@ std::string oneLine(const std::string& text)
     return joined;
 }
 
-// Runs a library call with its messages, which it prints on standard output, held back and
+// Loads a file with the library's messages held back; on failure its error is
 // returned as one line.
-template <typename Call> auto quietly(Call call, std::string& messages)
-{
-    std::ostringstream captured;
-    std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
-    auto result = call();
-    std::cout.rdbuf(previous);
-    messages = oneLine(captured.str());
-    return result;
-}
-
 std::unique_ptr<b2World> load(Halvex& halvex, const std::string& file, std::string& error)
 {
-    return std::unique_ptr<b2World>(
-        quietly([&] { return halvex.readFromFile(file.c_str()); }, error));
+    halvex.setQuiet(true);
+    std::unique_ptr<b2World> world(halvex.readFromFile(file.c_str()));
+    if (!world)
+    {
+        error = oneLine(halvex.lastError());
+    }
+    return world;
 }
 
 int countFixtures(b2World& world)
@@ -144,9 +139,9 @@ int convert(const Options& options)
         std::cerr << options.input << ": " << error << "\n";
         return k_failure;
     }
-    if (!quietly([&] { return halvex.writeToFile(world.get(), options.output.c_str()); }, error))
+    if (!halvex.writeToFile(world.get(), options.output.c_str()))
     {
-        std::cerr << options.output << ": " << error << "\n";
+        std::cerr << options.output << ": " << oneLine(halvex.lastError()) << "\n";
         return k_failure;
     }
     return 0;

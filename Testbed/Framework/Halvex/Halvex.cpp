@@ -1,6 +1,7 @@
 #include "Halvex.h"
 
 #include <cmath>
+#include <iostream>
 
 namespace
 {
@@ -45,6 +46,11 @@ Object* firstByName(const std::map<Object*, std::string>& table, const std::stri
 }
 } // namespace
 
+const char* halvex::version()
+{
+    return HALVEX_VERSION;
+}
+
 Halvex::Halvex(bool decimalFloats) : m_decimalFloats(decimalFloats)
 {
 }
@@ -56,6 +62,21 @@ bool Halvex::isFinite(const b2Body* body)
     return std::isfinite(position.x) && std::isfinite(position.y) &&
            std::isfinite(body->GetAngle()) && std::isfinite(velocity.x) &&
            std::isfinite(velocity.y) && std::isfinite(body->GetAngularVelocity());
+}
+
+void Halvex::say(const std::string& text)
+{
+    if (!m_quiet)
+    {
+        std::cout << text << std::flush;
+    }
+}
+
+// Printed as one or more whole lines; kept without the final newline.
+void Halvex::fail(const std::string& message)
+{
+    m_lastError = message.substr(0, message.find_last_not_of('\n') + 1);
+    say(m_lastError + "\n");
 }
 
 void Halvex::setBodyName(b2Body* body, const char* name)

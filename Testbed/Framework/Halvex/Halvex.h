@@ -2,6 +2,8 @@
 // and keeps names for bodies, fixtures and joints.
 #pragma once
 
+#include "HalvexVersion.h"
+
 #include <box2d/box2d.h>
 #include <json/json.h>
 
@@ -36,9 +38,16 @@ class Halvex
     void setTwoSidedChains(bool enabled) { m_twoSidedChains = enabled; }
     bool getTwoSidedChains() const { return m_twoSidedChains; }
 
+    // Messages. Every failure is printed to standard output and kept as the
+    // last error (without its final newline) until the next read or write
+    // starts, so the text is empty after a success. Quiet: nothing is printed,
+    // failures are still kept.
+    const std::string& lastError() const { return m_lastError; }
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+    bool getQuiet() const { return m_quiet; }
+
     // Reading. A document that cannot be parsed or built gives null and a
-    // message on standard output, and no world is left behind. The caller
-    // owns the returned world.
+    // message, and no world is left behind. The caller owns the returned world.
     b2World* readFromFile(const char* filename);
     b2World* readFromString(const std::string& text);
     b2World* j2b2World(const Json::Value& root);
@@ -123,6 +132,8 @@ class Halvex
     void writeBody(halvex::ObjectSink& out, b2Body* body);
     void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);
     void writeJoint(halvex::ObjectSink& out, b2Joint* joint);
+    void say(const std::string& text);
+    void fail(const std::string& message);
 
     bool m_decimalFloats;
     std::map<b2Body*, int> m_bodyIndexOf;
@@ -133,4 +144,6 @@ class Halvex
     std::map<b2Fixture*, std::string> m_fixtureNames;
     std::map<b2Joint*, std::string> m_jointNames;
     bool m_twoSidedChains = false;
+    bool m_quiet = false;
+    std::string m_lastError;
 };

@@ -5,7 +5,6 @@
 #include "HalvexFastRead.h"
 
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -67,40 +66,38 @@ bool readWholeFile(const char* filename, std::string& text, bool& readsAgain)
     return !file.bad();
 }
 
-void couldNotOpen(const char* filename)
+std::string couldNotOpen(const char* filename)
 {
-    std::cout << "Could not open file " << filename << " for reading\n";
+    return std::string("Could not open file ") + filename + " for reading";
 }
 
-void printWorldNotes(const b2World& world)
+// The notes printed for world settings that may make a loaded world behave
+// differently from the one that was saved.
+std::string worldNotes(const b2World& world)
 {
-    bool noted = false;
-    auto note = [&noted](bool condition, const char* text)
+    std::string notes;
+    auto note = [&notes](bool condition, const char* text)
     {
         if (condition)
         {
-            std::cout << text;
-            noted = true;
+            notes += text;
         }
     };
     note(!world.GetAutoClearForces(), "Note: world is not set to auto clear forces.\n");
     note(world.GetWarmStarting(), "Note: world is set to use warm starting.\n");
     note(world.GetContinuousPhysics(), "Note: world is set to use continuous physics.\n");
     note(world.GetSubStepping(), "Note: world is set to use sub stepping.\n");
-    if (noted)
+    if (!notes.empty())
     {
-        std::cout << "Recreated behaviour may differ from original.\n";
+        notes += "Recreated behaviour may differ from original.\n";
     }
-}
-
-void refuse(const std::string& message)
-{
-    std::cout << message << std::endl;
+    return notes;
 }
 } // namespace
 
 b2World* Halvex::readFromFile(const char* filename)
 {
+    m_lastError.clear();
     if (!filename)
     {
         return nullptr;
@@ -109,7 +106,7 @@ b2World* Halvex::readFromFile(const char* filename)
     bool readsAgain = false;
     if (!readWholeFile(filename, text, readsAgain))
     {
-        couldNotOpen(filename);
+        fail(couldNotOpen(filename));
         return nullptr;
     }
     std::string parseFailure = std::string("Failed to parse ") + filename + "\n";
@@ -131,7 +128,7 @@ b2World* Halvex::readFromFile(const char* filename)
     // The fast parse changed the text in place: JsonCpp reads the file again.
     if (!readWholeFile(filename, text, readsAgain))
     {
-        couldNotOpen(filename);
+        fail(couldNotOpen(filename));
         return nullptr;
     }
     return readThroughJsonCpp(text, parseFailure);
@@ -139,6 +136,7 @@ b2World* Halvex::readFromFile(const char* filename)
 
 b2World* Halvex::readFromString(const std::string& text)
 {
+    m_lastError.clear();
     return readText(text, "Failed to parse string\n");
 }
 
@@ -169,13 +167,13 @@ halvex::FastRead Halvex::decodeInPlace(std::string& text, halvex::ScenePlan& sce
         halvex::FastRead verdict = halvex::fastRead(text, scene, error);
         if (verdict == halvex::FastRead::refused)
         {
-            refuse(error);
+            fail(error);
         }
         return verdict;
     }
     catch (const std::exception& failure)
     {
-        refuse(std::string("Invalid scene: ") + failure.what());
+        fail(std::string("Invalid scene: ") + failure.what());
         return halvex::FastRead::refused;
     }
 }
@@ -186,7 +184,7 @@ b2World* Halvex::readThroughJsonCpp(const std::string& text, const std::string& 
     std::string errors;
     if (!parseDocument(text, root, errors))
     {
-        std::cout << parseFailure << errors;
+        fail(parseFailure + errors);
         return nullptr;
     }
     return j2b2World(root);
@@ -194,6 +192,7 @@ b2World* Halvex::readThroughJsonCpp(const std::string& text, const std::string& 
 
 b2World* Halvex::j2b2World(const Json::Value& root)
 {
+    m_lastError.clear();
     m_readBodies.clear();
     m_readJoints.clear();
     try
@@ -202,20 +201,21 @@ b2World* Halvex::j2b2World(const Json::Value& root)
         halvex::SceneDecoder<halvex::JsonNode> decoder;
         if (!decoder.decodeScene(halvex::JsonNode(root), scene))
         {
-            refuse(decoder.error());
+            fail(decoder.error());
             return nullptr;
         }
         return buildChecked(scene);
     }
     catch (const std::exception& error)
     {
-        refuse(std::string("Invalid scene: ") + error.what());
+        fail(std::string("Invalid scene: ") + error.what());
         return nullptr;
     }
 }
 
 b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
 {
+    m_lastError.clear();
     halvex::BodyPlan plan;
     halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!world)
@@ -224,12 +224,12 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
     }
     if (!body.isObject())
     {
-        refuse("Invalid scene: body is not an object");
+        fail("Invalid scene: body is not an object");
         return nullptr;
     }
     if (!decoder.decodeBody(halvex::JsonNode(body), plan))
     {
-        refuse(decoder.error());
+        fail(decoder.error());
         return nullptr;
     }
     return buildBody(world, plan);
@@ -237,6 +237,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
 
 b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 {
+    m_lastError.clear();
     halvex::FixturePlan plan;
     halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!body || fixture.isNull())
@@ -245,12 +246,12 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
     }
     if (!fixture.isObject())
     {
-        refuse("Invalid scene: fixture is not an object");
+        fail("Invalid scene: fixture is not an object");
         return nullptr;
     }
     if (!decoder.decodeFixture(halvex::JsonNode(fixture), plan))
     {
-        refuse(decoder.error());
+        fail(decoder.error());
         return nullptr;
     }
     std::vector<b2Fixture*> created;
@@ -260,6 +261,7 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 
 b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
 {
+    m_lastError.clear();
     halvex::JointContext context;
     for (b2Body* body : m_readBodies)
     {
@@ -292,12 +294,12 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
     }
     if (!joint.isObject())
     {
-        refuse("Invalid scene: joint is not an object");
+        fail("Invalid scene: joint is not an object");
         return nullptr;
     }
     if (!decoder.decodeJoint(halvex::JsonNode(joint), context, plan))
     {
-        refuse(decoder.error());
+        fail(decoder.error());
         return nullptr;
     }
     return buildJoint(world, plan);
@@ -313,7 +315,7 @@ b2World* Halvex::buildChecked(const halvex::ScenePlan& scene)
     {
         m_readBodies.clear();
         m_readJoints.clear();
-        refuse(std::string("Invalid scene: ") + error.what());
+        fail(std::string("Invalid scene: ") + error.what());
         return nullptr;
     }
 }
@@ -326,7 +328,7 @@ b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
     world->SetWarmStarting(scene.warmStarting);
     world->SetContinuousPhysics(scene.continuousPhysics);
     world->SetSubStepping(scene.subStepping);
-    printWorldNotes(*world);
+    say(worldNotes(*world));
 
     m_readBodies.reserve(scene.bodies.size());
     for (const halvex::BodyPlan& body : scene.bodies)

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +134,7 @@ std::string Halvex::styledText(b2World* world, halvex::Layout layout)
 
 std::string Halvex::writeToString(b2World* world)
 {
+    m_lastError.clear();
     if (!world)
     {
         return "";
@@ -144,13 +144,14 @@ std::string Halvex::writeToString(b2World* world)
 
 bool Halvex::writeToFile(b2World* world, const char* filename)
 {
+    m_lastError.clear();
     if (!world || !filename)
     {
         return false;
     }
     if (!writeText(filename, styledText(world, halvex::Layout::styledStreamWriter)))
     {
-        std::cout << "Could not open file " << filename << " for writing\n";
+        fail(std::string("Could not open file ") + filename + " for writing");
         return false;
     }
     return true;
@@ -394,7 +395,7 @@ void Halvex::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
                    { putChain(object, *static_cast<b2ChainShape*>(shape)); });
         break;
     default:
-        std::cout << "Unknown shape type : " << shape->GetType() << std::endl;
+        say("Unknown shape type : " + std::to_string(shape->GetType()) + "\n");
         break;
     }
 }
@@ -591,8 +592,8 @@ void Halvex::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         writer.friction(*static_cast<b2FrictionJoint*>(joint));
         break;
     default:
-        std::cout << "Unknown joint type not stored in snapshot : " << joint->GetType()
-                  << std::endl;
+        say("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()) +
+            "\n");
         break;
     }
 }

@@ -1,0 +1,116 @@
+// docs/scene-format.md against the library: its complete example loads as it says, and every
+// key the writer emits is described there.
+#include "HalvexTestSupport.h"
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+using namespace halvextest;
+
+namespace
+{
+const std::string k_formatDoc = std::string(DOCS_DIR) + "/scene-format.md";
+
+// The first ```json block after the heading.
+std::string jsonBlockAfter(const std::string& doc, const std::string& heading)
+{
+    size_t section = doc.find("\n" + heading + "\n");
+    EXPECT_NE(std::string::npos, section) << heading;
+    const std::string open = "```json\n";
+    size_t start = doc.find(open, section);
+    size_t end = doc.find("\n```", start);
+    if (section == std::string::npos || start == std::string::npos || end == std::string::npos)
+        return "";
+    start += open.size();
+    return doc.substr(start, end - start);
+}
+
+void collectKeys(const Json::Value& value, std::set<std::string>& keys)
+{
+    if (value.isObject())
+    {
+        for (const std::string& key : value.getMemberNames())
+        {
+            keys.insert(key);
+            collectKeys(value[key], keys);
+        }
+    }
+    else if (value.isArray())
+    {
+        for (const Json::Value& element : value)
+            collectKeys(element, keys);
+    }
+}
+
+bool allFinite(b2World& world)
+{
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        b2Vec2 p = body->GetPosition();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(body->GetAngle()))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST(FormatDoc, TheCompleteExampleLoadsAsDescribed)
+{
+    std::string example = jsonBlockAfter(readText(k_formatDoc), "## A complete example");
+    ASSERT_NE("", example);
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, example, loaded);
+    ASSERT_NE(nullptr, loaded.world) << loaded.output;
+    EXPECT_EQ("", halvex.lastError());
+    EXPECT_EQ("Note: world is set to use warm starting.\n"
+              "Note: world is set to use continuous physics.\n"
+              "Recreated behaviour may differ from original.\n",
+              loaded.output);
+    EXPECT_EQ(3, countBodies(loaded.world));
+    EXPECT_EQ(4, countFixtures(loaded.world));
+    EXPECT_EQ(2, loaded.world->GetJointCount());
+    b2Body* ball = halvex.getBodyByName("ball");
+    ASSERT_NE(nullptr, ball);
+    EXPECT_FLOAT_EQ(b2_pi / 4.0f, ball->GetMass());
+    b2Fixture* floor = halvex.getFixtureByName("floor");
+    ASSERT_NE(nullptr, floor);
+    EXPECT_TRUE(static_cast<b2EdgeShape*>(floor->GetShape())->m_oneSided);
+    EXPECT_EQ(b2Shape::e_chain, halvex.getFixtureByName("ramp")->GetType());
+    EXPECT_NE(nullptr, halvex.getJointByName("spring"));
+    EXPECT_NE(nullptr, halvex.getJointByName("suspension"));
+
+    for (int i = 0; i < 120; ++i)
+        loaded.world->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_TRUE(allFinite(*loaded.world));
+    Loaded again;
+    load(halvex, halvex.writeToString(loaded.world), again);
+    EXPECT_NE(nullptr, again.world) << again.output;
+}
+
+// The every-kind documents hold every shape and joint kind with every optional key set.
+TEST(FormatDoc, EveryKeyTheWriterEmitsIsDescribed)
+{
+    std::string doc = readText(k_formatDoc);
+    std::set<std::string> keys;
+    for (const char* file : {"every_kind_decimal.json", "every_kind_hex.json"})
+    {
+        for (bool decimal : {true, false})
+        {
+            Halvex halvex(decimal);
+            Loaded loaded;
+            load(halvex, readText(dataPath(file)), loaded);
+            ASSERT_NE(nullptr, loaded.world) << loaded.output;
+            Json::Value written = parse(halvex.writeToString(loaded.world));
+            collectKeys(written, keys);
+            for (const Json::Value& joint : written["joint"])
+                keys.insert(joint["type"].asString());
+        }
+    }
+    EXPECT_GT(keys.size(), 70u);
+    for (const std::string& key : keys)
+        EXPECT_NE(std::string::npos, doc.find("`\"" + key + "\"")) << key << " is not described";
+    for (const char* comment : {"//static", "//kinematic", "//dynamic"})
+        EXPECT_NE(std::string::npos, doc.find(comment)) << comment;
+}

@@ -1,0 +1,90 @@
+// What a program can read about failures without watching standard output: lastError(), quiet
+// mode, and the library's version.
+#include "HalvexTestSupport.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+using namespace halvextest;
+
+namespace
+{
+const char* k_defaultWorld = R"({"gravity": {"x": 0, "y": -10}, "autoClearForces": true,
+                                 "warmStarting": true, "continuousPhysics": true})";
+const char* k_badBodyType = R"({"body": [ {"type": 7} ]})";
+
+struct Failure
+{
+    const char* what;
+    std::function<b2World*(Halvex&)> read;
+    std::string messageStart;
+};
+} // namespace
+
+// Every kind of failure: the printed message, and the same text, without its final newline, as
+// the last error.
+TEST(Messages, LastErrorIsThePrintedFailure)
+{
+    std::string broken = testing::TempDir() + "halvex_messages_broken.json";
+    std::ofstream(broken) << "{ \"body\": [ }";
+    const Failure failures[] = {
+        {"missing file", [](Halvex& h) { return h.readFromFile("no-such-file.json"); },
+         "Could not open file no-such-file.json for reading"},
+        {"broken file", [&](Halvex& h) { return h.readFromFile(broken.c_str()); },
+         "Failed to parse " + broken + "\n* Line 1"},
+        {"broken string", [](Halvex& h) { return h.readFromString("[1, 2"); },
+         "Failed to parse string\n* Line 1"},
+        {"refused document", [](Halvex& h) { return h.readFromString(k_badBodyType); },
+         "Invalid scene: "},
+    };
+    for (const Failure& failure : failures)
+    {
+        Halvex halvex(false);
+        b2World* world = nullptr;
+        std::string printed = printedBy([&] { world = failure.read(halvex); });
+        EXPECT_EQ(nullptr, world) << failure.what;
+        EXPECT_EQ(0u, halvex.lastError().find(failure.messageStart))
+            << failure.what << ": " << halvex.lastError();
+        EXPECT_EQ(halvex.lastError() + "\n", printed) << failure.what;
+    }
+    std::remove(broken.c_str());
+}
+
+TEST(Messages, SuccessClearsTheLastErrorAndNotesAreNoErrors)
+{
+    Halvex halvex(false);
+    delete halvex.readFromString(k_badBodyType);
+    ASSERT_NE("", halvex.lastError());
+    std::unique_ptr<b2World> world;
+    std::string printed = printedBy([&] { world.reset(halvex.readFromString(k_defaultWorld)); });
+    ASSERT_NE(nullptr, world);
+    EXPECT_NE("", printed); // the notes about warm starting and continuous physics
+    EXPECT_EQ("", halvex.lastError());
+
+    EXPECT_FALSE(halvex.writeToFile(world.get(), "/no-such-folder/out.json"));
+    EXPECT_EQ("Could not open file /no-such-folder/out.json for writing", halvex.lastError());
+    EXPECT_NE("", halvex.writeToString(world.get()));
+    EXPECT_EQ("", halvex.lastError());
+}
+
+TEST(Messages, QuietPrintsNothingAndKeepsTheError)
+{
+    Halvex halvex(false);
+    halvex.setQuiet(true);
+    EXPECT_TRUE(halvex.getQuiet());
+    std::unique_ptr<b2World> world;
+    EXPECT_EQ("", printedBy([&] { world.reset(halvex.readFromString(k_defaultWorld)); }));
+    ASSERT_NE(nullptr, world);
+    EXPECT_EQ("", printedBy([&] { world.reset(halvex.readFromFile("no-such-file.json")); }));
+    EXPECT_EQ("Could not open file no-such-file.json for reading", halvex.lastError());
+    EXPECT_EQ("", printedBy([&] { halvex.writeToFile(world.get(), "/no-such-folder/x.json"); }));
+}
+
+TEST(Messages, VersionOfHeadersAndLibraryAgree)
+{
+    EXPECT_STREQ(HALVEX_VERSION, halvex::version());
+    EXPECT_EQ(std::to_string(HALVEX_VERSION_MAJOR) + "." + std::to_string(HALVEX_VERSION_MINOR) +
+                  "." + std::to_string(HALVEX_VERSION_PATCH),
+              HALVEX_VERSION);
+}
