@@ -143,6 +143,10 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
         {k_hugePolygon, "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 0 "
                         "(-8.50706e+37, -8.50706e+37) is beyond 1e+07 in size, where stepping "
                         "stays finite"},
+        // two such fixtures touching mix to an infinite friction
+        {fixture(R"("friction": 3e28, "circle": {"radius": 1})"),
+         "Invalid scene: body 0 fixture 0: \"friction\" 3e+28 is beyond 1e+07 in size, where "
+         "stepping stays finite"},
         {fixture(R"("polygon": {"vertices": {"x": [0, 1, {}], "y": [0, 0, 1]}})"),
          "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 2 is not a number"},
         {fixture(R"("polygon": {"vertices": {"x": 5}})"),

@@ -167,7 +167,7 @@ template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture
 {
     b2FixtureDef& def = plan.def;
     return sized(fixture, "restitution", 0.0f, def.restitution) &&
-           amount(fixture, "friction", def.friction) && amount(fixture, "density", def.density) &&
+           length(fixture, "friction", def.friction) && amount(fixture, "density", def.density) &&
            flag(fixture, "sensor", false, def.isSensor) && decodeFilter(fixture, def.filter) &&
            text(fixture, "name", plan.name) && decodeShape(fixture, plan);
 }

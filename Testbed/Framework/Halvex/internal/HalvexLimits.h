@@ -1,7 +1,9 @@
 // The ranges within which Box2D keeps a loaded world finite. Measured by
 // stepping worlds with one value raised or lowered by powers of ten and by
 // fuzzing: a circle of radius 1e10 in contact gives NaN, a polygon vertex of
-// 1e18 aborts in the time-of-impact code, a reference angle of 1e26 gives NaN;
+// 1e18 aborts in the time-of-impact code, a reference angle of 1e26 gives NaN,
+// two touching fixtures of friction 3e28 give NaN (their mixed friction, the
+// square root of the product, overflows);
 // a mass of 1e-21 on a weld or 1e21 on a hinge gives NaN, and a mass or
 // rotational inertia below 1e-38 has no finite inverse. The bounds keep a
 // margin of a thousand or more below those; beyond 1e7 a float cannot tell
@@ -12,8 +14,8 @@ namespace halvex
 {
 namespace limits
 {
-// Every position, coordinate, radius, anchor, length, angle, limit, speed and
-// the gravity: at most this far from 0.
+// Every position, coordinate, radius, anchor, length, angle, limit, speed,
+// friction and the gravity: at most this far from 0.
 const float k_maxSize = 1e7f;
 // A distance between two such points, as a pulley's sides are written: a body
 // origin and an anchor of that size from it, and a ground anchor.
