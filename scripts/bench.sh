@@ -13,5 +13,9 @@ echo "== Headless frame against the physics step inside it (1000 frames after 30
 (cd "$BUILD_DIR/Testbed" && ./scene_bench "$@") | grep -v '^Note: \|^Recreated behaviour'
 
 echo
+echo "== A watched 10,000-body scene file: the frame against the watcher's check"
+"$BUILD_DIR/bench/scenefile/scenefile_bench" | grep -v '^Note: \|^Recreated behaviour'
+
+echo
 echo "== Frames shown per second by the real window under Xvfb"
 "$root/bench/scenes/frame_rate.sh" "${FRAME_RATE_SECONDS:-20}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the application showing the scene of registry row ROW after SECONDS.
-# Usage: scripts/screenshot.sh ROW SECONDS OUT.png [INPUT...]
+# Takes a screenshot of the application showing the scene of registry row ROW, or started with
+# the scene file ROW when it is not a number, after SECONDS.
+# Usage: scripts/screenshot.sh ROW|FILE SECONDS OUT.png [INPUT...]
 # Each INPUT is an xdotool key name to press, hold:KEY to keep a key down, wait:SECONDS, or
 # drag:X1,Y1,X2,Y2 for a left-button drag between two window pixels.
 set -euo pipefail
@@ -11,8 +12,12 @@ row="$1" seconds="$2" out="$3"
 shift 3
 source "$root/tests/lib/window.sh"
 start_display
-start_app
-select_scene "$row"
+if [[ "$row" =~ ^[0-9]+$ ]]; then
+  start_app
+  select_scene "$row"
+else
+  start_app "$(dirname "$(realpath "$row")")" "$(basename "$row")"
+fi
 for input in "$@"; do
   case "$input" in
     hold:*) xdotool keydown --window "$WINDOW" "${input#hold:}" 2>/dev/null ;;

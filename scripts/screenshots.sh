@@ -17,3 +17,4 @@ shoot 6 2.5 "$out/sticky-projectiles.png" $(repeat z 8) $(repeat Left 20) $(repe
   q wait:0.7 q wait:0.7 q wait:0.7 q wait:0.7 q
 shoot 7 1.5 "$out/trajectories.png" drag:282,576,270,540 q
 shoot 8 5 "$out/conveyor-belts.png"
+shoot "$root/Testbed/Data/racetrack.json" 2 "$out/scene-file.png"

@@ -12,7 +12,6 @@ namespace
 bool g_glEnabled = false;
 DrawRecorder* g_recorder = nullptr;
 
-const b2Color k_textColor(0.9f, 0.6f, 0.6f);
 constexpr float k_axisScale = 0.4f;
 
 // Recording copies the points only while a recorder listens, so the window's frames allocate
@@ -62,7 +61,7 @@ void solidRun(const b2Vec2* vertices, int32 count, const b2Color& color)
     vertexRun(GL_LINE_LOOP, vertices, count);
 }
 
-void drawText(int x, int y, const char* text)
+void drawText(int x, int y, const b2Color& color, const char* text)
 {
     int width = glutGet(GLUT_WINDOW_WIDTH);
     int height = glutGet(GLUT_WINDOW_HEIGHT);
@@ -75,7 +74,7 @@ void drawText(int x, int y, const char* text)
     glPushMatrix();
     glLoadIdentity();
 
-    glColor3f(k_textColor.r, k_textColor.g, k_textColor.b);
+    glColor3f(color.r, color.g, color.b);
     glRasterPos2i(x, y);
     for (const char* c = text; *c; ++c)
         glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
@@ -85,7 +84,18 @@ void drawText(int x, int y, const char* text)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 }
+
+void drawLine(int x, int y, const b2Color& color, const char* text)
+{
+    if (g_recorder)
+        g_recorder->Record({DrawCommand::Kind::Text, {}, {color}, 1.0f, text, x, y});
+    if (g_glEnabled)
+        drawText(x, y, color, text);
+}
 } // namespace
+
+const b2Color DebugDraw::k_textColor(0.9f, 0.6f, 0.6f);
+const b2Color DebugDraw::k_errorTextColor(1.0f, 0.2f, 0.2f);
 
 std::vector<DrawCommand> DrawRecorder::CommandsOf(DrawCommand::Kind kind) const
 {
@@ -240,9 +250,12 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...)
     va_start(args, format);
     vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
+    drawLine(x, y, k_textColor, buffer);
+}
 
-    if (g_recorder)
-        g_recorder->Record({DrawCommand::Kind::Text, {}, {k_textColor}, 1.0f, buffer, x, y});
-    if (g_glEnabled)
-        drawText(x, y, buffer);
+void DebugDraw::DrawErrorString(int x, int y, const char* text)
+{
+    char buffer[k_textBufferSize];
+    snprintf(buffer, sizeof(buffer), "%s", text);
+    drawLine(x, y, k_errorTextColor, buffer);
 }

@@ -53,6 +53,8 @@ class DrawRecorder
 class DebugDraw : public b2Draw
 {
   public:
+    static const b2Color k_textColor;
+    static const b2Color k_errorTextColor;
     static constexpr int k_textBufferSize = 128;
     static constexpr int k_circleSegments = 16;
 
@@ -73,6 +75,8 @@ class DebugDraw : public b2Draw
                              const b2Color& c2);
     // Text at pixel (x, y) from the window's top-left corner, y being the baseline.
     void DrawString(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // A text line in the colour of errors, for messages such as a refused scene file.
+    void DrawErrorString(int x, int y, const char* text);
 
     // Switched on by the shell once its window and GL context exist.
     static void EnableGL(bool enabled);

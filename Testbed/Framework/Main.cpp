@@ -286,17 +286,33 @@ void initImGui()
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
 }
+
+// After glutInit has taken its own arguments, one may be left: a scene file to start with,
+// watched for changes.
+bool takeSceneFileArgument(int argc, char** argv)
+{
+    if (argc > 2)
+    {
+        std::fprintf(stderr, "usage: testbed [FILE.json]\n");
+        return false;
+    }
+    if (argc == 2)
+        shell.StartWithSceneFile(argv[1], true);
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Loader messages appear as they happen, also when the output goes to a pipe or a log.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    glutInit(&argc, argv);
+    if (!takeSceneFileArgument(argc, argv))
+        return 2;
     shell.SetQuitFunction(Exit);
     openFrameLog();
     shell.Start();
 
-    glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
     glutInitWindowSize(shell.width, shell.height);
     char title[k_titleSize];

@@ -2,19 +2,53 @@
 
 #include <imgui.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
 namespace
 {
 constexpr float k_hertzStep = 1.0f;
 constexpr float k_drawGroupHeight = 275.0f;
+constexpr int k_pathFieldSize = 4096;
 
 constexpr ImGuiWindowFlags k_panelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                           ImGuiWindowFlags_NoSavedSettings;
 
+// Made when drawn: the renderer's colour is another file's static object.
+ImVec4 errorColor()
+{
+    const b2Color& color = DebugDraw::k_errorTextColor;
+    return ImVec4(color.r, color.g, color.b, 1.0f);
+}
+
+// What the "Scene file" section keeps between frames.
+struct SceneFileControls
+{
+    bool started = false;
+    // The panel's toolkit edits a fixed buffer; the std::string form is not in every build of it.
+    char field[k_pathFieldSize] = {};
+    std::string path;
+    int decimalFloats = 0;
+    std::string replacing; // the existing file Save as waits to replace
+    std::string message;
+    bool messageIsError = false;
+};
+SceneFileControls g_sceneFileControls;
+
 bool sceneName(void* data, int index, const char** name)
 {
-    *name = static_cast<const TestEntry*>(data)[index].name;
+    *name = static_cast<const Shell*>(data)->SceneName(index);
     return true;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
 }
 
 // The controls of one kind, in the order of the settings table; true when one was edited.
@@ -38,9 +72,8 @@ void sceneList(Shell& shell)
 {
     ImGui::TextUnformatted("Tests");
     ImGui::SetNextItemWidth(-1.0f);
-    void* entries = const_cast<TestEntry*>(shell.Entries());
     // The list opens tall enough for every scene: ImGui's default shows eight.
-    ImGui::Combo("##Tests", &shell.testSelection, sceneName, entries, shell.testCount,
+    ImGui::Combo("##Tests", &shell.testSelection, sceneName, &shell, shell.testCount,
                  shell.testCount);
     ImGui::Separator();
 }
@@ -77,6 +110,102 @@ void buttons(Shell& shell)
     if (ImGui::Button("Quit", fullWidth))
         shell.Quit(0);
 }
+void report(SceneFileControls& controls, const std::string& message, bool isError)
+{
+    controls.message = message;
+    controls.messageIsError = isError;
+}
+
+void openFile(Shell& shell, SceneFileControls& controls)
+{
+    if (shell.OpenSceneFile(controls.path))
+        report(controls, "Opened " + fileNameOf(controls.path), false);
+    else
+        report(controls, shell.SceneFileState().Error(), true);
+}
+
+void saveFile(Shell& shell, SceneFileControls& controls)
+{
+    std::string error;
+    if (shell.SaveWorld(controls.path, controls.decimalFloats != 0, error))
+        report(controls, "Saved " + fileNameOf(controls.path), false);
+    else
+        report(controls, error, true);
+}
+
+void askSave(Shell& shell, SceneFileControls& controls)
+{
+    if (controls.path.empty())
+        return;
+    if (!fileExists(controls.path))
+    {
+        saveFile(shell, controls);
+        return;
+    }
+    controls.replacing = controls.path;
+    report(controls, fileNameOf(controls.path) + " exists", false);
+}
+
+// An existing file is replaced only after a second, confirming click.
+void confirmReplace(Shell& shell, SceneFileControls& controls)
+{
+    if (ImGui::Button("Replace file"))
+    {
+        controls.replacing.clear();
+        saveFile(shell, controls);
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel"))
+    {
+        controls.replacing.clear();
+        controls.message.clear();
+    }
+}
+
+void message(const SceneFileControls& controls)
+{
+    if (controls.messageIsError)
+        ImGui::PushStyleColor(ImGuiCol_Text, errorColor());
+    ImGui::TextWrapped("%s", controls.message.c_str());
+    if (controls.messageIsError)
+        ImGui::PopStyleColor();
+}
+
+void sceneFileSection(Shell& shell)
+{
+    SceneFileControls& controls = g_sceneFileControls;
+    SceneFile& file = shell.SceneFileState();
+    if (!controls.started)
+    {
+        std::snprintf(controls.field, sizeof(controls.field), "%s", file.Path().c_str());
+        controls.started = true;
+    }
+    ImGui::Separator();
+    ImGui::TextUnformatted("Scene file");
+    ImGui::SetNextItemWidth(-1.0f);
+    bool entered = ImGui::InputText("##Path", controls.field, sizeof(controls.field),
+                                    ImGuiInputTextFlags_EnterReturnsTrue);
+    controls.path = controls.field;
+    if (!controls.replacing.empty() && controls.path != controls.replacing)
+    {
+        controls.replacing.clear();
+        controls.message.clear();
+    }
+    if (ImGui::Button("Open") || entered)
+        openFile(shell, controls);
+    ImGui::SameLine();
+    if (ImGui::Button("Save as"))
+        askSave(shell, controls);
+    ImGui::SameLine();
+    ImGui::Checkbox("Watch", &file.watch);
+    ImGui::RadioButton("Hex", &controls.decimalFloats, 0);
+    ImGui::SameLine();
+    ImGui::RadioButton("Decimal", &controls.decimalFloats, 1);
+    if (!controls.replacing.empty())
+        confirmReplace(shell, controls);
+    if (!controls.message.empty())
+        message(controls);
+}
 } // namespace
 
 void drawPanel(Shell& shell)
@@ -90,6 +219,7 @@ void drawPanel(Shell& shell)
     solverControls(shell);
     drawGroup(shell.settings);
     buttons(shell);
+    sceneFileSection(shell);
     ImGui::PopItemWidth();
     ImGui::End();
 }

@@ -20,6 +20,10 @@ constexpr float k_wheelZoom = 1.1f;
 constexpr float k_minWheelZoom = 1e-4f;
 constexpr float k_maxWheelZoom = 1e6f;
 constexpr float k_panStep = 0.5f;
+// A framed world fills the view but for this share of margin.
+constexpr float k_framingMargin = 1.1f;
+constexpr float k_minFramingZoom = 1e-4f;
+constexpr float k_maxFramingZoom = 1e6f;
 
 constexpr unsigned char k_escapeKey = 27;
 
@@ -29,29 +33,123 @@ void exitProcess(int code)
 }
 } // namespace
 
-Shell::Shell(const TestEntry* entries) : m_entries(entries), m_quit(exitProcess)
+Shell::Shell(const TestEntry* entries)
+    : m_entries(entries), m_registryCount(countTestEntries(entries)), m_quit(exitProcess)
 {
 }
 
 void Shell::Start()
 {
-    testCount = countTestEntries(m_entries);
+    testCount = m_registryCount + (m_file.IsOpen() ? 1 : 0);
     testIndex = b2Clamp(testIndex, 0, testCount - 1);
     testSelection = testIndex;
     CreateTest();
+    if (m_fileTest != nullptr)
+        ResetCamera();
+}
+
+void Shell::StartWithSceneFile(const std::string& path, bool watch)
+{
+    m_file.Assign(path);
+    m_file.watch = watch;
+    testIndex = m_registryCount;
+}
+
+const char* Shell::SceneName(int row) const
+{
+    return row < m_registryCount ? m_entries[row].name : m_file.Name().c_str();
+}
+
+void Shell::DeleteTest()
+{
+    m_test.reset();
+    m_fileTest = nullptr;
 }
 
 void Shell::CreateTest()
 {
-    m_test.reset();
+    if (testIndex == m_registryCount)
+    {
+        CreateFileTest();
+        return;
+    }
+    DeleteTest();
     m_entry = m_entries + testIndex;
     m_test.reset(m_entry->createFunction());
 }
 
+// A refused reload leaves a running world of the file as it was; with none running yet, the
+// scene starts empty and shows the refusal until a good version arrives.
+void Shell::CreateFileTest()
+{
+    SceneFileLoad load = m_file.Reload();
+    if (load.world == nullptr && m_fileTest != nullptr)
+        return;
+    RunFileTest(std::move(load));
+}
+
+void Shell::RunFileTest(SceneFileLoad load)
+{
+    DeleteTest();
+    m_entry = nullptr;
+    m_fileTest = new SceneFileTest(m_file, std::move(load));
+    m_test.reset(m_fileTest);
+}
+
+bool Shell::OpenSceneFile(const std::string& path)
+{
+    SceneFileLoad load = m_file.Read(path);
+    if (load.world == nullptr)
+        return false;
+    m_file.Assign(path);
+    testCount = m_registryCount + 1;
+    testIndex = testSelection = m_registryCount;
+    RunFileTest(std::move(load));
+    ResetCamera();
+    Resize(width, height);
+    return true;
+}
+
+bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& error) const
+{
+    static const SceneNames k_noNames;
+    const SceneNames& names = m_fileTest != nullptr ? m_fileTest->Names() : k_noNames;
+    return saveSceneFile(m_test->GetWorld(), names, path, decimalFloats, error);
+}
+
+// Watch keeps the camera where the user put it, unless the file had no world to show before.
+void Shell::ReloadChangedFile()
+{
+    if (m_fileTest == nullptr || !m_file.ChangedOnDisk())
+        return;
+    bool hadWorld = m_fileTest->Loaded();
+    CreateFileTest();
+    if (!hadWorld && m_fileTest->Loaded())
+    {
+        ResetCamera();
+        Resize(width, height);
+    }
+}
+
 void Shell::ResetCamera()
 {
+    b2AABB bounds;
+    if (m_fileTest != nullptr && m_fileTest->HomeBounds(bounds))
+    {
+        FrameBounds(bounds);
+        return;
+    }
     viewZoom = 1.0f;
     settings.viewCenter = k_defaultViewCenter;
+}
+
+void Shell::FrameBounds(const b2AABB& bounds)
+{
+    float ratio = static_cast<float>(tw) / static_cast<float>(th);
+    b2Vec2 half = bounds.GetExtents();
+    float zoom = b2Max(half.x / (ratio * k_viewHalfHeight), half.y / k_viewHalfHeight);
+    viewZoom = b2Clamp(k_framingMargin * zoom, k_minFramingZoom, k_maxFramingZoom);
+    settings.viewCenter = bounds.GetCenter();
 }
 
 void Shell::ViewBounds(b2Vec2& lower, b2Vec2& upper) const
@@ -97,13 +195,14 @@ b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const
 
 void Shell::RunFrame()
 {
+    ReloadChangedFile();
     m_test->SetTextLine(Test::k_firstTextLine);
     b2Vec2 oldCenter = settings.viewCenter;
     settings.hertz = settingsHz;
     m_test->Step(&settings);
     if (oldCenter.x != settings.viewCenter.x || oldCenter.y != settings.viewCenter.y)
         Resize(width, height);
-    m_test->DrawTitle(Test::k_textX, Test::k_titleY, m_entry->name);
+    m_test->DrawTitle(Test::k_textX, Test::k_titleY, SceneName(testIndex));
 }
 
 void Shell::SwitchSceneIfSelected()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Framework/SceneFile.h"
+#include "Framework/SceneFileTest.h"
 #include "Framework/Settings.h"
 #include "Framework/Test.h"
 
 #include <memory>
+#include <string>
 
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
 // apart from the window itself, so the same rules run under GLUT, in the headless runner and in
@@ -24,6 +27,8 @@ class Shell
 
     // Counts the registry and creates the selected scene (before any window exists).
     void Start();
+    // Before Start: the first scene runs this scene file, listed after the registry's scenes.
+    void StartWithSceneFile(const std::string& path, bool watch);
     void SetQuitFunction(QuitFcn quit) { m_quit = quit; }
 
     void Resize(int w, int h);
@@ -36,6 +41,12 @@ class Shell
 
     // Brings the panel's spinner values back within their limits after an edit.
     void ClampPanelValues();
+
+    // Opens a scene file as the scene after the registry's and switches to it, framing its
+    // world. A refused file changes nothing; SceneFileState().Error() says why.
+    bool OpenSceneFile(const std::string& path);
+    // Writes the running scene's world; on failure the old file stays and error says why.
+    bool SaveWorld(const std::string& path, bool decimalFloats, std::string& error) const;
 
     void Pause();
     void SingleStep();
@@ -50,8 +61,13 @@ class Shell
     void MouseWheel(int direction);
 
     Test* CurrentTest() const { return m_test.get(); }
+    // Null while the scene file runs.
     const TestEntry* CurrentEntry() const { return m_entry; }
-    const TestEntry* Entries() const { return m_entries; }
+    // The name of a row of the scene list: the registry's, then the open scene file's.
+    const char* SceneName(int row) const;
+    SceneFile& SceneFileState() { return m_file; }
+    // The running scene when it is the scene file's, else null.
+    SceneFileTest* FileTest() const { return m_fileTest; }
 
     Settings settings;
     float settingsHz = 60.0f;
@@ -68,6 +84,11 @@ class Shell
 
   private:
     void CreateTest();
+    void CreateFileTest();
+    void RunFileTest(SceneFileLoad load);
+    void DeleteTest();
+    void ReloadChangedFile();
+    void FrameBounds(const b2AABB& bounds);
     void ResetCamera();
     void ApplyProjection() const;
     void ViewBounds(b2Vec2& lower, b2Vec2& upper) const;
@@ -75,6 +96,9 @@ class Shell
     const TestEntry* m_entries;
     const TestEntry* m_entry = nullptr;
     std::unique_ptr<Test> m_test;
+    SceneFileTest* m_fileTest = nullptr; // m_test, when it runs the scene file
+    int m_registryCount;
+    SceneFile m_file;
     bool m_rightMouseDown = false;
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;

@@ -40,18 +40,19 @@ run_gl_program() {
   if [ -n "${TESTBED_PRELOAD:-}" ]; then LD_PRELOAD="$TESTBED_PRELOAD" "$@"; else "$@"; fi
 }
 
-# Starts the application in FOLDER (by default the one that holds its data files) and waits for
-# its window.
+# Starts the application in FOLDER (by default the one that holds its data files) with the
+# arguments that follow, and waits for its window.
 # A watcher process waits for it and keeps its exit status for wait_exit; app_pid is the
 # application itself.
 start_app() {
   local folder="${1:-$BUILD_DIR/Testbed}"
+  [ $# -gt 0 ] && shift
   rm -f "$window_tmp/app.pid" "$window_tmp/app.status"
   WINDOW=""
   (
     cd "$folder" || exit
     # exec, so that app_pid is the application itself and killing it ends it.
-    LD_PRELOAD="${TESTBED_PRELOAD:-}" exec "$TESTBED_BIN" &
+    LD_PRELOAD="${TESTBED_PRELOAD:-}" exec "$TESTBED_BIN" "$@" &
     echo $! >"$window_tmp/app.pid"
     wait $!
     echo $? >"$window_tmp/app.status.new"

@@ -7,7 +7,6 @@
 #include "Soak.h"
 
 #include "Framework/Shell.h"
-#include "Halvex.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@ struct Options
 {
     bool list = false;
     std::string scene;
+    std::string file;
     int frames = 1;
     std::optional<float> hertz;
     std::vector<std::string> settings;
@@ -63,7 +63,7 @@ void quitRun(int code)
 
 int run(const Options& options)
 {
-    int row = findScene(options.scene);
+    int row = options.file.empty() ? findScene(options.scene) : 0;
     if (row < 0)
         return usageError("unknown scene '" + options.scene + "' (see --list)");
 
@@ -89,7 +89,14 @@ int run(const Options& options)
     }
 
     shell.testIndex = row;
+    if (!options.file.empty())
+        shell.StartWithSceneFile(options.file, false);
     shell.Start();
+    if (shell.FileTest() != nullptr && !shell.FileTest()->Loaded())
+    {
+        std::fprintf(stderr, "testbed-run: %s\n", shell.SceneFileState().Error().c_str());
+        return k_failure;
+    }
     DrawRecorder recorder;
     for (int frame = 0; frame < options.frames; ++frame)
     {
@@ -107,11 +114,11 @@ int run(const Options& options)
         for (const std::string& line : recorder.Texts())
             std::printf("%s\n", line.c_str());
 
-    if (!options.dump.empty())
+    std::string error;
+    if (!options.dump.empty() && !shell.SaveWorld(options.dump, true, error))
     {
-        Halvex writer(true);
-        if (!writer.writeToFile(shell.CurrentTest()->GetWorld(), options.dump.c_str()))
-            return k_failure;
+        std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
+        return k_failure;
     }
     return 0;
 }
@@ -123,6 +130,8 @@ int main(int argc, char** argv)
     CLI::App app{"Runs a registered scene headless with scripted input."};
     app.add_flag("--list", options.list, "Print the registered scene names, one a line");
     app.add_option("--scene", options.scene, "Name of the scene to run");
+    app.add_option("--file", options.file, "Scene file to run as the window runs an opened file")
+        ->excludes("--scene");
     app.add_option("--frames", options.frames, "Number of frames to run (1 by default)")
         ->check(CLI::Range(0, k_maxFrames));
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
@@ -154,10 +163,10 @@ int main(int argc, char** argv)
     }
     if (options.soakRounds > 0)
     {
-        if (!options.scene.empty() || !options.actions.empty() || options.text ||
-            !options.dump.empty())
-            return usageError("--soak runs every scene with random input: no --scene, --at, "
-                              "--text or --dump");
+        if (!options.scene.empty() || !options.file.empty() || !options.actions.empty() ||
+            options.text || !options.dump.empty())
+            return usageError("--soak runs every scene with random input: no --scene, --file, "
+                              "--at, --text or --dump");
         SoakOptions soak;
         soak.rounds = options.soakRounds;
         soak.framesPerScene = options.frames;
@@ -165,8 +174,8 @@ int main(int argc, char** argv)
         soak.rssMarginKb = options.rssMarginKb;
         return runSoak(soak);
     }
-    if (options.scene.empty())
-        return usageError("--scene NAME, --soak ROUNDS or --list is required");
+    if (options.scene.empty() && options.file.empty())
+        return usageError("--scene NAME, --file FILE, --soak ROUNDS or --list is required");
     if (options.text && options.frames == 0)
         return usageError("--text prints the last frame's lines: it needs --frames 1 or more");
     return run(options);

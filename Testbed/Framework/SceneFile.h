@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Framework/FileWatcher.h"
+
+#include <box2d/box2d.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+// What a scene file held when it was read.
+struct SceneFileCounts
+{
+    int bodies = 0;
+    int fixtures = 0;
+    int joints = 0;
+};
+
+// The names a scene file gave its bodies, fixtures and joints, kept so that Save as writes
+// them again.
+struct SceneNames
+{
+    std::map<const b2Body*, std::string> bodies;
+    std::map<const b2Fixture*, std::string> fixtures;
+    std::map<const b2Joint*, std::string> joints;
+};
+
+// A world read from a scene file, or the reason there is none.
+struct SceneFileLoad
+{
+    std::unique_ptr<b2World> world;
+    SceneFileCounts counts;
+    SceneNames names;
+    std::string error;
+};
+
+// The largest scene file the application reads; bigger ones are refused before reading, so a
+// wrong file cannot exhaust memory.
+constexpr long long k_maxSceneFileBytes = 64ll * 1024 * 1024;
+
+// Reads a scene file with the scene-file library. A missing, unreadable, oversized or refused
+// file gives no world and a one-line-per-fact message; nothing of it reaches the physics library.
+SceneFileLoad loadSceneFile(const std::string& path);
+
+// Writes a world with the scene-file library, atomically, with the names of those of its
+// objects that have one: on failure the old file stays as it was and the message says why.
+bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& path,
+                   bool decimalFloats, std::string& error);
+
+// The union of every fixture's bounding box; false when the world has no fixture with finite
+// bounds.
+bool fixtureBounds(const b2World& world, b2AABB& bounds);
+
+// The file name of a path, without its folders.
+std::string fileNameOf(const std::string& path);
+
+// The scene file the application has open: its path, whether it is watched for changes, and the
+// loader's last refusal.
+class SceneFile
+{
+  public:
+    // Reads any scene file; the loader's message is kept when it is refused and forgotten when a
+    // read succeeds.
+    SceneFileLoad Read(const std::string& path);
+    // Makes this path the open file, watched from its present state on.
+    void Assign(const std::string& path);
+    // Reads the open file again.
+    SceneFileLoad Reload();
+    // True when Watch is on and the open file changed on disk since it was last read; looks at
+    // the disk at most a few times a second.
+    bool ChangedOnDisk();
+
+    bool IsOpen() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+    const std::string& Name() const { return m_name; }
+    const std::string& Error() const { return m_error; }
+
+    bool watch = false;
+
+  private:
+    std::string m_path;
+    std::string m_name;
+    std::string m_error;
+    FileWatcher m_watcher;
+};

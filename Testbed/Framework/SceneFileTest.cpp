@@ -1,0 +1,127 @@
+#include "Framework/SceneFileTest.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace
+{
+constexpr int k_maxErrorLines = 4;
+constexpr const char* k_leftFiniteRange =
+    "Stopped: a body left the finite range (Restart reloads the file)";
+
+bool finite(const b2Vec2& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+bool finite(const b2Body& body)
+{
+    return finite(body.GetPosition()) && std::isfinite(body.GetAngle()) &&
+           finite(body.GetLinearVelocity()) && std::isfinite(body.GetAngularVelocity());
+}
+} // namespace
+
+SceneFileTest::SceneFileTest(const SceneFile& file, SceneFileLoad load)
+    : m_file(file), m_loaded(load.world != nullptr), m_counts(load.counts),
+      m_names(std::move(load.names))
+{
+    // The mouse joint's ground body exists only while a drag lasts, so the world holds exactly
+    // what the file held and Save as writes nothing of the application's.
+    if (m_loaded)
+        AdoptWorld(load.world.release());
+    else
+        ReleaseGround();
+    m_hasBounds = fixtureBounds(*m_world, m_bounds);
+}
+
+void SceneFileTest::AdoptWorld(b2World* world)
+{
+    delete m_world;
+    m_world = world;
+    m_groundBody = nullptr;
+    m_world->SetDestructionListener(&m_destructionListener);
+    m_world->SetContactListener(this);
+    m_world->SetDebugDraw(&m_debugDraw);
+}
+
+bool SceneFileTest::HomeBounds(b2AABB& bounds) const
+{
+    if (m_hasBounds)
+        bounds = m_bounds;
+    return m_hasBounds;
+}
+
+void SceneFileTest::Step(Settings* settings)
+{
+    DrawFileLines();
+    if (Stopped())
+    {
+        settings->pause = 1;
+        settings->singleStep = 0;
+    }
+    Test::Step(settings);
+    if (!Stopped())
+        CheckFinite();
+    if (Stopped())
+        settings->pause = 1;
+}
+
+void SceneFileTest::DrawFileLines()
+{
+    if (m_loaded)
+        m_debugDraw.DrawString(k_textX, m_textLine, "%s: %d bodies, %d fixtures, %d joints",
+                               m_file.Name().c_str(), m_counts.bodies, m_counts.fixtures,
+                               m_counts.joints);
+    else
+        m_debugDraw.DrawString(k_textX, m_textLine, "%s: not loaded", m_file.Name().c_str());
+    m_textLine += k_textLineStep;
+    DrawErrorLines(m_file.Error());
+    DrawErrorLines(m_stopMessage);
+}
+
+void SceneFileTest::DrawErrorLines(const std::string& message)
+{
+    std::istringstream lines(message);
+    std::string line;
+    for (int count = 0; count < k_maxErrorLines && std::getline(lines, line); ++count)
+    {
+        m_debugDraw.DrawErrorString(k_textX, m_textLine, line.c_str());
+        m_textLine += k_textLineStep;
+    }
+}
+
+void SceneFileTest::CheckFinite()
+{
+    for (const b2Body* body = m_world->GetBodyList(); body; body = body->GetNext())
+        if (!finite(*body))
+        {
+            m_stopMessage = k_leftFiniteRange;
+            return;
+        }
+}
+
+void SceneFileTest::MouseDown(const b2Vec2& p)
+{
+    if (m_mouseJoint == nullptr && m_groundBody == nullptr)
+    {
+        b2BodyDef groundDef;
+        m_groundBody = m_world->CreateBody(&groundDef);
+    }
+    Test::MouseDown(p);
+    if (m_mouseJoint == nullptr)
+        ReleaseGround();
+}
+
+void SceneFileTest::MouseUp(const b2Vec2& p)
+{
+    Test::MouseUp(p);
+    ReleaseGround();
+}
+
+void SceneFileTest::ReleaseGround()
+{
+    if (m_groundBody == nullptr || m_world->IsLocked())
+        return;
+    m_world->DestroyBody(m_groundBody);
+    m_groundBody = nullptr;
+}

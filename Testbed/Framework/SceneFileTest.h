@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Framework/SceneFile.h"
+#include "Framework/Test.h"
+
+#include <string>
+
+// The scene that runs the world of a scene file: its gravity and world flags come from the
+// file, the step settings from the panel, and the mouse joint, bombs and drawing from the base.
+// The top lines name the file, count what it held and show the loader's last refusal.
+class SceneFileTest : public Test
+{
+  public:
+    // Runs the loaded world, or an empty one when the load was refused.
+    SceneFileTest(const SceneFile& file, SceneFileLoad load);
+
+    void Step(Settings* settings) override;
+    void MouseDown(const b2Vec2& p) override;
+    void MouseUp(const b2Vec2& p) override;
+
+    bool Loaded() const { return m_loaded; }
+    const SceneFileCounts& Counts() const { return m_counts; }
+    const SceneNames& Names() const { return m_names; }
+    // The framing the camera starts from and Home returns to: every fixture's bounding box as
+    // the file placed it. False when there is nothing to frame.
+    bool HomeBounds(b2AABB& bounds) const;
+    // True once a body has left the finite range: the world stays paused from then on.
+    bool Stopped() const { return !m_stopMessage.empty(); }
+
+  private:
+    void AdoptWorld(b2World* world);
+    void DrawFileLines();
+    void DrawErrorLines(const std::string& message);
+    void CheckFinite();
+    void ReleaseGround();
+
+    const SceneFile& m_file;
+    bool m_loaded;
+    SceneFileCounts m_counts;
+    SceneNames m_names;
+    bool m_hasBounds = false;
+    b2AABB m_bounds;
+    std::string m_stopMessage;
+};

@@ -1,0 +1,332 @@
+// Scene files in the shell: the file scene after the registry's, its framing, reloads, refusals,
+// Save as and the watcher that follows a file being rewritten in place or replaced by a rename.
+#include "Framework/FileWatcher.h"
+#include "Framework/Shell.h"
+
+#include <GL/freeglut_std.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+Test* createEmptyScene()
+{
+    return new Test;
+}
+
+TestEntry k_entries[] = {
+    {"first", createEmptyScene},
+    {"second", createEmptyScene},
+    {nullptr, nullptr},
+};
+
+// Two static boxes far from the default camera, 2 m wide at x = 100 and x = 140, and a falling
+// dynamic circle between them.
+const char* const k_twoBoxes = R"({
+  "gravity": {"x": 0, "y": -10},
+  "body": [
+    {"name": "left", "type": 0, "position": {"x": 100, "y": 50},
+     "fixture": [{"polygon": {"vertices": {"x": [-1, 1, 1, -1], "y": [-1, -1, 1, 1]}}}]},
+    {"name": "right", "type": 0, "position": {"x": 140, "y": 50},
+     "fixture": [{"polygon": {"vertices": {"x": [-1, 1, 1, -1], "y": [-1, -1, 1, 1]}}}]},
+    {"name": "ball", "type": 2, "position": {"x": 120, "y": 55}, "massData-mass": 1,
+     "fixture": [{"density": 1, "circle": {"center": {"x": 0, "y": 0}, "radius": 1}}]}
+  ]
+})";
+
+const char* const k_oneBall = R"({
+  "body": [
+    {"type": 2, "position": {"x": 0, "y": 0}, "massData-mass": 1,
+     "fixture": [{"circle": {"center": {"x": 0, "y": 0}, "radius": 0.5}}]}
+  ]
+})";
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> frameTexts(Shell& shell, std::vector<b2Color>* colors = nullptr)
+{
+    DrawRecorder recorder;
+    DebugDraw::SetRecorder(&recorder);
+    shell.RunFrame();
+    DebugDraw::SetRecorder(nullptr);
+    if (colors != nullptr)
+        for (const DrawCommand& text : recorder.CommandsOf(DrawCommand::Kind::Text))
+            colors->push_back(text.colors.front());
+    return recorder.Texts();
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& part)
+{
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool inView(const Shell& shell, const b2Vec2& lower, const b2Vec2& upper)
+{
+    b2Vec2 viewLower = shell.ConvertScreenToWorld(0, shell.th);
+    b2Vec2 viewUpper = shell.ConvertScreenToWorld(shell.tw, 0);
+    return viewLower.x <= lower.x && viewLower.y <= lower.y && upper.x <= viewUpper.x &&
+           upper.y <= viewUpper.y;
+}
+
+struct SceneFileFixture : ::testing::Test
+{
+    fs::path folder;
+    fs::path level;
+    Shell shell{k_entries};
+
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() /
+                 ("scenefile-test-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+        level = folder / "level.json";
+        writeFile(level, k_twoBoxes);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void start(bool watch = false)
+    {
+        shell.StartWithSceneFile(level.string(), watch);
+        shell.Start();
+    }
+    b2World* world() const { return shell.CurrentTest()->GetWorld(); }
+};
+
+TEST_F(SceneFileFixture, TheFileRunsAsTheSceneAfterTheRegistrysNamedAfterTheFile)
+{
+    start();
+    ASSERT_NE(shell.FileTest(), nullptr);
+    EXPECT_EQ(shell.testCount, 3);
+    EXPECT_EQ(shell.testIndex, 2);
+    EXPECT_STREQ(shell.SceneName(0), "first");
+    EXPECT_STREQ(shell.SceneName(2), "level.json");
+    EXPECT_EQ(world()->GetBodyCount(), 3);
+    EXPECT_EQ(world()->GetGravity(), b2Vec2(0.0f, -10.0f));
+
+    std::vector<std::string> lines = frameTexts(shell);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "level.json: 3 bodies, 3 fixtures, 0 joints");
+    EXPECT_EQ(lines.back(), "level.json");
+
+    shell.Keyboard(']');
+    EXPECT_EQ(shell.testSelection, 0);
+    shell.Keyboard('[');
+    EXPECT_EQ(shell.testSelection, 2);
+}
+
+TEST_F(SceneFileFixture, TheCameraFramesEveryFixtureAndHomeReturnsThere)
+{
+    start();
+    EXPECT_TRUE(inView(shell, b2Vec2(99.0f, 49.0f), b2Vec2(141.0f, 56.0f)));
+    EXPECT_LT(shell.viewZoom, 1.0f) << "a 42 m wide world needs less than the default 47 m";
+    b2Vec2 framedCenter = shell.settings.viewCenter;
+    float framedZoom = shell.viewZoom;
+
+    shell.Keyboard('z');
+    shell.KeyboardSpecial(GLUT_KEY_LEFT);
+    shell.KeyboardSpecial(GLUT_KEY_HOME);
+    EXPECT_EQ(shell.settings.viewCenter, framedCenter);
+    EXPECT_EQ(shell.viewZoom, framedZoom);
+
+    // Switching away and back frames it again; the registry's scenes keep the default camera.
+    shell.testSelection = 0;
+    shell.SwitchSceneIfSelected();
+    EXPECT_EQ(shell.settings.viewCenter, b2Vec2(0.0f, 20.0f));
+    shell.testSelection = 2;
+    shell.SwitchSceneIfSelected();
+    EXPECT_EQ(shell.settings.viewCenter, framedCenter);
+}
+
+TEST_F(SceneFileFixture, RestartReloadsTheFileAndARefusedReloadKeepsTheRunningWorld)
+{
+    start();
+    writeFile(level, k_oneBall);
+    shell.Restart();
+    EXPECT_EQ(world()->GetBodyCount(), 1);
+
+    writeFile(level, "{ \"body\": [ {\"type\": 7} ] }");
+    b2World* running = world();
+    shell.Keyboard('r');
+    EXPECT_EQ(world(), running);
+    EXPECT_NE(shell.SceneFileState().Error(), "");
+
+    std::vector<b2Color> colors;
+    std::vector<std::string> lines = frameTexts(shell, &colors);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "level.json: 1 bodies, 1 fixtures, 0 joints");
+    EXPECT_EQ(lines[1], shell.SceneFileState().Error());
+    EXPECT_EQ(colors[1].r, DebugDraw::k_errorTextColor.r);
+    EXPECT_EQ(colors[1].g, DebugDraw::k_errorTextColor.g);
+    EXPECT_NE(colors[0].g, DebugDraw::k_errorTextColor.g);
+}
+
+TEST_F(SceneFileFixture, BadFilesNeverStopTheRunningScene)
+{
+    shell.Start();
+    ::Test* running = shell.CurrentTest();
+    fs::path huge = folder / "huge.json";
+    {
+        std::ofstream(huge).put(' ');
+    }
+    fs::resize_file(huge, static_cast<std::uintmax_t>(k_maxSceneFileBytes) + 1);
+    fs::path broken = folder / "broken.json";
+    writeFile(broken, "{ \"body\": [ ");
+
+    struct Case
+    {
+        fs::path path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {folder / "missing.json", "Could not open file"},
+        {folder, "is not a regular file"},
+        {huge, "is too large"},
+        {broken, "Failed to parse"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(shell.OpenSceneFile(c.path.string())) << c.path;
+        EXPECT_EQ(shell.CurrentTest(), running) << c.path;
+        EXPECT_EQ(shell.testCount, 2) << c.path;
+        EXPECT_NE(shell.SceneFileState().Error().find(c.message), std::string::npos)
+            << shell.SceneFileState().Error();
+    }
+    EXPECT_TRUE(shell.OpenSceneFile(level.string()));
+    EXPECT_EQ(shell.testCount, 3);
+    EXPECT_EQ(shell.SceneFileState().Error(), "");
+}
+
+TEST_F(SceneFileFixture, ARefusedFileAtStartRunsEmptyUntilAGoodVersionArrives)
+{
+    writeFile(level, "not json");
+    start(true);
+    ASSERT_NE(shell.FileTest(), nullptr);
+    EXPECT_FALSE(shell.FileTest()->Loaded());
+    EXPECT_EQ(world()->GetBodyCount(), 0);
+    EXPECT_TRUE(contains(frameTexts(shell), "Failed to parse"));
+
+    writeFile(level, k_twoBoxes);
+    for (int frame = 0; frame < 100 && !shell.FileTest()->Loaded(); ++frame)
+    {
+        usleep(10000);
+        shell.RunFrame();
+    }
+    ASSERT_TRUE(shell.FileTest()->Loaded());
+    EXPECT_EQ(world()->GetBodyCount(), 3);
+    EXPECT_TRUE(inView(shell, b2Vec2(99.0f, 49.0f), b2Vec2(141.0f, 56.0f)));
+}
+
+TEST_F(SceneFileFixture, DraggingLeavesNothingInTheWorldAndSaveAsWritesWhatRuns)
+{
+    start();
+    b2Vec2 ball(120.0f, 55.0f);
+    shell.CurrentTest()->MouseDown(ball);
+    EXPECT_EQ(world()->GetJointCount(), 1);
+    shell.CurrentTest()->MouseMove(ball + b2Vec2(3.0f, 0.0f));
+    for (int frame = 0; frame < 30; ++frame)
+        shell.RunFrame();
+    shell.CurrentTest()->MouseUp(ball);
+    EXPECT_EQ(world()->GetJointCount(), 0);
+    EXPECT_EQ(world()->GetBodyCount(), 3);
+
+    fs::path saved = folder / "saved.json";
+    for (bool decimal : {false, true})
+    {
+        std::string error;
+        ASSERT_TRUE(shell.SaveWorld(saved.string(), decimal, error)) << error;
+        SceneFileLoad load = loadSceneFile(saved.string());
+        ASSERT_NE(load.world, nullptr) << load.error;
+        EXPECT_EQ(load.counts.bodies, 3);
+        std::map<std::string, b2Vec2> positions;
+        for (const auto& [body, name] : load.names.bodies)
+            positions[name] = body->GetPosition();
+        EXPECT_EQ(positions.size(), 3u) << "names were lost";
+        EXPECT_EQ(positions["ball"], world()->GetBodyList()->GetPosition());
+        EXPECT_EQ(positions["left"], b2Vec2(100.0f, 50.0f));
+    }
+
+    std::string error;
+    std::string unwritable = (folder / "no-such-folder" / "x.json").string();
+    EXPECT_FALSE(shell.SaveWorld(unwritable, false, error));
+    EXPECT_NE(error.find("Could not open file"), std::string::npos) << error;
+}
+
+TEST_F(SceneFileFixture, SaveAsWritesARegisteredScenesWorldThatOpensAsAFile)
+{
+    shell.Start();
+    shell.CurrentTest()->LaunchBomb();
+    fs::path saved = folder / "first.json";
+    std::string error;
+    ASSERT_TRUE(shell.SaveWorld(saved.string(), false, error)) << error;
+    ASSERT_TRUE(shell.OpenSceneFile(saved.string())) << shell.SceneFileState().Error();
+    EXPECT_STREQ(shell.SceneName(shell.testIndex), "first.json");
+    EXPECT_EQ(shell.FileTest()->Counts().bodies, 2) << "the ground body and the bomb";
+}
+
+TEST_F(SceneFileFixture, AWorldLeavingTheFiniteRangeIsPausedWithAMessage)
+{
+    start();
+    world()->GetBodyList()->SetLinearVelocity(b2Vec2(NAN, 0.0f));
+    shell.RunFrame();
+    EXPECT_TRUE(shell.FileTest()->Stopped());
+    EXPECT_EQ(shell.settings.pause, 1);
+
+    // Resuming or single-stepping does not step it again.
+    for (void (Shell::*resume)() : {&Shell::Pause, &Shell::SingleStep})
+    {
+        (shell.*resume)();
+        std::vector<std::string> lines = frameTexts(shell);
+        EXPECT_TRUE(contains(lines, "left the finite range"));
+        EXPECT_TRUE(contains(lines, "****PAUSED****"));
+        EXPECT_EQ(shell.settings.pause, 1);
+    }
+
+    shell.Restart();
+    EXPECT_FALSE(shell.FileTest()->Stopped());
+}
+
+TEST(FileWatcher, SeesInPlaceRewritesAndRenameReplacementsAtMostOncePerInterval)
+{
+    fs::path folder = fs::temp_directory_path() / ("watcher-test-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::path file = folder / "watched.json";
+    writeFile(file, "one");
+    auto interval = std::chrono::milliseconds(250);
+    FileWatcher watcher(file.string(), interval);
+    auto now = FileWatcher::Clock::now() + interval;
+    EXPECT_FALSE(watcher.Changed(now));
+
+    writeFile(file, "two!");
+    EXPECT_FALSE(watcher.Changed(now + interval / 2)) << "looked again within the interval";
+    now += interval;
+    EXPECT_TRUE(watcher.Changed(now));
+    EXPECT_FALSE(watcher.Changed(now += interval));
+
+    // Same size, and the new file's time set to the old one's: only the rename shows.
+    fs::path replacement = folder / "replacement.json";
+    writeFile(replacement, "thre");
+    fs::last_write_time(replacement, fs::last_write_time(file));
+    fs::rename(replacement, file);
+    EXPECT_TRUE(watcher.Changed(now += interval));
+
+    fs::remove(file);
+    EXPECT_TRUE(watcher.Changed(now += interval));
+    EXPECT_FALSE(watcher.Changed(now += interval));
+    fs::remove_all(folder);
+}
+} // namespace
