@@ -1,21 +1,19 @@
-// libFuzzer entry: any text goes through the loader; a world that comes out
-// is written back and deleted.
-#include "Halvex.h"
+// libFuzzer entry: any text goes through the loader; a world that comes out is
+// stepped, written and read back (HalvexFuzzCheck.h says what a finding is).
+#include "HalvexFuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
-    Halvex halvex(size % 2 == 0);
-    halvex.setTwoSidedChains(size % 3 == 0);
-    b2World* world = halvex.readFromString(text);
-    if (world)
+    if (const char* finding = halvexfuzz::findingIn(text, size % 2 == 0, size % 3 == 0))
     {
-        halvex.writeToString(world);
-        delete world;
+        std::fprintf(stderr, "finding: %s\n", finding);
+        std::abort();
     }
     return 0;
 }

@@ -36,6 +36,18 @@ out=$("$tool" check --two-sided-chains "$data/every_kind_hex.json") || fail "two
 [ "$out" = "$data/every_kind_hex.json: 7 bodies, 15 fixtures, 11 joints" ] ||
     fail "two-sided chains should split the chain and the loop into edges: $out"
 
+# --steps steps each world and names the bodies that left the finite range.
+out=$("$tool" check --steps 60 "$data/every_kind_hex.json") || fail "every kind should step finite: $out"
+[ "$out" = "$data/every_kind_hex.json: 7 bodies, 10 fixtures, 11 joints; after 60 steps every body is finite" ] ||
+    fail "unexpected --steps report: $out"
+cp "$SOURCE_DIR/tests/halvex/fuzz-regressions/crash-3ee35a2b04a6af6b65879b6446a1e7ec777d63e5" \
+    "$work/diverging.json"
+out=$("$tool" check --steps 60 "$work/diverging.json")
+status=$?
+[ $status -eq 1 ] || fail "a world that leaves the finite range should give exit 1, got $status: $out"
+echo "$out" | grep -q "; after 60 steps body [0-9].* left the finite range$" ||
+    fail "bodies that left the finite range not named: $out"
+
 # Usage errors: status 2, nothing on standard output, one line on standard error.
 expect_usage_error() {
     local expected="$1"
@@ -52,6 +64,7 @@ expect_usage_error "unknown subcommand 'bogus'" bogus
 expect_usage_error "subcommand is required" 
 expect_usage_error "unexpected argument '--nope'" check "$data/worked_example_hex.json" --nope
 expect_usage_error "input is required" convert --hex
+expect_usage_error "steps" check --steps -1 "$data/every_kind_hex.json"
 "$tool" --help >"$work/out" 2>&1 || fail "--help failed"
 grep -q "^Subcommands:" "$work/out" || fail "--help does not list the subcommands"
 echo "scenefile check: ok"

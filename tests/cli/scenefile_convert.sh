@@ -24,6 +24,13 @@ cmp -s <(tr -d ' \n' < "$data/worked_example_hex.json") <(tr -d ' \n' < "$work/h
 [ "$("$tool" check "$work/every.json")" = "$work/every.json: 7 bodies, 10 fixtures, 11 joints" ] ||
     fail "converted file does not load the same world"
 
+# Standard output and pipes are written directly.
+"$tool" convert --decimal "$data/worked_example_hex.json" /dev/stdout > "$work/stdout.json" ||
+    fail "convert to /dev/stdout failed"
+cmp -s "$work/stdout.json" "$work/decimal.json" || fail "/dev/stdout got another document"
+"$tool" convert --decimal "$data/worked_example_hex.json" /dev/stdout | cmp -s - "$work/decimal.json" ||
+    fail "convert into a pipe failed"
+
 echo "keep me" > "$work/target.json"
 printf '{"body": [ {"type": 7} ]}' > "$work/bad.json"
 "$tool" convert --decimal "$work/bad.json" "$work/target.json" > "$work/out" && fail "bad input converted"

@@ -79,6 +79,7 @@ TEST(Codec, ReadingScalarsAndVectors)
     Json::Value object = halvextest::parse(R"({
         "hexOne": "3F800000", "hexMinusTen": "C1200000", "decimal": 0.25, "integer": 3,
         "null": null, "seven": 7, "vec": {"x": "3F000000"}, "nullVec": null,
+        "maxAsPrinted": 3.40282347e38, "maxShortest": -3.4028235e38,
         "vertices": {"x": [1, "40000000", 3.5, 4], "y": [5, 6, 7]}
     })");
     EXPECT_EQ(1.0f, Halvex::jsonToFloat("hexOne", object));
@@ -87,6 +88,9 @@ TEST(Codec, ReadingScalarsAndVectors)
     EXPECT_EQ(3.0f, Halvex::jsonToFloat("integer", object));
     EXPECT_EQ(9.0f, Halvex::jsonToFloat("null", object, 9.0f));
     EXPECT_EQ(9.0f, Halvex::jsonToFloat("missing", object, 9.0f));
+    // Every decimal that rounds to a finite float reads as that float.
+    EXPECT_EQ(FLT_MAX, Halvex::jsonToFloat("maxAsPrinted", object));
+    EXPECT_EQ(-FLT_MAX, Halvex::jsonToFloat("maxShortest", object));
 
     EXPECT_EQ(b2Vec2(0.0f, 0.0f), Halvex::jsonToVec("seven", object, -1, b2Vec2(4, 4)));
     EXPECT_EQ(b2Vec2(0.5f, 0.0f), Halvex::jsonToVec("vec", object));

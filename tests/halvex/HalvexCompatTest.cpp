@@ -61,6 +61,32 @@ TEST(Compat, SoftnessIsTheLibrarysConversionAndInvertsBack)
         EXPECT_FLOAT_EQ(4.0f, spring.frequency);
         EXPECT_FLOAT_EQ(0.5f, spring.dampingRatio);
     }
+    // Read back, a written spring gives exactly the stiffness and damping it was
+    // written from, so frequencies do not drift over round trips.
+    const struct
+    {
+        compat::Spring spring;
+        float massA;
+        float massB;
+    } springs[] = {{{3.0f, 0.25f}, 0.0f, 2.0f},
+                   {{5.0f, 0.7f}, 0.0f, 0.3f},
+                   {{0.37f, 1.3f}, 7.25f, 0.0f},
+                   {{12.9f, 0.01f}, 1.1f, 9.7f},
+                   {{1.0f / 3.0f, 0.9f}, 123.4f, 0.017f}};
+    for (const auto& row : springs)
+    {
+        compat::Softness softness = compat::softnessFromSpring(row.spring, row.massA, row.massB);
+        compat::Spring written = compat::springFromSoftness(softness, row.massA, row.massB);
+        compat::Softness read = compat::softnessFromSpring(written, row.massA, row.massB);
+        EXPECT_EQ(softness.stiffness, read.stiffness) << row.spring.frequency;
+        EXPECT_EQ(softness.damping, read.damping) << row.spring.frequency;
+        EXPECT_FLOAT_EQ(row.spring.frequency, written.frequency);
+        EXPECT_FLOAT_EQ(row.spring.dampingRatio, written.dampingRatio);
+    }
+    // A spring too weak for the solver to invert has no stiffness or damping.
+    compat::Softness tiny = compat::softnessFromSpring({1.6e-19f, 0.5f}, 3.0f, 3.5f);
+    EXPECT_EQ(0.0f, tiny.stiffness);
+    EXPECT_EQ(0.0f, tiny.damping);
     compat::Spring none = compat::springFromSoftness({0.0f, 2.0f}, 1.0f, 1.0f);
     EXPECT_EQ(0.0f, none.frequency);
     EXPECT_EQ(0.0f, compat::springFromSoftness({5.0f, 2.0f}, 0.0f, 0.0f).frequency);
@@ -250,4 +276,74 @@ TEST(Compat, LinearVelocityIsTheVelocityOfTheBodyOrigin)
     Json::Value written = parse(halvex.writeToString(loaded.world))["body"][0];
     EXPECT_EQ(1, written["linearVelocity"]["x"].asInt());
     EXPECT_EQ(0, written["linearVelocity"]["y"].asInt());
+}
+
+TEST(Compat, JointsBetweenBodiesThatCannotMoveStepInertAndFinite)
+{
+    // A static ground and a kinematic platform moving right at 1 m/s: no joint
+    // between them may move either or turn the world to NaN, as in 2.3.
+    const char* const joints[] = {
+        R"({"type": "distance", "bodyA": 0, "bodyB": 1, "length": 2, "frequency": 3,
+            "dampingRatio": 0.5})",
+        R"({"type": "distance", "bodyA": 0, "bodyB": 1, "length": 2})",
+        R"({"type": "rope", "bodyA": 0, "bodyB": 1, "maxLength": 1e7})",
+        R"({"type": "wheel", "bodyA": 0, "bodyB": 1, "localAxisA": {"x": 0, "y": 1},
+            "springFrequency": 4, "springDampingRatio": 0.7, "enableMotor": true,
+            "motorSpeed": 3, "maxMotorTorque": 10})",
+        R"({"type": "mouse", "bodyA": 0, "bodyB": 1, "target": {"x": 5, "y": 5},
+            "maxForce": 1000, "frequency": 5, "dampingRatio": 0.7})",
+        R"({"type": "revolute", "bodyA": 0, "bodyB": 1, "enableLimit": true,
+            "lowerLimit": -1e7, "upperLimit": 1e7, "enableMotor": true, "motorSpeed": 1,
+            "maxMotorTorque": 5})",
+        R"({"type": "prismatic", "bodyA": 0, "bodyB": 1, "localAxisA": {"x": 1, "y": 0},
+            "enableLimit": true, "lowerLimit": -1e7, "upperLimit": 1e7})",
+        R"({"type": "pulley", "bodyA": 0, "bodyB": 1, "groundAnchorA": {"x": 0, "y": 5},
+            "groundAnchorB": {"x": 1, "y": 5}, "lengthA": 5, "lengthB": 3, "ratio": 1})",
+        R"({"type": "weld", "bodyA": 0, "bodyB": 1, "refAngle": 0.5})",
+        R"({"type": "friction", "bodyA": 0, "bodyB": 1, "maxForce": 5, "maxTorque": 5})",
+    };
+    for (const char* joint : joints)
+    {
+        Halvex halvex(true);
+        Loaded loaded;
+        load(halvex,
+             std::string(R"({"body": [ {"type": 0},
+            {"type": 1, "position": {"x": 0, "y": 2}, "linearVelocity": {"x": 1, "y": 0},
+             "awake": true} ], "joint": [)") +
+                 joint + "]}",
+             loaded);
+        ASSERT_NE(nullptr, loaded.world) << joint << loaded.output;
+        for (int i = 0; i < 60; ++i)
+        {
+            loaded.world->Step(1.0f / 60.0f, 8, 3);
+        }
+        b2Body* platform = loaded.world->GetBodyList();
+        b2Body* ground = platform->GetNext();
+        EXPECT_EQ(b2Vec2(0.0f, 0.0f), ground->GetPosition()) << joint;
+        EXPECT_NEAR(1.0f, platform->GetPosition().x, 1e-4f) << joint;
+        EXPECT_EQ(2.0f, platform->GetPosition().y) << joint;
+        EXPECT_EQ(b2Vec2(1.0f, 0.0f), platform->GetLinearVelocity()) << joint;
+
+        Halvex again(true);
+        Loaded reloaded;
+        load(again, halvex.writeToString(loaded.world), reloaded);
+        EXPECT_NE(nullptr, reloaded.world) << joint << reloaded.output;
+    }
+}
+
+TEST(Compat, WheelAxesAreOfUnitLength)
+{
+    // Box2D's wheel joint takes its axis as it is; the fuzzer found worlds that
+    // an axis of length 2 or more turned NaN.
+    OneJoint wheel(R"({"type": "wheel", "bodyA": 1, "bodyB": 0, "localAxisA": {"x": 2, "y": 0},
+                       "springFrequency": 4, "springDampingRatio": 0.7})");
+    auto* joint = static_cast<b2WheelJoint*>(wheel.joint);
+    EXPECT_EQ(b2Vec2(1.0f, 0.0f), joint->GetLocalAxisA());
+    for (int i = 0; i < 60; ++i)
+    {
+        wheel.loaded.world->Step(1.0f / 60.0f, 8, 3);
+    }
+    EXPECT_TRUE(Halvex::isFinite(joint->GetBodyA()));
+    Json::Value axis = wheel.written()["localAxisA"];
+    EXPECT_EQ(1, axis["x"].asInt());
 }

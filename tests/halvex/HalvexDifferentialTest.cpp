@@ -145,7 +145,7 @@ TEST(Differential, TextWhereTheParsersDifferGoesToJsonCpp)
         // a lone carriage return ends a // comment for JsonCpp only
         "{\"allowSleep\": true //x\r, \"warmStarting\": true \n}",
         "{\"allowSleep\": true //x\r\n, \"warmStarting\": true}",
-        // trailing text, a byte order mark, trailing commas
+        // trailing text, a byte-order mark (both skip it), trailing commas
         "{\"allowSleep\": true} trailing",
         "{\"allowSleep\": true}/",
         "\xEF\xBB\xBF{\"allowSleep\": true}",

@@ -4,8 +4,6 @@
 #include "HalvexTestSupport.h"
 
 #include <cstdio>
-#include <string>
-#include <unistd.h>
 
 using namespace halvextest;
 
@@ -33,9 +31,9 @@ void expectStyledBytes(Halvex& halvex, b2World* world, const std::string& what)
     std::string expected = styledWriterText(halvex.b2j(world));
     EXPECT_EQ(expected, halvex.writeToString(world)) << what;
 
-    // Named by process: ctest runs the tests that call this side by side, each in a process.
-    std::string path =
-        testing::TempDir() + "halvex_direct_writer_" + std::to_string(getpid()) + ".json";
+    // One file for each test: ctest runs the tests of this file at once.
+    std::string path = testing::TempDir() + "halvex_direct_writer_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
     ASSERT_TRUE(halvex.writeToFile(world, path.c_str()));
     EXPECT_EQ(styledStreamWriterText(halvex.b2j(world)), readText(path)) << what;
     std::remove(path.c_str());

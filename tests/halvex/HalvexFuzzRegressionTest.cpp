@@ -1,11 +1,13 @@
-// Inputs the fuzzer once broke the loader with; each must now load or be refused.
+// Inputs the fuzzer once found: each must now load, step, write and read back,
+// or be refused, in both float spellings and both chain modes.
+#include "../../fuzz/HalvexFuzzCheck.h"
 #include "HalvexTestSupport.h"
 
 #include <dirent.h>
 
 using namespace halvextest;
 
-TEST(FuzzRegressions, EveryKeptInputLoadsOrIsRefused)
+TEST(FuzzRegressions, EveryKeptInputLoadsStepsAndReadsBackOrIsRefused)
 {
     std::string folder = std::string(TEST_SOURCE_DIR) + "/fuzz-regressions";
     DIR* directory = opendir(folder.c_str());
@@ -17,19 +19,13 @@ TEST(FuzzRegressions, EveryKeptInputLoadsOrIsRefused)
             continue;
         }
         std::string text = readText(folder + "/" + entry->d_name);
-        for (bool twoSidedChains : {false, true})
+        for (bool decimal : {false, true})
         {
-            Halvex halvex(true);
-            halvex.setTwoSidedChains(twoSidedChains);
-            Loaded loaded;
-            load(halvex, text, loaded);
-            if (loaded.world)
+            for (bool twoSidedChains : {false, true})
             {
-                EXPECT_NO_THROW(halvex.writeToString(loaded.world)) << entry->d_name;
-            }
-            else
-            {
-                EXPECT_FALSE(loaded.output.empty()) << entry->d_name;
+                const char* finding = nullptr;
+                printedBy([&] { finding = halvexfuzz::findingIn(text, decimal, twoSidedChains); });
+                EXPECT_EQ(nullptr, finding) << entry->d_name << ": " << finding;
             }
         }
     }

@@ -131,6 +131,7 @@ TEST(Reader, JointKeysThatNeedCare)
         {"type": "prismatic", "bodyA": 0, "bodyB": 1, "localAxis1": {"x": 0, "y": 1},
          "name": "slider"},
         {"type": "weld", "bodyA": 0, "bodyB": 1, "refAngle": "3E800000", "name": "weld"},
+        {"type": "weld", "bodyA": 0, "bodyB": 1, "name": "older weld"},
         {"type": "mouse", "bodyA": 0, "bodyB": 1, "target": {"x": 3, "y": 4},
          "anchorB": {"x": 1, "y": 0}, "maxForce": 100, "frequency": 5, "dampingRatio": 0.7,
          "name": "mouse"}
@@ -142,7 +143,10 @@ TEST(Reader, JointKeysThatNeedCare)
     auto* mouse = static_cast<b2MouseJoint*>(halvex.getJointByName("mouse"));
     ASSERT_TRUE(slider && weld && mouse);
     EXPECT_EQ(b2Vec2(0.0f, 1.0f), slider->GetLocalAxisA());
-    EXPECT_EQ(0.0f, weld->GetReferenceAngle());
+    // A weld keeps its reference angle; files without one load as before.
+    EXPECT_EQ(0.25f, weld->GetReferenceAngle());
+    EXPECT_EQ(0.0f,
+              static_cast<b2WeldJoint*>(halvex.getJointByName("older weld"))->GetReferenceAngle());
     EXPECT_EQ(b2Vec2(3.0f, 4.0f), mouse->GetTarget());
     EXPECT_EQ(b2Vec2(1.0f, 0.0f), mouse->GetAnchorB());
     EXPECT_EQ(100.0f, mouse->GetMaxForce());
@@ -226,4 +230,22 @@ TEST(Reader, CommentsAreAllowed)
     load(halvex, "/* scene */ {\"body\": [ {\"type\": 2 //dynamic\n } ]}", loaded);
     ASSERT_NE(nullptr, loaded.world);
     EXPECT_EQ(b2_dynamicBody, loaded.world->GetBodyList()->GetType());
+}
+
+TEST(Reader, AByteOrderMarkIsSkipped)
+{
+    const std::string text = "\xEF\xBB\xBF{\"body\": [ {\"type\": 2} ]}";
+    Halvex halvex(false);
+    Loaded loaded;
+    load(halvex, text, loaded);
+    ASSERT_NE(nullptr, loaded.world) << loaded.output;
+    EXPECT_EQ(1, loaded.world->GetBodyCount());
+
+    std::string path = testing::TempDir() + "halvex_bom.json";
+    std::ofstream(path, std::ios::binary) << text;
+    b2World* world = nullptr;
+    printedBy([&] { world = halvex.readFromFile(path.c_str()); });
+    EXPECT_NE(nullptr, world);
+    delete world;
+    std::remove(path.c_str());
 }

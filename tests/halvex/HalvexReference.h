@@ -1,5 +1,6 @@
 // The reading path the fast reader must agree with, as it was before it:
-// JsonCpp's Reader, then the Json::Value decoder. Shared by the differential
+// JsonCpp's Reader after any UTF-8 byte-order mark, then the Json::Value
+// decoder. Shared by the differential
 // tests and the differential fuzz target.
 #pragma once
 
@@ -19,9 +20,12 @@ inline b2World* readWithJsonCpp(Halvex& halvex, const std::string& text)
     Json::Value root;
     Json::Reader reader;
     std::string errors;
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    size_t start =
+        text.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
     try
     {
-        if (reader.parse(text, root, true))
+        if (reader.parse(text.data() + start, text.data() + text.size(), root, true))
         {
             return halvex.j2b2World(root);
         }

@@ -70,6 +70,8 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
         {body(R"("angle": "7FC00000")"), "Invalid scene: body 0: \"angle\" is not a finite number"},
         {body(R"("angle": "7F800000")"), "Invalid scene: body 0: \"angle\" is not a finite number"},
         {body(R"("angle": 1e300)"), "Invalid scene: body 0: \"angle\" is beyond the float range"},
+        {body(R"("angle": 3.4028236e38)"),
+         "Invalid scene: body 0: \"angle\" is beyond the float range"},
         {body(R"("angle": "3f80")"),
          "Invalid scene: body 0: \"angle\" is a text but not 8 hex digits"},
         {body(R"("angle": [])"), "Invalid scene: body 0: \"angle\" is not a number"},
@@ -77,8 +79,49 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
          "Invalid scene: body 0: \"linearDamping\" is negative (-1)"},
         {body(R"("type": 2, "massData-mass": 2, "massData-I": 1,
                  "massData-center": {"x": 1, "y": 0})"),
-         "Invalid scene: body 0: \"massData-I\" 1 is not above the mass times the squared "
+         "Invalid scene: body 0: \"massData-I\" 1 is below the mass times the squared "
          "distance of \"massData-center\""},
+        {body(R"("type": 2, "massData-mass": 1e-44)"),
+         "Invalid scene: body 0: \"massData-mass\" 9.80909e-45 is outside 1e-15 to 1e+15, where "
+         "stepping stays finite"},
+        {body(R"("type": 2, "massData-mass": 1e20)"),
+         "Invalid scene: body 0: \"massData-mass\" 1e+20 is outside 1e-15 to 1e+15, where "
+         "stepping stays finite"},
+        {body(R"("type": 2, "massData-mass": 1, "massData-I": 1e-44)"),
+         "Invalid scene: body 0: \"massData-I\" 9.80909e-45 leaves a rotational inertia about the "
+         "centre of 9.80909e-45, too small to invert (at least 1e-15)"},
+        {body(R"("position": {"x": 1e20, "y": 0})"),
+         "Invalid scene: body 0: \"position\" (1e+20, 0) is beyond 1e+07 in size, where stepping "
+         "stays finite"},
+        {body(R"("linearVelocity": {"x": 0, "y": -1e20})"),
+         "Invalid scene: body 0: \"linearVelocity\" (0, -1e+20) is beyond 1e+07 in size, where "
+         "stepping stays finite"},
+        {body(R"("angularVelocity": 1e20)"),
+         "Invalid scene: body 0: \"angularVelocity\" 1e+20 is beyond 1e+07 in size, where stepping "
+         "stays finite"},
+        {fixture(R"("circle": {"radius": 1e20})"),
+         "Invalid scene: body 0 fixture 0: \"radius\" 1e+20 is beyond 1e+07 in size, where "
+         "stepping stays finite"},
+        {fixture(R"("polygon": {"vertices": {"x": [0, 1e20, 0], "y": [0, 0, 1]}})"),
+         "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 1 (1e+20, 0) is beyond 1e+07 "
+         "in size, where stepping stays finite"},
+        {twoBodiesAnd(R"({"type": "revolute", "bodyA": 0, "bodyB": 1,
+                          "anchorA": {"x": 1e20, "y": 0}})"),
+         "Invalid scene: joint 0: \"anchorA\" (1e+20, 0) is beyond 1e+07 in size, where stepping "
+         "stays finite"},
+        {twoBodiesAnd(R"({"type": "pulley", "bodyA": 1, "bodyB": 2, "ratio": 1,
+                          "lengthA": 6e7})"),
+         "Invalid scene: joint 0: \"lengthA\" 6e+07 is beyond 5e+07 in size, where stepping "
+         "stays finite"},
+        {R"({"body": [ {"type": 0}, {"type": 2, "massData-mass": 0.25, "massData-I": 2.4e-12} ],
+             "joint": [ {"type": "revolute", "bodyA": 0, "bodyB": 1,
+                         "anchorB": {"x": 2, "y": 6}} ]})",
+         "Invalid scene: joint 0: body 1 is too light for this joint: 1 / mass + (distance from "
+         "its centre to the anchor)^2 / rotational inertia is 1.66667e+13, beyond 1e+12, where "
+         "the joint solver overflows"},
+        {twoBodiesAnd(R"({"type": "rope", "bodyA": 0, "bodyB": 1, "maxLength": 3e38})"),
+         "Invalid scene: joint 0: \"maxLength\" 3e+38 is beyond 1e+07 in size, where stepping "
+         "stays finite"},
         {body(R"("fixture": [ {}, {"circle": 1} ])"),
          "Invalid scene: body 0 fixture 1: \"circle\" is not an object"},
         {fixture(R"("circle": {"radius": -1})"),
@@ -97,8 +140,13 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
          "Invalid scene: body 0 fixture 0: polygon is degenerate (its hull has no area)"},
         {k_weldedPolygon,
          "Invalid scene: body 0 fixture 0: polygon is degenerate (its hull has no area)"},
-        {k_hugePolygon,
-         "Invalid scene: body 0 fixture 0: polygon is degenerate (its hull has no area)"},
+        {k_hugePolygon, "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 0 "
+                        "(-8.50706e+37, -8.50706e+37) is beyond 1e+07 in size, where stepping "
+                        "stays finite"},
+        // two such fixtures touching mix to an infinite friction
+        {fixture(R"("friction": 3e28, "circle": {"radius": 1})"),
+         "Invalid scene: body 0 fixture 0: \"friction\" 3e+28 is beyond 1e+07 in size, where "
+         "stepping stays finite"},
         {fixture(R"("polygon": {"vertices": {"x": [0, 1, {}], "y": [0, 0, 1]}})"),
          "Invalid scene: body 0 fixture 0: \"polygon\" vertices point 2 is not a number"},
         {fixture(R"("polygon": {"vertices": {"x": 5}})"),
@@ -112,7 +160,8 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
         {k_loopClosingRepeat, "Invalid scene: body 0 fixture 0: loop has neighbouring "
                               "vertices closer than the linear slop"},
         {fixture(R"("chain": {"vertices": {"x": ["7F000000", "7F7FFFFF"], "y": [0, 0]}})"),
-         "Invalid scene: body 0 fixture 0: chain ghost vertices are beyond the float range"},
+         "Invalid scene: body 0 fixture 0: \"chain\" vertices point 0 (1.70141e+38, 0) is beyond "
+         "1e+07 in size, where stepping stays finite"},
         {twoBodiesAnd(R"({"type": "revolute", "bodyA": 1, "bodyB": 1})"),
          "Invalid scene: joint 0: \"bodyA\" and \"bodyB\" are both body 1"},
         {twoBodiesAnd(R"({"type": "revolute", "bodyA": "one", "bodyB": 1})"),
@@ -121,11 +170,6 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
         {twoBodiesAnd(R"({"type": "weld", "bodyA": 0, "bodyB": 1},
                          {"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": 0})"),
          "Invalid scene: joint 1: \"joint1\" 0 is not a revolute or prismatic joint"},
-        {twoBodiesAnd(R"({"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": 1})"),
-         "Invalid scene: joint 0: \"joint1\" 0 is not a revolute or prismatic joint"},
-        {twoBodiesAnd(R"({"type": "revolute", "bodyA": 0, "bodyB": 1},
-                         {"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": -4})"),
-         "Invalid scene: joint 1: \"joint2\" -4 is not a revolute or prismatic joint"},
         {twoBodiesAnd(R"({"type": "revolute", "bodyA": 1, "bodyB": 0},
                          {"type": "revolute", "bodyA": 0, "bodyB": 2},
                          {"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": 1})"),
@@ -163,18 +207,34 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
     }
 }
 
-TEST(Robustness, HugeCountsAndIndicesAreSkippedOrRefused)
+TEST(Robustness, IndicesThatNameNoPlaceSkipTheirJointWhateverTheSpelling)
 {
-    Halvex halvex(false);
-    Loaded loaded;
-    load(halvex, twoBodiesAnd(R"({"type": "revolute", "bodyA": 2147483647, "bodyB": -2147483648},
-                         {"type": "revolute", "bodyA": 0, "bodyB": 1})"),
-         loaded);
-    ASSERT_NE(nullptr, loaded.world) << loaded.output;
-    EXPECT_EQ(1, loaded.world->GetJointCount());
-
-    expectRefused(twoBodiesAnd(R"({"type": "revolute", "bodyA": 99999999999, "bodyB": 1})"),
-                  "Invalid scene: joint 0: \"bodyA\" is not an integer in range");
+    // Each entry holds one joint that names no body or joint; the revolute joint after it loads.
+    const char* const skipped[] = {
+        R"({"type": "revolute", "bodyA": 2147483647, "bodyB": -2147483648})",
+        R"({"type": "revolute", "bodyA": 99999999999, "bodyB": 1})",
+        R"({"type": "revolute", "bodyA": 0, "bodyB": -99999999999})",
+        R"({"type": "revolute", "bodyA": 18446744073709551615, "bodyB": 1})",
+        R"({"type": "revolute", "bodyA": -1, "bodyB": 1})",
+        R"({"type": "revolute", "bodyA": 0.5, "bodyB": 1})",
+        R"({"type": "revolute", "bodyA": 1e30, "bodyB": 1})",
+        R"({"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": 99999999999})",
+        R"({"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": -4, "joint2": 0})",
+        // A gear on a skipped joint is skipped with it.
+        R"({"type": "revolute", "bodyA": 5, "bodyB": 1},
+           {"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 1, "joint2": 0})",
+    };
+    for (const char* joint : skipped)
+    {
+        Halvex halvex(false);
+        Loaded loaded;
+        load(halvex,
+             twoBodiesAnd(R"({"type": "revolute", "bodyA": 0, "bodyB": 1}, )" + std::string(joint)),
+             loaded);
+        ASSERT_NE(nullptr, loaded.world) << joint << loaded.output;
+        EXPECT_EQ(1, loaded.world->GetJointCount()) << joint;
+        EXPECT_EQ(e_revoluteJoint, loaded.world->GetJointList()->GetType()) << joint;
+    }
 }
 
 TEST(Robustness, DeepNestingIsAParseFailure)
@@ -218,8 +278,9 @@ TEST(Robustness, EveryConformanceSuiteDocumentLoadsOrIsRefused)
         {
             EXPECT_FALSE(loaded.output.empty()) << name;
         }
-        // A valid document is an object exactly when it starts with a brace.
-        size_t first = text.find_first_not_of(" \t\r\n");
+        // A valid document is an object exactly when it starts with a brace
+        // (after a byte-order mark, which is skipped).
+        size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
         bool object = first != std::string::npos && text[first] == '{';
         if (!object)
         {

@@ -228,6 +228,164 @@ TEST_P(RoundTrip, TheOtherFloatModeLoadsTheSameWorld)
     expectSameValue(parse(original), parse(check.writeToString(back.world)), "", "");
 }
 
+namespace
+{
+struct SmallWorld
+{
+    const char* what;
+    std::function<void(b2World&)> build;
+    std::function<void(b2World&)> expectLoaded;
+};
+
+b2Joint* hinge(b2World& world, b2Body* a, b2Body* b)
+{
+    b2RevoluteJointDef def;
+    def.Initialize(a, b, b->GetPosition());
+    return world.CreateJoint(&def);
+}
+
+b2Joint* slider(b2World& world, b2Body* a, b2Body* b, b2Vec2 axis)
+{
+    b2PrismaticJointDef def;
+    def.Initialize(a, b, b->GetPosition(), axis);
+    return world.CreateJoint(&def);
+}
+
+b2Joint* gear(b2World& world, b2Joint* joint1, b2Joint* joint2)
+{
+    b2GearJointDef def;
+    def.bodyA = joint1->GetBodyA();
+    def.bodyB = joint1->GetBodyB();
+    def.joint1 = joint1;
+    def.joint2 = joint2;
+    def.ratio = 2.0f;
+    return world.CreateJoint(&def);
+}
+
+b2Body* box(b2World& world, b2Vec2 position)
+{
+    b2Body* body = addBody(world, b2_dynamicBody, position);
+    b2PolygonShape shape;
+    shape.SetAsBox(0.5f, 0.5f);
+    addFixture(body, shape, 1.0f);
+    return body;
+}
+
+b2Joint* firstOfType(b2World& world, b2JointType type)
+{
+    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+    {
+        if (joint->GetType() == type)
+        {
+            return joint;
+        }
+    }
+    return nullptr;
+}
+
+// Worlds built with Box2D whose documents the reader once refused or changed.
+const SmallWorld k_smallWorlds[] = {
+    {"a gear on two joints that share body B",
+     [](b2World& world)
+     {
+         b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0, 0));
+         b2Body* other = box(world, b2Vec2(-2, 1));
+         b2Body* wheel = box(world, b2Vec2(0, 1));
+         gear(world, hinge(world, ground, wheel), slider(world, other, wheel, b2Vec2(1.0f, 0.0f)));
+     },
+     [](b2World& world) { EXPECT_NE(nullptr, firstOfType(world, e_gearJoint)); }},
+    {"a gear that names one joint twice",
+     [](b2World& world)
+     {
+         b2Joint* joint =
+             hinge(world, addBody(world, b2_staticBody, b2Vec2(0, 0)), box(world, b2Vec2(0, 1)));
+         gear(world, joint, joint);
+     },
+     [](b2World& world) { EXPECT_NE(nullptr, firstOfType(world, e_gearJoint)); }},
+    {"a body with no rotational inertia about an off-origin centre",
+     [](b2World& world)
+     {
+         b2Body* body = box(world, b2Vec2(0, 1));
+         b2MassData mass{2.0f, b2Vec2(0.75f, -0.5f), 0.0f};
+         body->SetMassData(&mass);
+     },
+     [](b2World& world)
+     {
+         b2Body* body = world.GetBodyList();
+         EXPECT_EQ(2.0f, body->GetMass());
+         EXPECT_EQ(b2Vec2(0.75f, -0.5f), body->GetLocalCenter());
+         EXPECT_EQ(body->GetMass() * body->GetLocalCenter().LengthSquared(), body->GetInertia());
+     }},
+    {"a weld at an angle",
+     [](b2World& world)
+     {
+         b2WeldJointDef def;
+         def.Initialize(addBody(world, b2_staticBody, b2Vec2(0, 0)), box(world, b2Vec2(1, 0)),
+                        b2Vec2(0.5f, 0.0f));
+         def.referenceAngle = 0.5f;
+         world.CreateJoint(&def);
+     },
+     [](b2World& world)
+     {
+         auto* weld = static_cast<b2WeldJoint*>(firstOfType(world, e_weldJoint));
+         EXPECT_EQ(0.5f, weld->GetReferenceAngle());
+     }},
+    {"springs and an axis that the library recomputes",
+     [](b2World& world)
+     {
+         b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0, 0));
+         b2Body* a = box(world, b2Vec2(1, 3));
+         b2Body* b = box(world, b2Vec2(2, 3));
+         slider(world, ground, a, b2Vec2(0.3f, 0.7f));
+         b2Vec2 axis(0.1f, 0.9f);
+         axis.Normalize();
+         b2WheelJointDef wheel;
+         wheel.Initialize(a, b, b->GetPosition(), axis);
+         b2LinearStiffness(wheel.stiffness, wheel.damping, 3.3f, 0.45f, a, b);
+         world.CreateJoint(&wheel);
+         b2MouseJointDef mouse;
+         mouse.bodyA = ground;
+         mouse.bodyB = b;
+         mouse.target = b2Vec2(2.3f, 3.1f);
+         mouse.maxForce = 10.0f;
+         b2LinearStiffness(mouse.stiffness, mouse.damping, 4.7f, 0.33f, ground, b);
+         world.CreateJoint(&mouse);
+         b2PulleyJointDef pulley;
+         pulley.Initialize(a, b, b2Vec2(1.1f, 9.3f), b2Vec2(2.7f, 8.9f), b2Vec2(1.3f, 3.1f),
+                           b2Vec2(2.1f, 2.9f), 1.3f);
+         world.CreateJoint(&pulley);
+     },
+     [](b2World& world) { EXPECT_EQ(4, world.GetJointCount()); }},
+};
+} // namespace
+
+TEST_P(RoundTrip, WorldsTheReaderOnceRefusedOrChangedReadBackExactly)
+{
+    for (const SmallWorld& small : k_smallWorlds)
+    {
+        SCOPED_TRACE(small.what);
+        b2World world(b2Vec2(0.0f, -10.0f));
+        small.build(world);
+        Halvex writer(GetParam());
+        std::string first = writer.writeToString(&world);
+        Halvex reader(GetParam());
+        Loaded loaded;
+        load(reader, first, loaded);
+        ASSERT_NE(nullptr, loaded.world) << loaded.output;
+        small.expectLoaded(*loaded.world);
+        std::string second = reader.writeToString(loaded.world);
+        expectSameValue(parse(first), inLoadedOrder(parse(second)), "", "");
+
+        // The second write reads back into a world that writes it again exactly.
+        Halvex again(GetParam());
+        Loaded reloaded;
+        load(again, second, reloaded);
+        ASSERT_NE(nullptr, reloaded.world) << reloaded.output;
+        expectSameValue(inLoadedOrder(parse(second)), parse(again.writeToString(reloaded.world)),
+                        "", "", true);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFloatModes, RoundTrip, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info)
                          { return info.param ? "Decimal" : "Hex"; });

@@ -105,10 +105,12 @@ inline bool closeEnough(float a, float b)
     return std::fabs(a - b) <= 1e-5f * scale;
 }
 
+// Compares two documents member by member, naming the path of each difference;
+// values the library recomputes may differ by float rounding unless exact.
 inline void expectSameValue(const Json::Value& expected, const Json::Value& actual,
-                            const std::string& path, const std::string& key)
+                            const std::string& path, const std::string& key, bool exact = false)
 {
-    if (isRecomputed(key) && !expected.isObject() && !actual.isObject() &&
+    if (!exact && isRecomputed(key) && !expected.isObject() && !actual.isObject() &&
         !(expected.isIntegral() && actual.isIntegral()))
     {
         Json::Value pair;
@@ -118,7 +120,7 @@ inline void expectSameValue(const Json::Value& expected, const Json::Value& actu
             << path << ": " << expected.toStyledString() << " vs " << actual.toStyledString();
         return;
     }
-    if (isRecomputed(key) && (expected.isObject() || actual.isObject()))
+    if (!exact && isRecomputed(key) && (expected.isObject() || actual.isObject()))
     {
         Json::Value pair;
         pair["a"] = expected;
@@ -136,7 +138,7 @@ inline void expectSameValue(const Json::Value& expected, const Json::Value& actu
         {
             if (actual.isMember(name))
             {
-                expectSameValue(expected[name], actual[name], path + "/" + name, name);
+                expectSameValue(expected[name], actual[name], path + "/" + name, name, exact);
             }
         }
         return;
@@ -146,7 +148,7 @@ inline void expectSameValue(const Json::Value& expected, const Json::Value& actu
         ASSERT_EQ(expected.size(), actual.size()) << path;
         for (Json::ArrayIndex i = 0; i < expected.size(); ++i)
         {
-            expectSameValue(expected[i], actual[i], path + "/" + std::to_string(i), key);
+            expectSameValue(expected[i], actual[i], path + "/" + std::to_string(i), key, exact);
         }
         return;
     }

@@ -2,8 +2,11 @@
 #include "HalvexTestSupport.h"
 
 #include <csignal>
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace halvextest;
@@ -174,4 +177,174 @@ TEST(Writer, FailedFileWriteKeepsTheOldFile)
     EXPECT_EQ("Could not open file /no/such/dir/x.json for writing\n",
               printedBy([&] { written = halvex.writeToFile(&world, "/no/such/dir/x.json"); }));
     EXPECT_FALSE(written);
+}
+
+namespace
+{
+const uid_t k_nobody = 65534;
+
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* directory = opendir(folder.c_str());
+    while (dirent* entry = directory ? readdir(directory) : nullptr)
+    {
+        if (entry->d_name[0] != '.')
+        {
+            names.push_back(entry->d_name);
+        }
+    }
+    if (directory)
+    {
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// writeToFile as a user who is not root (root may write anything), in a child
+// process; true when it reported success.
+bool writtenAsUser(b2World& world, const std::string& path)
+{
+    pid_t child = fork();
+    if (child == 0)
+    {
+        if (geteuid() == 0 && (setgid(k_nobody) != 0 || setuid(k_nobody) != 0))
+        {
+            _exit(2);
+        }
+        freopen("/dev/null", "w", stdout);
+        Halvex halvex(true);
+        _exit(halvex.writeToFile(&world, path.c_str()) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct FileTarget
+{
+    const char* what;
+    // Prepares the folder and returns the name to write to.
+    std::function<std::string(const std::string& folder)> prepare;
+    bool written;
+    // The folder's entries afterwards and the text that "scene.json" holds then.
+    std::vector<std::string> entries;
+    bool sceneIsNew;
+};
+} // namespace
+
+TEST(Writer, FilesAreWrittenWhereTheyAreAndOnlyWhenTheUserMay)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    addBody(world, b2_dynamicBody, b2Vec2(1.0f, 2.0f));
+    auto oldScene = [](const std::string& folder, mode_t mode)
+    {
+        std::string path = folder + "/scene.json";
+        std::ofstream(path) << "old contents";
+        chmod(path.c_str(), mode);
+        return path;
+    };
+    const FileTarget targets[] = {
+        {"a writable file",
+         [&](const std::string& folder) { return oldScene(folder, 0666); },
+         true,
+         {"scene.json"},
+         true},
+        {"a read-only file",
+         [&](const std::string& folder) { return oldScene(folder, 0444); },
+         false,
+         {"scene.json"},
+         false},
+        {"a writable file in a read-only folder",
+         [&](const std::string& folder)
+         {
+             std::string path = oldScene(folder, 0666);
+             chmod(folder.c_str(), 0555);
+             return path;
+         },
+         true,
+         {"scene.json"},
+         true},
+        {"a new file in a read-only folder",
+         [&](const std::string& folder)
+         {
+             chmod(folder.c_str(), 0555);
+             return folder + "/new.json";
+         },
+         false,
+         {},
+         false},
+        {"a link to a file",
+         [&](const std::string& folder)
+         {
+             oldScene(folder, 0666);
+             symlink("scene.json", (folder + "/link.json").c_str());
+             return folder + "/link.json";
+         },
+         true,
+         {"link.json", "scene.json"},
+         true},
+        {"a dangling link",
+         [&](const std::string& folder)
+         {
+             symlink("scene.json", (folder + "/link.json").c_str());
+             return folder + "/link.json";
+         },
+         true,
+         {"link.json", "scene.json"},
+         true},
+    };
+    std::string expected = Halvex(true).writeToString(&world);
+    for (const FileTarget& target : targets)
+    {
+        SCOPED_TRACE(target.what);
+        char pattern[] = "/tmp/halvex_targetsXXXXXX";
+        std::string folder = mkdtemp(pattern);
+        chmod(folder.c_str(), 0777);
+        std::string path = target.prepare(folder);
+        EXPECT_EQ(target.written, writtenAsUser(world, path));
+        chmod(folder.c_str(), 0777);
+        EXPECT_EQ(target.entries, folderEntries(folder));
+        std::string scene = readText(folder + "/scene.json");
+        if (target.sceneIsNew)
+        {
+            EXPECT_EQ(parse(expected), parse(scene));
+        }
+        else if (!target.entries.empty())
+        {
+            EXPECT_EQ("old contents", scene);
+        }
+        struct stat link;
+        if (lstat((folder + "/link.json").c_str(), &link) == 0)
+        {
+            EXPECT_TRUE(S_ISLNK(link.st_mode));
+        }
+        for (const std::string& name : folderEntries(folder))
+        {
+            unlink((folder + "/" + name).c_str());
+        }
+        rmdir(folder.c_str());
+    }
+}
+
+TEST(Writer, AFifoOrDeviceIsWrittenDirectly)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    addBody(world, b2_dynamicBody, b2Vec2(1.0f, 2.0f));
+    Halvex halvex(false);
+    char pattern[] = "/tmp/halvex_fifoXXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string fifo = folder + "/scene.fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::string received;
+    std::thread reader([&] { received = readText(fifo); });
+    EXPECT_TRUE(halvex.writeToFile(&world, fifo.c_str()));
+    reader.join();
+    EXPECT_EQ(parse(halvex.writeToString(&world)), parse(received));
+    EXPECT_EQ(std::vector<std::string>{"scene.fifo"}, folderEntries(folder));
+    EXPECT_TRUE(halvex.writeToFile(&world, "/dev/null"));
+    unlink(fifo.c_str());
+    rmdir(folder.c_str());
 }

@@ -19,7 +19,12 @@ struct Options
     bool hex = false;
     bool decimal = false;
     bool twoSidedChains = false;
+    int steps = 0;
 };
+
+const float k_timeStep = 1.0f / 60.0f;
+const int k_velocityIterations = 8;
+const int k_positionIterations = 3;
 
 int usageError(const std::string& message)
 {
@@ -70,6 +75,30 @@ int countFixtures(b2World& world)
     return count;
 }
 
+// Steps the world and lists the bodies that left the finite range, by their
+// place in the document and their name: "" when every body stayed finite.
+std::string leftFiniteRange(Halvex& halvex, b2World& world, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+    {
+        world.Step(k_timeStep, k_velocityIterations, k_positionIterations);
+    }
+    std::string bodies;
+    int place = world.GetBodyCount();
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        --place; // the world lists the bodies in reverse document order
+        if (Halvex::isFinite(body))
+        {
+            continue;
+        }
+        std::string name = halvex.getBodyName(body);
+        bodies = "body " + std::to_string(place) + (name.empty() ? "" : " \"" + name + "\"") +
+                 (bodies.empty() ? "" : ", ") + bodies;
+    }
+    return bodies;
+}
+
 int check(const Options& options)
 {
     int status = 0;
@@ -86,7 +115,15 @@ int check(const Options& options)
             continue;
         }
         std::cout << file << ": " << world->GetBodyCount() << " bodies, " << countFixtures(*world)
-                  << " fixtures, " << world->GetJointCount() << " joints\n";
+                  << " fixtures, " << world->GetJointCount() << " joints";
+        if (options.steps > 0)
+        {
+            std::string left = leftFiniteRange(halvex, *world, options.steps);
+            std::cout << "; after " << options.steps << " steps "
+                      << (left.empty() ? "every body is finite" : left + " left the finite range");
+            status = left.empty() ? status : k_failure;
+        }
+        std::cout << "\n";
     }
     return status;
 }
@@ -123,6 +160,11 @@ int main(int argc, char** argv)
     CLI::App* checkCommand =
         app.add_subcommand("check", "Load each file; print its counts or the loader's error");
     checkCommand->add_option("files", options.files, "Scene files")->required();
+    checkCommand
+        ->add_option("--steps", options.steps,
+                     "Step each world N times at 60 Hz and report bodies that left the finite "
+                     "range")
+        ->check(CLI::NonNegativeNumber);
 
     CLI::App* convertCommand =
         app.add_subcommand("convert", "Rewrite a scene file with the chosen float spelling");

@@ -1,5 +1,6 @@
 #include "Halvex.h"
 
+#include <cmath>
 #include <iostream>
 
 namespace
@@ -52,6 +53,15 @@ const char* halvex::version()
 
 Halvex::Halvex(bool decimalFloats) : m_decimalFloats(decimalFloats)
 {
+}
+
+bool Halvex::isFinite(const b2Body* body)
+{
+    b2Vec2 position = body->GetPosition();
+    b2Vec2 velocity = body->GetLinearVelocity();
+    return std::isfinite(position.x) && std::isfinite(position.y) &&
+           std::isfinite(body->GetAngle()) && std::isfinite(velocity.x) &&
+           std::isfinite(velocity.y) && std::isfinite(body->GetAngularVelocity());
 }
 
 void Halvex::say(const std::string& text)

@@ -55,7 +55,27 @@ class Halvex
     b2Fixture* j2b2Fixture(b2Body* body, const Json::Value& fixture);
     b2Joint* j2b2Joint(b2World* world, const Json::Value& joint);
 
-    // Writing.
+    // Writing. The round trip the library promises, for any world (built by
+    // the library or by a program) whose bodies lie within the sizes the
+    // reader accepts: the document d written from it reads back, into a world
+    // of the same bodies, fixtures, shapes, joints and names, listed in
+    // reverse order. Writing that world gives d again, in that reverse order,
+    // with every number equal to d's except the values Box2D recomputes on
+    // loading (the inertia about the origin, the origin's velocity, spring
+    // frequencies and damping ratios, normalised axes, pulley anchors and
+    // lengths, a mouse joint's point of body B), which agree to float
+    // rounding. From the second write on they agree exactly too: reading a
+    // document w this library wrote and writing the world gives w again, up
+    // to that order. Box2D 2.4 state the format cannot hold is written as the
+    // nearest world the format describes (a dynamic body without mass gets
+    // mass 1 on reading, as in 2.3; a body that does not turn is written
+    // without "massData-I").
+    //
+    // writeToFile replaces a regular file atomically, writes the file a link
+    // points to, writes a FIFO or device directly, writes in place in a folder
+    // that refuses a temporary file, leaves a file the user may not write
+    // untouched, and returns false with a message when the file cannot be
+    // written.
     std::string writeToString(b2World* world);
     bool writeToFile(b2World* world, const char* filename);
     Json::Value b2j(b2World* world);
@@ -64,6 +84,9 @@ class Halvex
     Json::Value b2j(b2Joint* joint);
     int lookupBodyIndex(b2Body* body);
     int lookupJointIndex(b2Joint* joint);
+
+    // True while the body's position, angle and velocities are finite numbers.
+    static bool isFinite(const b2Body* body);
 
     // Value codec.
     void floatToJson(const char* name, float value, Json::Value& object);

@@ -1,6 +1,7 @@
 #include "HalvexCodec.h"
 #include "Halvex.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -92,6 +93,12 @@ bool parseHex(const char* begin, const char* end, float& value)
     return true;
 }
 
+size_t byteOrderMarkLength(const std::string& text)
+{
+    static const std::string byteOrderMark = "\xEF\xBB\xBF";
+    return text.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
+}
+
 bool narrowToFloat(double wide, float& value)
 {
     if (std::isnan(wide))
@@ -99,11 +106,14 @@ bool narrowToFloat(double wide, float& value)
         value = NAN;
         return true;
     }
-    if (std::fabs(wide) > FLT_MAX)
+    // Every decimal below the midpoint between FLT_MAX and the next power of
+    // two rounds to a finite float, FLT_MAX itself in every spelling.
+    const double roundingLimit = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+    if (!(std::fabs(wide) < roundingLimit))
     {
         return false;
     }
-    value = static_cast<float>(wide);
+    value = static_cast<float>(std::clamp(wide, -double(FLT_MAX), double(FLT_MAX)));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexJointKeys.h"
+#include "HalvexLimits.h"
 
 namespace halvex
 {
@@ -18,16 +19,6 @@ ReadJoint readJoint(const JointContext& context, const JointPlan& plan)
     auto b = static_cast<size_t>(plan.bodyB);
     return {jointType(plan.def), context.bodyTypes[b] == b2_dynamicBody,
             !context.bodyEnabled[a] || !context.bodyEnabled[b]};
-}
-
-bool massDataAccepted(b2BodyType type, bool fixedRotation, const b2MassData& massData)
-{
-    if (type != b2_dynamicBody || fixedRotation || !(massData.I > 0.0f))
-    {
-        return true;
-    }
-    float mass = compat::loadedBodyMass(type, massData.mass);
-    return massData.I - mass * b2Dot(massData.center, massData.center) > 0.0f;
 }
 } // namespace
 
@@ -87,6 +78,10 @@ template <class Node> bool SceneDecoder<Node>::decodeJoints(const Node& root, Sc
         context.bodyMasses.push_back(compat::loadedBodyMass(body.def.type, body.massData.mass));
         context.bodyTypes.push_back(body.def.type);
         context.bodyEnabled.push_back(body.def.enabled);
+        context.bodyTransforms.emplace_back(body.def.position, b2Rot(body.def.angle));
+        compat::Inverses inverses =
+            compat::loadedInverses(body.def.type, body.def.fixedRotation, body.massData);
+        context.bodyInverses.push_back({inverses.mass, inverses.inertia, body.massData.center});
     }
     std::vector<std::string> types(joints.size());
     for (size_t i = 0; i < joints.size(); ++i)
@@ -153,12 +148,12 @@ template <class Node> bool SceneDecoder<Node>::decodeBodyDef(const Node& body, b
                     " is not a body type (0 static, 1 kinematic, 2 dynamic)");
     }
     def.type = static_cast<b2BodyType>(type);
-    return vector(body, "position", def.position) && scalar(body, "angle", 0.0f, def.angle) &&
+    return vector(body, "position", def.position) && sized(body, "angle", 0.0f, def.angle) &&
            vector(body, "linearVelocity", def.linearVelocity) &&
-           scalar(body, "angularVelocity", 0.0f, def.angularVelocity) &&
+           sized(body, "angularVelocity", 0.0f, def.angularVelocity) &&
            amount(body, "linearDamping", def.linearDamping) &&
            amount(body, "angularDamping", def.angularDamping) &&
-           scalar(body, "gravityScale", 1.0f, def.gravityScale) &&
+           sized(body, "gravityScale", 1.0f, def.gravityScale) &&
            flag(body, "allowSleep", true, def.allowSleep) &&
            flag(body, "awake", false, def.awake) &&
            flag(body, "fixedRotation", false, def.fixedRotation) &&
@@ -173,10 +168,37 @@ template <class Node> bool SceneDecoder<Node>::decodeMassData(const Node& body, 
     {
         return false;
     }
-    if (!massDataAccepted(plan.def.type, plan.def.fixedRotation, mass))
+    if (plan.def.type != b2_dynamicBody)
+    {
+        return true; // the library ignores the mass data of other bodies
+    }
+    if (mass.mass > 0.0f && (mass.mass < limits::k_minMass || mass.mass > limits::k_maxMass))
+    {
+        return fail("\"massData-mass\" " + number(mass.mass) + " is outside " +
+                    number(limits::k_minMass) + " to " + number(limits::k_maxMass) +
+                    ", where stepping stays finite");
+    }
+    if (plan.def.fixedRotation || !(mass.I > 0.0f))
+    {
+        return true;
+    }
+    float aboutCentre =
+        compat::inertiaAboutCentre(mass, compat::loadedBodyMass(plan.def.type, mass.mass));
+    if (aboutCentre < 0.0f)
     {
         return fail("\"massData-I\" " + number(mass.I) +
-                    " is not above the mass times the squared distance of \"massData-center\"");
+                    " is below the mass times the squared distance of \"massData-center\"");
+    }
+    if (aboutCentre == 0.0f)
+    {
+        mass.I = 0.0f; // no rotational inertia: the body does not turn
+        return true;
+    }
+    if (aboutCentre < limits::k_minMass)
+    {
+        return fail("\"massData-I\" " + number(mass.I) +
+                    " leaves a rotational inertia about the centre of " + number(aboutCentre) +
+                    ", too small to invert (at least " + number(limits::k_minMass) + ")");
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "HalvexFastRead.h"
 
+#include "HalvexCodec.h"
 #include "HalvexDecoder.h"
 
 #include <rapidjson/reader.h>
@@ -21,7 +22,7 @@ const unsigned k_maxFastDepth = 900;
 
 // Numbers come as their text and are converted here, the way JsonCpp converts them.
 const unsigned k_parseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag |
-                             rapidjson::kParseNumbersAsStringsFlag;
+                              rapidjson::kParseNumbersAsStringsFlag;
 
 // A number's text as the nearest double; false beyond the double's range. strtod rounds as
 // from_chars does and is in every standard library (libc++, which the web build uses, has no
@@ -232,7 +233,7 @@ bool parse(std::string& text, rapidjson::Document& document)
     auto generate = [&text, &parsed](rapidjson::Document& target)
     {
         CheckedBuilder builder(target);
-        rapidjson::InsituStringStream stream(&text[0]);
+        rapidjson::InsituStringStream stream(&text[codec::byteOrderMarkLength(text)]);
         rapidjson::Reader reader;
         parsed =
             !reader.Parse<k_parseFlags | rapidjson::kParseInsituFlag>(stream, builder).IsError();

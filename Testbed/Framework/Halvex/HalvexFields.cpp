@@ -2,6 +2,7 @@
 // key is missing and a refusal when the value is of the wrong kind.
 #include "HalvexCodec.h"
 #include "HalvexDecoder.h"
+#include "HalvexLimits.h"
 
 #include <cmath>
 #include <cstdint>
@@ -62,6 +63,29 @@ std::string quoted(const char* key)
     return std::string("\"") + key + "\"";
 }
 
+namespace
+{
+bool withinSize(float value, float limit = limits::k_maxSize)
+{
+    return std::fabs(value) <= limit;
+}
+
+bool withinSize(b2Vec2 vector)
+{
+    return withinSize(vector.x) && withinSize(vector.y);
+}
+
+std::string beyondSize(float limit = limits::k_maxSize)
+{
+    return " is beyond " + number(limit) + " in size, where stepping stays finite";
+}
+
+std::string pair(b2Vec2 vector)
+{
+    return "(" + number(vector.x) + ", " + number(vector.y) + ")";
+}
+} // namespace
+
 template <class Node> bool FieldReader<Node>::fail(const std::string& what)
 {
     std::string where;
@@ -110,6 +134,20 @@ bool FieldReader<Node>::integer(const Node& object, const char* key, int fallbac
         return fail(quoted(key) + " is not an integer in range");
     }
     out = value.asInt();
+    return true;
+}
+
+template <class Node> bool FieldReader<Node>::index(const Node& object, const char* key, int& out)
+{
+    Node value = object.find(key);
+    if (!value || !value.isNumeric())
+    {
+        return integer(object, key, 0, out);
+    }
+    // Any number that is not a place in a list names no place, whatever its spelling.
+    double place = value.isUInt64() ? static_cast<double>(value.asUInt64()) : value.asDouble();
+    bool whole = std::floor(place) == place && place >= 0.0 && place <= INT32_MAX;
+    out = whole ? static_cast<int>(place) : -1;
     return true;
 }
 
@@ -192,6 +230,32 @@ bool FieldReader<Node>::amount(const Node& object, const char* key, float& out)
 }
 
 template <class Node>
+bool FieldReader<Node>::sized(const Node& object, const char* key, float fallback, float& out)
+{
+    if (!scalar(object, key, fallback, out))
+    {
+        return false;
+    }
+    return withinSize(out) || fail(quoted(key) + " " + number(out) + beyondSize());
+}
+
+template <class Node>
+bool FieldReader<Node>::length(const Node& object, const char* key, float& out)
+{
+    return amount(object, key, out) && sized(object, key, 0.0f, out);
+}
+
+template <class Node> bool FieldReader<Node>::span(const Node& object, const char* key, float& out)
+{
+    if (!amount(object, key, out))
+    {
+        return false;
+    }
+    return withinSize(out, limits::k_maxSpan) ||
+           fail(quoted(key) + " " + number(out) + beyondSize(limits::k_maxSpan));
+}
+
+template <class Node>
 bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
 {
     Node value = object.find(key);
@@ -204,7 +268,11 @@ bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
     {
         return fail(quoted(key) + " is not a vector");
     }
-    return scalar(value, "x", 0.0f, out.x) && scalar(value, "y", 0.0f, out.y);
+    if (!scalar(value, "x", 0.0f, out.x) || !scalar(value, "y", 0.0f, out.y))
+    {
+        return false;
+    }
+    return withinSize(out) || fail(quoted(key) + " " + pair(out) + beyondSize());
 }
 
 template <class Node>
@@ -246,6 +314,11 @@ bool FieldReader<Node>::vertices(const Node& shape, const char* shapeKey, std::v
         if (problem != NumberProblem::none)
         {
             return numberFailed(problem, where() + " point " + std::to_string(i));
+        }
+        if (!withinSize(out[i]))
+        {
+            return fail(where() + " point " + std::to_string(i) + " " + pair(out[i]) +
+                        beyondSize());
         }
     }
     return true;

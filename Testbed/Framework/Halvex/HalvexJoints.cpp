@@ -2,8 +2,12 @@
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexJointKeys.h"
+#include "HalvexLimits.h"
 
 #include <cmath>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace halvex
 {
@@ -55,7 +59,7 @@ bool JointDecoder<Node>::decodeJoint(const Node& joint, const JointContext& cont
 {
     using K = keys::Joint;
     std::string type;
-    if (!integer(joint, K::bodyA, 0, plan.bodyA) || !integer(joint, K::bodyB, 0, plan.bodyB) ||
+    if (!index(joint, K::bodyA, plan.bodyA) || !index(joint, K::bodyB, plan.bodyB) ||
         !text(joint, K::type, type))
     {
         return false;
@@ -74,13 +78,73 @@ bool JointDecoder<Node>::decodeJoint(const Node& joint, const JointContext& cont
     {
         return true;
     }
-    if (plan.bodyA == plan.bodyB)
+    // A gear joint takes its bodies from its two joints, which may share body B.
+    if (plan.bodyA == plan.bodyB && jointType(plan.def) != e_gearJoint)
     {
         return fail(quoted(K::bodyA) + " and " + quoted(K::bodyB) + " are both body " +
                     std::to_string(plan.bodyA));
     }
-    return flag(joint, K::collideConnected, false, def->collideConnected) &&
+    return withinLeverage(context, plan) &&
+           flag(joint, K::collideConnected, false, def->collideConnected) &&
            text(joint, K::name, plan.name);
+}
+
+namespace
+{
+struct Arm
+{
+    int body;
+    b2Vec2 anchor; // in the body's own coordinates
+};
+
+// The bodies the joint's solver moves, with the anchor on each: a mouse joint
+// moves only body B, and a gear has no anchors of its own.
+std::vector<Arm> armsOf(const JointContext& context, const JointPlan& plan)
+{
+    return std::visit(
+        [&](const auto& def) -> std::vector<Arm>
+        {
+            using Def = std::decay_t<decltype(def)>;
+            if constexpr (std::is_same_v<Def, b2MouseJointDef>)
+            {
+                const b2Transform& body = context.bodyTransforms[static_cast<size_t>(plan.bodyB)];
+                return {{plan.bodyB, b2MulT(body, def.target)}};
+            }
+            else if constexpr (std::is_same_v<Def, std::monostate> ||
+                               std::is_same_v<Def, b2GearJointDef>)
+            {
+                return {};
+            }
+            else
+            {
+                return {{plan.bodyA, def.localAnchorA}, {plan.bodyB, def.localAnchorB}};
+            }
+        },
+        plan.def);
+}
+
+float leverage(const BodyInverses& body, b2Vec2 anchor)
+{
+    return body.mass + body.inertia * b2DistanceSquared(anchor, body.centre);
+}
+} // namespace
+
+template <class Node>
+bool JointDecoder<Node>::withinLeverage(const JointContext& context, const JointPlan& plan)
+{
+    for (const Arm& arm : armsOf(context, plan))
+    {
+        float value = leverage(context.bodyInverses[static_cast<size_t>(arm.body)], arm.anchor);
+        if (!(value <= limits::k_maxLeverage))
+        {
+            return fail("body " + std::to_string(arm.body) +
+                        " is too light for this joint: 1 / mass + (distance from its centre to "
+                        "the anchor)^2 / rotational inertia is " +
+                        number(value) + ", beyond " + number(limits::k_maxLeverage) +
+                        ", where the joint solver overflows");
+        }
+    }
+    return true;
 }
 
 template <class Node>
@@ -145,12 +209,12 @@ bool JointDecoder<Node>::decodeRevolute(const Node& joint, const JointContext&, 
     using K = keys::Revolute;
     b2RevoluteJointDef& def = plan.def.emplace<b2RevoluteJointDef>();
     return anchors(joint, def.localAnchorA, def.localAnchorB) &&
-           scalar(joint, K::refAngle, 0.0f, def.referenceAngle) &&
+           sized(joint, K::refAngle, 0.0f, def.referenceAngle) &&
            flag(joint, K::enableLimit, false, def.enableLimit) &&
-           scalar(joint, K::lowerLimit, 0.0f, def.lowerAngle) &&
-           scalar(joint, K::upperLimit, 0.0f, def.upperAngle) &&
+           sized(joint, K::lowerLimit, 0.0f, def.lowerAngle) &&
+           sized(joint, K::upperLimit, 0.0f, def.upperAngle) &&
            flag(joint, K::enableMotor, false, def.enableMotor) &&
-           scalar(joint, K::motorSpeed, 0.0f, def.motorSpeed) &&
+           sized(joint, K::motorSpeed, 0.0f, def.motorSpeed) &&
            amount(joint, K::maxMotorTorque, def.maxMotorTorque);
 }
 
@@ -162,13 +226,13 @@ bool JointDecoder<Node>::decodePrismatic(const Node& joint, const JointContext&,
     const char* axisKey = present(joint, K::localAxisA) ? K::localAxisA : K::localAxis1;
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
         !vector(joint, axisKey, def.localAxisA) ||
-        !scalar(joint, K::refAngle, 0.0f, def.referenceAngle) ||
+        !sized(joint, K::refAngle, 0.0f, def.referenceAngle) ||
         !flag(joint, K::enableLimit, false, def.enableLimit) ||
-        !scalar(joint, K::lowerLimit, 0.0f, def.lowerTranslation) ||
-        !scalar(joint, K::upperLimit, 0.0f, def.upperTranslation) ||
+        !sized(joint, K::lowerLimit, 0.0f, def.lowerTranslation) ||
+        !sized(joint, K::upperLimit, 0.0f, def.upperTranslation) ||
         !flag(joint, K::enableMotor, false, def.enableMotor) ||
         !amount(joint, K::maxMotorForce, def.maxMotorForce) ||
-        !scalar(joint, K::motorSpeed, 0.0f, def.motorSpeed))
+        !sized(joint, K::motorSpeed, 0.0f, def.motorSpeed))
     {
         return false;
     }
@@ -177,6 +241,7 @@ bool JointDecoder<Node>::decodePrismatic(const Node& joint, const JointContext&,
         return fail(quoted(K::lowerLimit) + " " + number(def.lowerTranslation) + " is above " +
                     quoted(K::upperLimit) + " " + number(def.upperTranslation));
     }
+    def.localAxisA = compat::axisNormalisingTo(def.localAxisA);
     return true;
 }
 
@@ -186,17 +251,18 @@ bool JointDecoder<Node>::decodeDistance(const Node& joint, const JointContext& c
 {
     using K = keys::Distance;
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
-    float length = 0.0f;
+    float restLength = 0.0f;
     float frequency = 0.0f;
     float ratio = 0.0f;
     float massA = massOf(context, plan.bodyA);
     float massB = massOf(context, plan.bodyB);
-    if (!anchors(joint, def.localAnchorA, def.localAnchorB) || !amount(joint, K::length, length) ||
+    if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
+        !length(joint, K::length, restLength) ||
         !spring(joint, K::frequency, K::dampingRatio, massA, massB, frequency, ratio))
     {
         return false;
     }
-    compat::setDistanceSpring(def, length, {frequency, ratio}, massA, massB);
+    compat::setDistanceSpring(def, restLength, {frequency, ratio}, massA, massB);
     return true;
 }
 
@@ -208,8 +274,8 @@ bool JointDecoder<Node>::decodePulley(const Node& joint, const JointContext&, Jo
     if (!vector(joint, K::groundAnchorA, def.groundAnchorA) ||
         !vector(joint, K::groundAnchorB, def.groundAnchorB) ||
         !anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !amount(joint, K::lengthA, def.lengthA) || !amount(joint, K::lengthB, def.lengthB) ||
-        !scalar(joint, K::ratio, 0.0f, def.ratio))
+        !span(joint, K::lengthA, def.lengthA) || !span(joint, K::lengthB, def.lengthB) ||
+        !sized(joint, K::ratio, 0.0f, def.ratio))
     {
         return false;
     }
@@ -240,15 +306,15 @@ bool JointDecoder<Node>::decodeMouse(const Node& joint, const JointContext& cont
     compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
     def.stiffness = softness.stiffness;
     def.damping = softness.damping;
+    def.target = compat::worldPointKeeping(context.bodyTransforms[static_cast<size_t>(plan.bodyB)],
+                                           def.target);
     return true;
 }
 
 template <class Node>
 bool JointDecoder<Node>::gearTarget(const JointContext& context, const char* key, int place)
 {
-    bool known = place >= 0 && static_cast<size_t>(place) < context.readJoints.size();
-    ReadJoint joint = known ? context.readJoints[static_cast<size_t>(place)]
-                            : ReadJoint{e_unknownJoint, false, false};
+    ReadJoint joint = context.readJoints[static_cast<size_t>(place)];
     if (joint.type != e_revoluteJoint && joint.type != e_prismaticJoint)
     {
         return fail(quoted(key) + " " + std::to_string(place) +
@@ -272,10 +338,24 @@ template <class Node>
 bool JointDecoder<Node>::decodeGear(const Node& joint, const JointContext& context, JointPlan& plan)
 {
     using K = keys::Gear;
+    if (!index(joint, K::joint1, plan.joint1) || !index(joint, K::joint2, plan.joint2))
+    {
+        return false;
+    }
+    // A gear on a place that holds no joint is skipped, like the joint it names.
+    auto created = [&context](int place)
+    {
+        return static_cast<size_t>(place) < context.readJoints.size() &&
+               context.readJoints[static_cast<size_t>(place)].type != e_unknownJoint;
+    };
+    if (!created(plan.joint1) || !created(plan.joint2))
+    {
+        plan.def = std::monostate();
+        return true;
+    }
     b2GearJointDef& def = plan.def.emplace<b2GearJointDef>();
-    return integer(joint, K::joint1, 0, plan.joint1) && integer(joint, K::joint2, 0, plan.joint2) &&
-           gearTarget(context, K::joint1, plan.joint1) &&
-           gearTarget(context, K::joint2, plan.joint2) && scalar(joint, K::ratio, 0.0f, def.ratio);
+    return gearTarget(context, K::joint1, plan.joint1) &&
+           gearTarget(context, K::joint2, plan.joint2) && sized(joint, K::ratio, 0.0f, def.ratio);
 }
 
 template <class Node>
@@ -291,7 +371,7 @@ bool JointDecoder<Node>::decodeWheel(const Node& joint, const JointContext& cont
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
         !vector(joint, K::localAxisA, def.localAxisA) ||
         !flag(joint, K::enableMotor, false, def.enableMotor) ||
-        !scalar(joint, K::motorSpeed, 0.0f, def.motorSpeed) ||
+        !sized(joint, K::motorSpeed, 0.0f, def.motorSpeed) ||
         !amount(joint, K::maxMotorTorque, def.maxMotorTorque) ||
         !spring(joint, K::springFrequency, K::springDampingRatio, massA, massB, frequency, ratio))
     {
@@ -300,6 +380,7 @@ bool JointDecoder<Node>::decodeWheel(const Node& joint, const JointContext& cont
     compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
     def.stiffness = softness.stiffness;
     def.damping = softness.damping;
+    def.localAxisA = compat::unitAxis(def.localAxisA);
     return true;
 }
 
@@ -307,8 +388,8 @@ template <class Node>
 bool JointDecoder<Node>::decodeWeld(const Node& joint, const JointContext&, JointPlan& plan)
 {
     b2WeldJointDef& def = plan.def.emplace<b2WeldJointDef>();
-    def.referenceAngle = 0.0f;
-    return anchors(joint, def.localAnchorA, def.localAnchorB);
+    return anchors(joint, def.localAnchorA, def.localAnchorB) &&
+           sized(joint, keys::Weld::refAngle, 0.0f, def.referenceAngle);
 }
 
 template <class Node>
@@ -326,7 +407,7 @@ bool JointDecoder<Node>::decodeRope(const Node& joint, const JointContext&, Join
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
     float maxLength = 0.0f;
     if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !amount(joint, keys::Rope::maxLength, maxLength))
+        !length(joint, keys::Rope::maxLength, maxLength))
     {
         return false;
     }

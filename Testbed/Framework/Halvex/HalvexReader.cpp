@@ -1,4 +1,5 @@
 #include "Halvex.h"
+#include "HalvexCodec.h"
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexFastRead.h"
@@ -13,12 +14,13 @@ namespace
 // parse failure like any other.
 bool parseDocument(const std::string& text, Json::Value& root, std::string& errors)
 {
+    const char* begin = text.data() + halvex::codec::byteOrderMarkLength(text);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     try
     {
         Json::Reader reader;
-        if (reader.parse(text, root, true))
+        if (reader.parse(begin, text.data() + text.size(), root, true))
         {
             return true;
         }
@@ -266,6 +268,12 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
         context.bodyMasses.push_back(body->GetMass());
         context.bodyTypes.push_back(body->GetType());
         context.bodyEnabled.push_back(body->IsEnabled());
+        context.bodyTransforms.push_back(body->GetTransform());
+        b2MassData massData;
+        body->GetMassData(&massData);
+        halvex::compat::Inverses inverses =
+            halvex::compat::loadedInverses(body->GetType(), body->IsFixedRotation(), massData);
+        context.bodyInverses.push_back({inverses.mass, inverses.inertia, massData.center});
     }
     for (b2Joint* known : m_readJoints)
     {
@@ -427,6 +435,14 @@ b2Joint* Halvex::buildJoint(b2World* world, const halvex::JointPlan& plan)
     {
         gear->joint1 = m_readJoints[static_cast<size_t>(plan.joint1)];
         gear->joint2 = m_readJoints[static_cast<size_t>(plan.joint2)];
+        // The gear joint turns the two joints' bodies B; the definition only
+        // needs two different bodies, whatever the document named.
+        gear->bodyA = gear->joint1->GetBodyB();
+        gear->bodyB = gear->joint2->GetBodyB();
+        if (gear->bodyA == gear->bodyB)
+        {
+            gear->bodyB = gear->joint2->GetBodyA();
+        }
     }
     b2Joint* joint = world->CreateJoint(base);
     if (base->type == e_mouseJoint)

@@ -14,11 +14,6 @@ const int k_minPolygonVertices = 3;
 const int k_minChainVertices = 2;
 const int k_minLoopVertices = 3;
 
-bool isFinite(b2Vec2 vector)
-{
-    return std::isfinite(vector.x) && std::isfinite(vector.y);
-}
-
 // The library starts a polygon at its rightmost point; when the document lists
 // the same convex polygon from another corner, keep the document's first
 // corner so that writing the polygon gives back the document's list.
@@ -171,8 +166,8 @@ bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
 template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture, FixturePlan& plan)
 {
     b2FixtureDef& def = plan.def;
-    return scalar(fixture, "restitution", 0.0f, def.restitution) &&
-           amount(fixture, "friction", def.friction) && amount(fixture, "density", def.density) &&
+    return sized(fixture, "restitution", 0.0f, def.restitution) &&
+           length(fixture, "friction", def.friction) && amount(fixture, "density", def.density) &&
            flag(fixture, "sensor", false, def.isSensor) && decodeFilter(fixture, def.filter) &&
            text(fixture, "name", plan.name) && decodeShape(fixture, plan);
 }
@@ -229,7 +224,7 @@ template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, 
 
 template <class Node> bool ShapeDecoder<Node>::decodeCircle(const Node& shape, FixturePlan& plan)
 {
-    return amount(shape, "radius", plan.circle.m_radius) &&
+    return length(shape, "radius", plan.circle.m_radius) &&
            vector(shape, "center", plan.circle.m_p);
 }
 
@@ -277,16 +272,8 @@ template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, Fi
     }
     plan.prevVertex = compat::extrapolatedPrevVertex(plan.points);
     plan.nextVertex = compat::extrapolatedNextVertex(plan.points);
-    if ((hasPrev && !vector(shape, "prevVertex", plan.prevVertex)) ||
-        (hasNext && !vector(shape, "nextVertex", plan.nextVertex)))
-    {
-        return false;
-    }
-    if (!isFinite(plan.prevVertex) || !isFinite(plan.nextVertex))
-    {
-        return fail("chain ghost vertices are beyond the float range");
-    }
-    return true;
+    return (!hasPrev || vector(shape, "prevVertex", plan.prevVertex)) &&
+           (!hasNext || vector(shape, "nextVertex", plan.nextVertex));
 }
 
 template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, FixturePlan& plan)

@@ -2,10 +2,13 @@
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
 #include "HalvexJointKeys.h"
+#include "HalvexLimits.h"
 #include "HalvexSink.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,18 +16,6 @@
 namespace
 {
 const char* const k_bodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
-
-mode_t modeForNewFile(const char* filename)
-{
-    struct stat existing;
-    if (stat(filename, &existing) == 0)
-    {
-        return existing.st_mode & 07777;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
 
 bool writeAll(int descriptor, const std::string& text)
 {
@@ -41,25 +32,92 @@ bool writeAll(int descriptor, const std::string& text)
     return true;
 }
 
-// Writes beside the target and renames over it only once everything is on
-// disk, so a failed write leaves the old file as it was.
-bool replaceFile(const char* filename, const std::string& text)
+bool writeAndClose(int descriptor, const std::string& text, bool sync)
 {
-    std::string temporary = std::string(filename) + ".XXXXXX";
+    bool ok = writeAll(descriptor, text) && (!sync || fsync(descriptor) == 0);
+    return close(descriptor) == 0 && ok;
+}
+
+// Straight into the file: used for what is not a regular file (a FIFO, a
+// terminal, /dev/stdout), which takes no temporary file beside it, and for a
+// file in a folder that refuses one.
+bool writeInPlace(const char* path, const std::string& text, bool regular)
+{
+    int descriptor = open(path, O_WRONLY | O_CREAT | (regular ? O_TRUNC : 0), 0666);
+    return descriptor >= 0 && writeAndClose(descriptor, text, regular);
+}
+
+enum class Replaced
+{
+    done,
+    failed,
+    noTemporaryFile
+};
+
+// Writes beside the file and renames over it only once everything is on disk,
+// so a failed write leaves the old file as it was. The new file keeps the old
+// one's mode and, where allowed, its owner.
+Replaced replaceFile(const std::string& path, const std::string& text, const struct stat* old)
+{
+    std::string temporary = path + ".XXXXXX";
     int descriptor = mkstemp(&temporary[0]);
     if (descriptor < 0)
     {
-        return false;
+        return Replaced::noTemporaryFile;
     }
-    bool ok = fchmod(descriptor, modeForNewFile(filename)) == 0 && writeAll(descriptor, text) &&
-              fsync(descriptor) == 0;
-    ok = close(descriptor) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), filename) == 0;
+    mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = old ? old->st_mode & 07777 : 0666 & ~mask;
+    if (old && fchown(descriptor, old->st_uid, old->st_gid) != 0)
+    {
+        mode &= 0777; // set-id bits are not kept for another owner
+    }
+    bool ok = fchmod(descriptor, mode) == 0 && writeAndClose(descriptor, text, true);
+    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok)
     {
         unlink(temporary.c_str());
     }
-    return ok;
+    return ok ? Replaced::done : Replaced::failed;
+}
+
+// The file the name stands for: a link is followed so that it stays a link
+// and its target gets the new text.
+std::string linkTarget(const char* filename)
+{
+    char* resolved = realpath(filename, nullptr);
+    std::string path = resolved ? resolved : filename;
+    free(resolved);
+    return path;
+}
+
+bool writeText(const char* filename, const std::string& text)
+{
+    struct stat old;
+    if (stat(filename, &old) != 0)
+    {
+        struct stat link;
+        if (lstat(filename, &link) == 0)
+        {
+            return writeInPlace(filename, text, true); // a dangling link: create its target
+        }
+        return replaceFile(filename, text, nullptr) == Replaced::done;
+    }
+    if (!S_ISREG(old.st_mode))
+    {
+        return writeInPlace(filename, text, false);
+    }
+    if (access(filename, W_OK) != 0)
+    {
+        return false; // a file the user may not write stays as it is
+    }
+    std::string path = linkTarget(filename);
+    Replaced replaced = replaceFile(path, text, &old);
+    if (replaced == Replaced::noTemporaryFile)
+    {
+        return writeInPlace(path.c_str(), text, true);
+    }
+    return replaced == Replaced::done;
 }
 } // namespace
 
@@ -91,7 +149,7 @@ bool Halvex::writeToFile(b2World* world, const char* filename)
     {
         return false;
     }
-    if (!replaceFile(filename, styledText(world, halvex::Layout::styledStreamWriter)))
+    if (!writeText(filename, styledText(world, halvex::Layout::styledStreamWriter)))
     {
         fail(std::string("Could not open file ") + filename + " for writing");
         return false;
@@ -226,7 +284,9 @@ void Halvex::writeBody(halvex::ObjectSink& out, b2Body* body)
     {
         out.vector("massData-center", massData.center);
     }
-    if (massData.I != 0.0f)
+    // A body that does not turn reports the inertia of its mass about the
+    // origin only; the document keeps it as no rotational inertia at all.
+    if (massData.I != 0.0f && halvex::compat::inertiaAboutCentre(massData, massData.mass) != 0.0f)
     {
         out.scalar("massData-I", massData.I);
     }
@@ -403,8 +463,10 @@ class JointWriter
         anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
         if (halvex::compat::writesAsRope(joint))
         {
+            // A rope longer than any readable length never pulls either.
             type(halvex::keys::Rope::type);
-            scalar(halvex::keys::Rope::maxLength, joint.GetMaxLength());
+            scalar(halvex::keys::Rope::maxLength,
+                   std::min(joint.GetMaxLength(), halvex::limits::k_maxSize));
             return;
         }
         type(K::type);
@@ -418,8 +480,9 @@ class JointWriter
         type(K::type);
         vector(K::groundAnchorA, joint.GetGroundAnchorA());
         vector(K::groundAnchorB, joint.GetGroundAnchorB());
-        anchors(joint.GetBodyA()->GetLocalPoint(joint.GetAnchorA()),
-                joint.GetBodyB()->GetLocalPoint(joint.GetAnchorB()));
+        anchors(
+            halvex::compat::localPointOnto(joint.GetBodyA()->GetTransform(), joint.GetAnchorA()),
+            halvex::compat::localPointOnto(joint.GetBodyB()->GetTransform(), joint.GetAnchorB()));
         scalar(K::lengthA, joint.GetCurrentLengthA());
         scalar(K::lengthB, joint.GetCurrentLengthB());
         scalar(K::ratio, joint.GetRatio());

@@ -55,5 +55,8 @@ std::string hexDigits(float value);
 bool parseHex(const char* begin, const char* end, float& value);
 // A double as float, false when it lies beyond the float range.
 bool narrowToFloat(double wide, float& value);
+// The length of the UTF-8 byte-order mark the text starts with (0 without one);
+// both parsers read the text after it.
+size_t byteOrderMarkLength(const std::string& text);
 } // namespace codec
 } // namespace halvex

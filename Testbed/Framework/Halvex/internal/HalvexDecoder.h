@@ -21,13 +21,24 @@ struct ReadJoint
     bool joinsDisabledBody;
 };
 
+// How a body answers an impulse: its inverse mass and inverse rotational
+// inertia about its centre of mass (0 for a body that does not move or turn).
+struct BodyInverses
+{
+    float mass;
+    float inertia;
+    b2Vec2 centre;
+};
+
 // What a joint may refer to: the bodies read so far (by the mass they end up
-// with and their type) and the reader's joint list.
+// with, their type, placement and inverses) and the reader's joint list.
 struct JointContext
 {
     std::vector<float> bodyMasses;
     std::vector<b2BodyType> bodyTypes;
     std::vector<bool> bodyEnabled;
+    std::vector<b2Transform> bodyTransforms;
+    std::vector<BodyInverses> bodyInverses;
     std::vector<ReadJoint> readJoints;
 };
 
@@ -77,6 +88,14 @@ template <class Node> class FieldReader
     bool text(const Node& object, const char* key, std::string& out);
     bool scalar(const Node& object, const char* key, float fallback, float& out);
     bool amount(const Node& object, const char* key, float& out);
+    // A scalar within the size where stepping stays finite.
+    bool sized(const Node& object, const char* key, float fallback, float& out);
+    // A non-negative scalar within that size.
+    bool length(const Node& object, const char* key, float& out);
+    // A non-negative distance between two points within that size.
+    bool span(const Node& object, const char* key, float& out);
+    // A place in a list; a number that names no place reads as -1.
+    bool index(const Node& object, const char* key, int& out);
     bool vector(const Node& object, const char* key, b2Vec2& out);
     bool vertices(const Node& shape, const char* shapeKey, std::vector<b2Vec2>& out);
     bool numberFailed(NumberProblem problem, const std::string& what);
@@ -95,6 +114,10 @@ template <class Node> class FieldReader
     using Base::text;                                                                              \
     using Base::scalar;                                                                            \
     using Base::amount;                                                                            \
+    using Base::sized;                                                                             \
+    using Base::length;                                                                            \
+    using Base::span;                                                                              \
+    using Base::index;                                                                             \
     using Base::vector;                                                                            \
     using Base::vertices;                                                                          \
     using Base::objects;                                                                           \
@@ -146,6 +169,8 @@ template <class Node> class JointDecoder : public ShapeDecoder<Node>
     bool spring(const Node& joint, const char* frequencyKey, const char* ratioKey, float massA,
                 float massB, float& frequency, float& ratio);
     bool gearTarget(const JointContext& context, const char* key, int place);
+    // The solver's effective mass of a joint stays within range for both bodies.
+    bool withinLeverage(const JointContext& context, const JointPlan& plan);
 };
 
 // The document and its bodies (HalvexDocument.cpp).
