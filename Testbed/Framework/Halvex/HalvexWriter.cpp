@@ -67,7 +67,9 @@ Replaced replaceFile(const std::string& path, const std::string& text, const str
     }
     mode_t mask = umask(0);
     umask(mask);
-    mode_t mode = old ? old->st_mode & 07777 : 0666 & ~mask;
+    // A new file is always readable and writable by its owner, so that the
+    // writer can replace it again (the web's C library reports a umask of 0777).
+    mode_t mode = old ? old->st_mode & 07777 : (0666 & ~mask) | S_IRUSR | S_IWUSR;
     if (old && fchown(descriptor, old->st_uid, old->st_gid) != 0)
     {
         mode &= 0777; // set-id bits are not kept for another owner
