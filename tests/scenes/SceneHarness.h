@@ -10,7 +10,7 @@
 // SceneT is usually a small subclass of the scene that exposes the members a test reads.
 template <typename SceneT> class SceneHarness
 {
-public:
+  public:
     SceneHarness() : m_scene(std::make_unique<SceneT>()) {}
     ~SceneHarness() { DebugDraw::SetRecorder(nullptr); }
 
@@ -50,7 +50,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::unique_ptr<SceneT> m_scene;
     Settings m_settings;
     float m_hertz = 60.0f;

@@ -161,7 +161,8 @@ std::string arrayText(const std::vector<std::string>& items, bool holdsObjects, 
     {
         lineLength += item.size();
     }
-    bool multiline = holdsObjects || items.size() * 3 >= k_rightMargin || lineLength >= k_rightMargin;
+    bool multiline =
+        holdsObjects || items.size() * 3 >= k_rightMargin || lineLength >= k_rightMargin;
     std::string out = multiline ? "[" : "[ ";
     for (size_t i = 0; i < items.size(); ++i)
     {
