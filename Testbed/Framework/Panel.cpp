@@ -118,10 +118,11 @@ void report(SceneFileControls& controls, const std::string& message, bool isErro
 
 void openFile(Shell& shell, SceneFileControls& controls)
 {
-    if (shell.OpenSceneFile(controls.path))
+    std::string error;
+    if (shell.OpenSceneFile(controls.path, error))
         report(controls, "Opened " + fileNameOf(controls.path), false);
     else
-        report(controls, shell.SceneFileState().Error(), true);
+        report(controls, error, true);
 }
 
 void saveFile(Shell& shell, SceneFileControls& controls)

@@ -94,11 +94,9 @@ int run(const Options& options)
     if (!options.file.empty())
         shell.StartWithSceneFile(options.file, false);
     shell.Start();
+    // The shell has printed the loader's message on standard error.
     if (shell.FileTest() != nullptr && !shell.FileTest()->Loaded())
-    {
-        std::fprintf(stderr, "testbed-run: %s\n", shell.SceneFileState().Error().c_str());
         return k_failure;
-    }
     DrawRecorder recorder;
     for (int frame = 0; frame < options.frames; ++frame)
     {
