@@ -82,8 +82,8 @@ void solverControls(Shell& shell)
 {
     Settings& settings = shell.settings;
     bool edited = settingControls(settings, SettingsControl::Spinner);
-    edited |=
-        ImGui::InputFloat("Hertz", &shell.settingsHz, k_hertzStep, 10.0f * k_hertzStep, "%.1f");
+    edited |= ImGui::InputFloat(k_hertzSetting.label, &shell.settingsHz, k_hertzStep,
+                                10.0f * k_hertzStep, "%.1f");
     if (edited)
         shell.ClampPanelValues();
     settingControls(settings, SettingsControl::WorldSwitch);

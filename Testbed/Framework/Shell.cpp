@@ -262,7 +262,7 @@ void Shell::ClampPanelValues()
     for (const IntSetting& setting : k_intSettings)
         if (setting.control == SettingsControl::Spinner)
             settings.*setting.field = b2Clamp(settings.*setting.field, setting.min, setting.max);
-    settingsHz = b2Clamp(settingsHz, k_minHertz, k_maxHertz);
+    settingsHz = b2Clamp(settingsHz, k_hertzSetting.min, k_hertzSetting.max);
 }
 
 void Shell::Pause()
