@@ -162,7 +162,7 @@ TEST(Writer, FailedFileWriteKeepsTheOldFile)
         rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string output = printedBy([&] { halvex.writeToFile(&world, path.c_str()); });
-        _exit(output == "Could not open file " + path + " for writing\n" ? 0 : 1);
+        _exit(output == "Could not open file " + path + " for writing: File too large\n" ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -174,7 +174,7 @@ TEST(Writer, FailedFileWriteKeepsTheOldFile)
     std::remove(path.c_str());
 
     bool written = true;
-    EXPECT_EQ("Could not open file /no/such/dir/x.json for writing\n",
+    EXPECT_EQ("Could not open file /no/such/dir/x.json for writing: No such file or directory\n",
               printedBy([&] { written = halvex.writeToFile(&world, "/no/such/dir/x.json"); }));
     EXPECT_FALSE(written);
 }
