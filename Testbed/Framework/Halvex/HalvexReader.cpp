@@ -146,6 +146,19 @@ std::string fileMessage(const char* filename, const std::string& what)
 {
     return std::string("Could not read file ") + filename + ": " + what;
 }
+// A new object's name, or none: never the name of a destroyed object that had its address.
+template <typename Object>
+void nameNew(std::map<Object*, std::string>& table, Object* object, const std::string& name)
+{
+    if (name.empty())
+    {
+        table.erase(object);
+    }
+    else
+    {
+        table[object] = name;
+    }
+}
 } // namespace
 
 // A failed file read, said as the library has always said it for a file that cannot be opened.
@@ -526,11 +539,9 @@ b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
 
 b2Body* Halvex::buildBody(b2World* world, const halvex::BodyPlan& plan)
 {
+    // A new object at the address of a destroyed one takes none of its name.
     b2Body* body = world->CreateBody(&plan.def);
-    if (!plan.name.empty())
-    {
-        setBodyName(body, plan.name.c_str());
-    }
+    nameNew(m_bodyNames, body, plan.name);
     for (const halvex::FixturePlan& fixture : plan.fixtures)
     {
         buildFixture(body, fixture, nullptr);
@@ -551,10 +562,7 @@ void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
         def.shape = &shape;
         b2Fixture* fixture = body->CreateFixture(&def);
         fixture->SetDensity(plan.def.density);
-        if (!plan.name.empty())
-        {
-            setFixtureName(fixture, plan.name.c_str());
-        }
+        nameNew(m_fixtureNames, fixture, plan.name);
         if (created)
         {
             created->push_back(fixture);
@@ -630,9 +638,6 @@ b2Joint* Halvex::buildJoint(b2World* world, const halvex::JointPlan& plan)
     {
         static_cast<b2MouseJoint*>(joint)->SetTarget(plan.mouseTarget);
     }
-    if (!plan.name.empty())
-    {
-        setJointName(joint, plan.name.c_str());
-    }
+    nameNew(m_jointNames, joint, plan.name);
     return joint;
 }
