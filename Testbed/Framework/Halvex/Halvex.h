@@ -170,12 +170,12 @@ class Halvex
 
     // Names. The object keeps the name of every body, fixture and joint that a read made or a
     // set call named, keyed by its address, until clear() or forget(); reading another document
-    // adds to them. Box2D reuses the memory of destroyed objects, so a name outlives its object:
-    // the lookups without a world may return a destroyed object, or a new one that got its
-    // address (a world read after the old one was deleted). Programs that delete or reload
-    // worlds look names up through the forms that take a world, which only ever return live
-    // objects of that world, or forget the names of what they destroy. Even those keep the name
-    // of a destroyed object for a new one that takes its address, until forget().
+    // adds to them, and an object a read makes never inherits the name of a destroyed one at its
+    // address. The lookups without a world may return a destroyed object: programs that delete
+    // or reload worlds look names up through the forms that take a world, which only ever return
+    // live objects of that world, or forget the names of what they destroy. A body, fixture or
+    // joint the program itself creates where Box2D reuses a destroyed one's memory keeps that
+    // one's name until forget().
     void clear();
     // Forgets one name. Safe to call before or after the object is destroyed (the pointer is
     // not followed); a body's fixtures and joints keep theirs.
