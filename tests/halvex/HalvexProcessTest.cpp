@@ -123,7 +123,8 @@ TEST(Process, OneObjectAThreadReadsAndWritesAlongsideTheOthers)
                 halvex.setQuiet(true);
                 for (int i = 0; i < 50; ++i)
                 {
-                    std::unique_ptr<b2World> world = halvex.readWorldFromBuffer(text.data(), text.size());
+                    std::unique_ptr<b2World> world =
+                        halvex.readWorldFromBuffer(text.data(), text.size());
                     good[t] += world && halvex.writeToString(world.get()) == text;
                 }
             });

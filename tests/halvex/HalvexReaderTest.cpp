@@ -264,7 +264,8 @@ TEST(Reader, WhatIsNoRegularFileOrTooLargeIsRefusedUnread)
         Halvex halvex(true);
         halvex.setMaxFileSize(test.limit);
         b2World* world = nullptr;
-        EXPECT_EQ(test.message + "\n", printedBy([&] { world = halvex.readFromFile(test.path.c_str()); }));
+        EXPECT_EQ(test.message + "\n",
+                  printedBy([&] { world = halvex.readFromFile(test.path.c_str()); }));
         EXPECT_EQ(nullptr, world);
         EXPECT_EQ(test.code, halvex.lastErrorInfo().code);
     }

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -358,8 +358,8 @@ std::string mountTinyFilesystem(const std::string& options)
 {
     char pattern[] = "/tmp/halvex_tinyXXXXXX";
     std::string folder = mkdtemp(pattern);
-    if (std::system(("mount -t tmpfs -o " + options + " tmpfs " + folder + " 2>/dev/null").c_str()) !=
-        0)
+    if (std::system(
+            ("mount -t tmpfs -o " + options + " tmpfs " + folder + " 2>/dev/null").c_str()) != 0)
     {
         rmdir(folder.c_str());
         return "";
@@ -378,7 +378,8 @@ void takeEveryInode(const std::string& folder)
 {
     for (int i = 0;; ++i)
     {
-        int descriptor = open((folder + "/inode" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+        int descriptor =
+            open((folder + "/inode" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
         if (descriptor < 0)
         {
             return;
@@ -421,7 +422,8 @@ TEST(Writer, AFullDiskWithoutATemporaryFileKeepsTheOldFile)
     takeEverySpace(filler);
     takeEveryInode(folder);
 
-    std::string printed = printedBy([&] { EXPECT_FALSE(halvex.writeToFile(&large, path.c_str())); });
+    std::string printed =
+        printedBy([&] { EXPECT_FALSE(halvex.writeToFile(&large, path.c_str())); });
     EXPECT_EQ("Could not open file " + path + " for writing: No space left on device\n", printed);
     EXPECT_EQ(halvex::ErrorCode::writeFailed, halvex.lastErrorInfo().code);
     EXPECT_EQ(ENOSPC, halvex.lastErrorInfo().systemError);
@@ -443,8 +445,9 @@ TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
     std::string path = testing::TempDir() + "halvex_beyond.json";
     std::ofstream(path) << "old contents";
     Halvex halvex(true);
-    const std::string refusal = "it would not read back: Invalid scene: body 0: \"position\" (3e+07, 0) "
-                                "is beyond 1e+07 in size, where stepping stays finite";
+    const std::string refusal =
+        "it would not read back: Invalid scene: body 0: \"position\" (3e+07, 0) "
+        "is beyond 1e+07 in size, where stepping stays finite";
 
     EXPECT_FALSE(halvex.writeToFile(&world, path.c_str()));
     EXPECT_EQ("Could not write file " + path + ": " + refusal, halvex.lastError());

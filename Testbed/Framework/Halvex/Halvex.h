@@ -8,26 +8,12 @@
 #include <json/json.h>
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace halvex
 {
-struct BodyPlan;
-struct FixturePlan;
-struct JointPlan;
-struct ScenePlan;
-struct Refusal;
-class ObjectSink;
-enum class Layout;
-enum class FastRead;
-namespace codec
-{
-struct Spelling;
-} // namespace codec
-
 // What made the last read or write fail, beside its text (Halvex::lastError()).
 enum class ErrorCode
 {
@@ -85,30 +71,33 @@ class Halvex
     // 8-digit hex bit patterns (false). Reading accepts both.
     explicit Halvex(bool decimalFloats);
     explicit Halvex(const halvex::Options& options);
-    const halvex::Options& options() const { return m_options; }
+    Halvex(const Halvex& other);
+    Halvex& operator=(const Halvex& other);
+    ~Halvex();
+    const halvex::Options& options() const;
 
     // Off by default: build every "chain" and "loop" as a run of two-sided
     // edge fixtures, for documents made for two-sided chains.
-    void setTwoSidedChains(bool enabled) { m_options.twoSidedChains = enabled; }
-    bool getTwoSidedChains() const { return m_options.twoSidedChains; }
+    void setTwoSidedChains(bool enabled);
+    bool getTwoSidedChains() const;
     // readFromFile refuses a file larger than this (halvex::k_defaultMaxFileSize unless set).
-    void setMaxFileSize(size_t bytes) { m_options.maxFileSize = bytes; }
-    size_t getMaxFileSize() const { return m_options.maxFileSize; }
+    void setMaxFileSize(size_t bytes);
+    size_t getMaxFileSize() const;
 
     // Messages. Every failure is printed to standard output and kept as the
     // last error (without its final newline) until the next read or write
     // starts, so the text is empty after a success. Quiet: nothing is printed,
     // failures are still kept.
-    const std::string& lastError() const { return m_lastError; }
+    const std::string& lastError() const;
     // The code and place of that failure (code none after a success).
-    const halvex::Error& lastErrorInfo() const { return m_errorInfo; }
+    const halvex::Error& lastErrorInfo() const;
     // What the last read or write did not fail on but a program may want to know, one entry a
     // warning (world settings that may make the world behave differently, joints the reader
     // skipped, objects a save left out or changed): printed like failures unless quiet, and
     // emptied when the next read or write starts.
-    const std::vector<std::string>& warnings() const { return m_warnings; }
-    void setQuiet(bool quiet) { m_options.quiet = quiet; }
-    bool getQuiet() const { return m_options.quiet; }
+    const std::vector<std::string>& warnings() const;
+    void setQuiet(bool quiet);
+    bool getQuiet() const;
 
     // Reading. A document that cannot be parsed or built gives null and a
     // message, and no world is left behind. The caller owns the returned world.
@@ -207,49 +196,9 @@ class Halvex
     b2Joint* getJointByName(const std::string& name);
 
   private:
-    template <class Read> b2World* guarded(const Read& read);
-    b2World* readFile(const char* filename);
-    void failFileRead(const char* filename, int outcome, int reason);
-    // RapidJSON first, JsonCpp where their verdicts could differ.
-    b2World* readText(const char* text, size_t length, const std::string& parseFailure);
-    template <class Decode>
-    halvex::FastRead decodeFast(const Decode& decode, halvex::Refusal& refusal);
-    void failRefused(const halvex::Refusal& refusal);
-    b2World* readThroughJsonCpp(const char* text, size_t length, const std::string& parseFailure);
-    b2World* decodeTree(const Json::Value& root);
-    // Builds the checked plan; an exception on the way builds nothing.
-    b2World* buildChecked(const halvex::ScenePlan& scene);
-    b2World* buildWorld(const halvex::ScenePlan& scene);
-    b2Body* buildBody(b2World* world, const halvex::BodyPlan& plan);
-    void buildFixture(b2Body* body, const halvex::FixturePlan& plan,
-                      std::vector<b2Fixture*>* created);
-    b2Joint* buildJoint(b2World* world, const halvex::JointPlan& plan);
-    halvex::codec::Spelling spelling() const;
-    // What the document of each part holds, for b2j and for the direct writer.
-    std::string styledText(b2World* world, halvex::Layout layout);
-    bool writtenText(b2World* world, halvex::Layout layout, std::string& text);
-    bool readsBack(const std::string& text, const std::string& what);
-    void writeWorld(halvex::ObjectSink& out, b2World* world);
-    void writeBody(halvex::ObjectSink& out, b2Body* body);
-    void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);
-    void writeJoint(halvex::ObjectSink& out, b2Joint* joint);
-    // Starts a read or write: no error, no warnings.
-    void begin();
-    void say(const std::string& text);
-    void fail(const std::string& message, const halvex::Error& info);
-    void fail(halvex::ErrorCode code, const std::string& message);
-
-    void warn(const std::string& text);
-
-    halvex::Options m_options;
-    std::map<b2Body*, int> m_bodyIndexOf;
-    std::map<b2Joint*, int> m_jointIndexOf;
-    std::vector<b2Body*> m_readBodies;
-    std::vector<b2Joint*> m_readJoints;
-    std::map<b2Body*, std::string> m_bodyNames;
-    std::map<b2Fixture*, std::string> m_fixtureNames;
-    std::map<b2Joint*, std::string> m_jointNames;
-    std::string m_lastError;
-    halvex::Error m_errorInfo;
-    std::vector<std::string> m_warnings;
+    // The settings, the reader's and the writer's lists, the name tables and
+    // the messages: the library's own state, kept out of this header so that
+    // a change inside the library does not recompile its users.
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
 };

@@ -233,7 +233,8 @@ FastRead fastReadInPlace(std::string& text, ScenePlan& scene, Refusal& refusal)
         return FastRead::fallBack;
     }
     rapidjson::Document document;
-    rapidjson::InsituStringStream stream(&text[codec::byteOrderMarkLength(text.data(), text.size())]);
+    rapidjson::InsituStringStream stream(
+        &text[codec::byteOrderMarkLength(text.data(), text.size())]);
     if (!parse<rapidjson::kParseInsituFlag>(stream, document))
     {
         return FastRead::fallBack;

@@ -79,12 +79,14 @@ bool parse(const char* begin, const char* end, Real& value, Convert convert)
 
 bool parseDouble(const char* begin, const char* end, double& value)
 {
-    return parse(begin, end, value, [](const char* text, char** stop) { return std::strtod(text, stop); });
+    return parse(begin, end, value,
+                 [](const char* text, char** stop) { return std::strtod(text, stop); });
 }
 
 bool parseFloat(const char* begin, const char* end, float& value)
 {
-    return parse(begin, end, value, [](const char* text, char** stop) { return std::strtof(text, stop); });
+    return parse(begin, end, value,
+                 [](const char* text, char** stop) { return std::strtof(text, stop); });
 }
 #endif
 } // namespace numbers

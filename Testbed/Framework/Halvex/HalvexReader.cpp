@@ -1,8 +1,8 @@
-#include "Halvex.h"
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexFastRead.h"
+#include "HalvexImpl.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -162,7 +162,7 @@ void nameNew(std::map<Object*, std::string>& table, Object* object, const std::s
 } // namespace
 
 // A failed file read, said as the library has always said it for a file that cannot be opened.
-void Halvex::failFileRead(const char* filename, int outcome, int reason)
+void Halvex::Impl::failFileRead(const char* filename, int outcome, int reason)
 {
     halvex::Error info;
     info.systemError = reason;
@@ -218,7 +218,7 @@ std::vector<std::string> worldNotes(const b2World& world)
 
 // Nothing but a world or null leaves the library: running out of memory on a huge document is
 // a failure like any other.
-template <class Read> b2World* Halvex::guarded(const Read& read)
+template <class Read> b2World* Halvex::Impl::guarded(const Read& read)
 {
     try
     {
@@ -228,12 +228,13 @@ template <class Read> b2World* Halvex::guarded(const Read& read)
     {
         m_readBodies.clear();
         m_readJoints.clear();
-        fail(halvex::ErrorCode::readFailed, std::string("Could not read the scene: ") + error.what());
+        fail(halvex::ErrorCode::readFailed,
+             std::string("Could not read the scene: ") + error.what());
         return nullptr;
     }
 }
 
-b2World* Halvex::readFromFile(const char* filename)
+b2World* Halvex::Impl::readFromFile(const char* filename)
 {
     begin();
     if (!filename)
@@ -243,7 +244,7 @@ b2World* Halvex::readFromFile(const char* filename)
     return guarded([this, filename] { return readFile(filename); });
 }
 
-b2World* Halvex::readFile(const char* filename)
+b2World* Halvex::Impl::readFile(const char* filename)
 {
     std::string text;
     bool readsAgain = false;
@@ -280,12 +281,12 @@ b2World* Halvex::readFile(const char* filename)
     return readThroughJsonCpp(text.data(), text.size(), parseFailure);
 }
 
-b2World* Halvex::readFromString(const std::string& text)
+b2World* Halvex::Impl::readFromString(const std::string& text)
 {
     return readFromBuffer(text.data(), text.size());
 }
 
-b2World* Halvex::readFromBuffer(const char* text, size_t length)
+b2World* Halvex::Impl::readFromBuffer(const char* text, size_t length)
 {
     begin();
     if (!text)
@@ -295,17 +296,7 @@ b2World* Halvex::readFromBuffer(const char* text, size_t length)
     return guarded([&] { return readText(text, length, "Failed to parse string\n"); });
 }
 
-std::unique_ptr<b2World> Halvex::readWorldFromFile(const char* filename)
-{
-    return std::unique_ptr<b2World>(readFromFile(filename));
-}
-
-std::unique_ptr<b2World> Halvex::readWorldFromBuffer(const char* text, size_t length)
-{
-    return std::unique_ptr<b2World>(readFromBuffer(text, length));
-}
-
-b2World* Halvex::readText(const char* text, size_t length, const std::string& parseFailure)
+b2World* Halvex::Impl::readText(const char* text, size_t length, const std::string& parseFailure)
 {
     halvex::ScenePlan scene;
     halvex::Refusal refusal;
@@ -322,7 +313,7 @@ b2World* Halvex::readText(const char* text, size_t length, const std::string& pa
 }
 
 template <class Decode>
-halvex::FastRead Halvex::decodeFast(const Decode& decode, halvex::Refusal& refusal)
+halvex::FastRead Halvex::Impl::decodeFast(const Decode& decode, halvex::Refusal& refusal)
 {
     m_readBodies.clear();
     m_readJoints.clear();
@@ -342,7 +333,7 @@ halvex::FastRead Halvex::decodeFast(const Decode& decode, halvex::Refusal& refus
     }
 }
 
-void Halvex::failRefused(const halvex::Refusal& refusal)
+void Halvex::Impl::failRefused(const halvex::Refusal& refusal)
 {
     halvex::Error info;
     info.code = halvex::ErrorCode::invalidScene;
@@ -353,8 +344,8 @@ void Halvex::failRefused(const halvex::Refusal& refusal)
     fail(refusal.message, info);
 }
 
-b2World* Halvex::readThroughJsonCpp(const char* text, size_t length,
-                                    const std::string& parseFailure)
+b2World* Halvex::Impl::readThroughJsonCpp(const char* text, size_t length,
+                                          const std::string& parseFailure)
 {
     Json::Value root;
     std::string errors;
@@ -371,13 +362,13 @@ b2World* Halvex::readThroughJsonCpp(const char* text, size_t length,
     return decodeTree(root);
 }
 
-b2World* Halvex::j2b2World(const Json::Value& root)
+b2World* Halvex::Impl::j2b2World(const Json::Value& root)
 {
     begin();
     return guarded([&] { return decodeTree(root); });
 }
 
-b2World* Halvex::decodeTree(const Json::Value& root)
+b2World* Halvex::Impl::decodeTree(const Json::Value& root)
 {
     m_readBodies.clear();
     m_readJoints.clear();
@@ -399,7 +390,7 @@ b2World* Halvex::decodeTree(const Json::Value& root)
     }
 }
 
-b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
+b2Body* Halvex::Impl::j2b2Body(b2World* world, const Json::Value& body)
 {
     begin();
     halvex::BodyPlan plan;
@@ -421,7 +412,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
     return buildBody(world, plan);
 }
 
-b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
+b2Fixture* Halvex::Impl::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 {
     begin();
     halvex::FixturePlan plan;
@@ -445,7 +436,7 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
     return created.empty() ? nullptr : created.front();
 }
 
-b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
+b2Joint* Halvex::Impl::j2b2Joint(b2World* world, const Json::Value& joint)
 {
     begin();
     halvex::JointContext context;
@@ -491,7 +482,7 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
     return buildJoint(world, plan);
 }
 
-b2World* Halvex::buildChecked(const halvex::ScenePlan& scene)
+b2World* Halvex::Impl::buildChecked(const halvex::ScenePlan& scene)
 {
     try
     {
@@ -506,7 +497,7 @@ b2World* Halvex::buildChecked(const halvex::ScenePlan& scene)
     }
 }
 
-b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
+b2World* Halvex::Impl::buildWorld(const halvex::ScenePlan& scene)
 {
     std::unique_ptr<b2World> world(new b2World(scene.gravity));
     world->SetAllowSleeping(scene.allowSleep);
@@ -537,7 +528,7 @@ b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
     return world.release();
 }
 
-b2Body* Halvex::buildBody(b2World* world, const halvex::BodyPlan& plan)
+b2Body* Halvex::Impl::buildBody(b2World* world, const halvex::BodyPlan& plan)
 {
     // A new object at the address of a destroyed one takes none of its name.
     b2Body* body = world->CreateBody(&plan.def);
@@ -550,8 +541,8 @@ b2Body* Halvex::buildBody(b2World* world, const halvex::BodyPlan& plan)
     return body;
 }
 
-void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
-                          std::vector<b2Fixture*>* created)
+void Halvex::Impl::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
+                                std::vector<b2Fixture*>* created)
 {
     // Created without density so the library does not compute a mass that
     // the document's mass data replaces anyway.
@@ -610,7 +601,7 @@ void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
     }
 }
 
-b2Joint* Halvex::buildJoint(b2World* world, const halvex::JointPlan& plan)
+b2Joint* Halvex::Impl::buildJoint(b2World* world, const halvex::JointPlan& plan)
 {
     halvex::JointDef def = plan.def;
     b2JointDef* base = halvex::baseDef(def);

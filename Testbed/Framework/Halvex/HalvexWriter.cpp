@@ -1,8 +1,8 @@
-#include "Halvex.h"
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexFastRead.h"
+#include "HalvexImpl.h"
 #include "HalvexJointKeys.h"
 #include "HalvexLimits.h"
 #include "HalvexSink.h"
@@ -82,8 +82,8 @@ bool writeOverFile(const char* path, const std::string& text)
     bool ok = fstat(descriptor, &old) == 0 &&
               (static_cast<uintmax_t>(old.st_size) >= text.size() ||
                reserveSpace(descriptor, text.size())) &&
-              writeAll(descriptor, text) && ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 &&
-              fsync(descriptor) == 0;
+              writeAll(descriptor, text) &&
+              ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 && fsync(descriptor) == 0;
     return closeKeepingReason(descriptor, ok);
 }
 
@@ -110,8 +110,8 @@ int createTemporary(const std::string& path, std::string& temporary)
     const int k_attempts = 100;
     for (int attempt = 0; attempt < k_attempts; ++attempt)
     {
-        temporary = path + ".tmp" + std::to_string(getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1));
+        temporary =
+            path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
         int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST)
         {
@@ -198,18 +198,18 @@ bool writeText(const char* filename, const std::string& text)
 }
 } // namespace
 
-halvex::codec::Spelling Halvex::spelling() const
+halvex::codec::Spelling Halvex::Impl::spelling() const
 {
     return {m_options.decimalFloats};
 }
 
-std::string Halvex::styledText(b2World* world, halvex::Layout layout)
+std::string Halvex::Impl::styledText(b2World* world, halvex::Layout layout)
 {
     return halvex::styledText(layout, m_options.decimalFloats,
                               [this, world](halvex::ObjectSink& root) { writeWorld(root, world); });
 }
 
-std::string Halvex::writeToString(b2World* world)
+std::string Halvex::Impl::writeToString(b2World* world)
 {
     begin();
     std::string text;
@@ -220,7 +220,7 @@ std::string Halvex::writeToString(b2World* world)
     return text;
 }
 
-bool Halvex::writeToFile(b2World* world, const char* filename)
+bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
 {
     begin();
     std::string text;
@@ -234,15 +234,15 @@ bool Halvex::writeToFile(b2World* world, const char* filename)
         halvex::Error info;
         info.code = halvex::ErrorCode::writeFailed;
         info.systemError = errno;
-        fail(std::string("Could not open file ") + filename + " for writing: " +
-                 std::strerror(info.systemError),
+        fail(std::string("Could not open file ") + filename +
+                 " for writing: " + std::strerror(info.systemError),
              info);
         return false;
     }
     return true;
 }
 
-bool Halvex::writtenText(b2World* world, halvex::Layout layout, std::string& text)
+bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::string& text)
 {
     try
     {
@@ -259,7 +259,7 @@ bool Halvex::writtenText(b2World* world, halvex::Layout layout, std::string& tex
 
 // A document that the reader would refuse is no save: the refusal names the first value that
 // cannot be read back (one beyond the sizes the reader accepts).
-bool Halvex::readsBack(const std::string& text, const std::string& what)
+bool Halvex::Impl::readsBack(const std::string& text, const std::string& what)
 {
     halvex::ScenePlan scene;
     halvex::Refusal refusal;
@@ -290,7 +290,7 @@ bool Halvex::readsBack(const std::string& text, const std::string& what)
     return false;
 }
 
-Json::Value Halvex::b2j(b2World* world)
+Json::Value Halvex::Impl::b2j(b2World* world)
 {
     Json::Value root;
     halvex::ValueSink sink(root, spelling());
@@ -298,7 +298,7 @@ Json::Value Halvex::b2j(b2World* world)
     return root;
 }
 
-Json::Value Halvex::b2j(b2Body* body)
+Json::Value Halvex::Impl::b2j(b2Body* body)
 {
     Json::Value object;
     halvex::ValueSink sink(object, spelling());
@@ -306,7 +306,7 @@ Json::Value Halvex::b2j(b2Body* body)
     return object;
 }
 
-Json::Value Halvex::b2j(b2Fixture* fixture)
+Json::Value Halvex::Impl::b2j(b2Fixture* fixture)
 {
     Json::Value object;
     halvex::ValueSink sink(object, spelling());
@@ -314,7 +314,7 @@ Json::Value Halvex::b2j(b2Fixture* fixture)
     return object;
 }
 
-Json::Value Halvex::b2j(b2Joint* joint)
+Json::Value Halvex::Impl::b2j(b2Joint* joint)
 {
     Json::Value object;
     halvex::ValueSink sink(object, spelling());
@@ -322,7 +322,7 @@ Json::Value Halvex::b2j(b2Joint* joint)
     return object;
 }
 
-void Halvex::writeWorld(halvex::ObjectSink& out, b2World* world)
+void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
 {
     m_bodyIndexOf.clear();
     m_jointIndexOf.clear();
@@ -361,7 +361,7 @@ void Halvex::writeWorld(halvex::ObjectSink& out, b2World* world)
                 { writeJoint(object, joints[i]); });
 }
 
-void Halvex::writeBody(halvex::ObjectSink& out, b2Body* body)
+void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
 {
     std::string name = getBodyName(body);
     if (!name.empty())
@@ -471,7 +471,7 @@ void putChain(halvex::ObjectSink& shape, const b2ChainShape& chain)
 }
 } // namespace
 
-void Halvex::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
+void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
 {
     std::string name = getFixtureName(fixture);
     if (!name.empty())
@@ -675,7 +675,7 @@ class JointWriter
 };
 } // namespace
 
-void Halvex::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
+void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
 {
     using K = halvex::keys::Joint;
     out.integer(K::bodyA, lookupBodyIndex(joint->GetBodyA()));
@@ -730,13 +730,13 @@ void Halvex::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
     }
 }
 
-int Halvex::lookupBodyIndex(b2Body* body)
+int Halvex::Impl::lookupBodyIndex(b2Body* body)
 {
     auto found = m_bodyIndexOf.find(body);
     return found == m_bodyIndexOf.end() ? 0 : found->second;
 }
 
-int Halvex::lookupJointIndex(b2Joint* joint)
+int Halvex::Impl::lookupJointIndex(b2Joint* joint)
 {
     auto found = m_jointIndexOf.find(joint);
     return found == m_jointIndexOf.end() ? 0 : found->second;
