@@ -4,6 +4,7 @@
 #include "HalvexTestSupport.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace halvextest;
 
@@ -31,9 +32,10 @@ void expectStyledBytes(Halvex& halvex, b2World* world, const std::string& what)
     std::string expected = styledWriterText(halvex.b2j(world));
     EXPECT_EQ(expected, halvex.writeToString(world)) << what;
 
-    // One file for each test: ctest runs the tests of this file at once.
+    // One file for each test and process: other checkouts may run the same test at once.
     std::string path = testing::TempDir() + "halvex_direct_writer_" +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(getpid()) + ".json";
     // A world that stepping turned non-finite, or that holds sizes beyond the reader's, is
     // written as text but never saved.
     if (halvex.lastErrorInfo().code == halvex::ErrorCode::notReadable)

@@ -1,5 +1,6 @@
 #include "HalvexCodec.h"
 #include "HalvexImpl.h"
+#include "HalvexKeys.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -173,8 +174,8 @@ void putVector(Json::Value& slot, b2Vec2 vector, const Spelling& spelling)
         slot = 0;
         return;
     }
-    putScalar(member(slot, "x"), vector.x, spelling);
-    putScalar(member(slot, "y"), vector.y, spelling);
+    putScalar(member(slot, keys::Vector::x), vector.x, spelling);
+    putScalar(member(slot, keys::Vector::y), vector.y, spelling);
 }
 
 namespace
@@ -187,14 +188,14 @@ Json::Value vertexComponent(float value, const Spelling& spelling)
 
 void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, const Spelling& spelling)
 {
-    member(list, "x")[index] = vertexComponent(point.x, spelling);
-    member(list, "y")[index] = vertexComponent(point.y, spelling);
+    member(list, keys::Vector::x)[index] = vertexComponent(point.x, spelling);
+    member(list, keys::Vector::y)[index] = vertexComponent(point.y, spelling);
 }
 
 void putVertexList(Json::Value& list, const b2Vec2* points, int count, const Spelling& spelling)
 {
-    Json::Value& xs = member(list, "x");
-    Json::Value& ys = member(list, "y");
+    Json::Value& xs = member(list, keys::Vector::x);
+    Json::Value& ys = member(list, keys::Vector::y);
     for (int i = 0; i < count; ++i)
     {
         xs.append(vertexComponent(points[i].x, spelling));

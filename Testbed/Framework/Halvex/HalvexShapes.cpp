@@ -2,6 +2,7 @@
 // constructors would otherwise assert on.
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
+#include "HalvexKeys.h"
 
 #include <cmath>
 #include <cstdint>
@@ -165,21 +166,23 @@ bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
 
 template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture, FixturePlan& plan)
 {
+    using K = keys::Fixture;
     b2FixtureDef& def = plan.def;
-    return sized(fixture, "restitution", 0.0f, def.restitution) &&
-           length(fixture, "friction", def.friction) && amount(fixture, "density", def.density) &&
-           flag(fixture, "sensor", false, def.isSensor) && decodeFilter(fixture, def.filter) &&
-           text(fixture, "name", plan.name) && decodeShape(fixture, plan);
+    return sized(fixture, K::restitution, 0.0f, def.restitution) &&
+           length(fixture, K::friction, def.friction) && amount(fixture, K::density, def.density) &&
+           flag(fixture, K::sensor, false, def.isSensor) && decodeFilter(fixture, def.filter) &&
+           text(fixture, K::name, plan.name) && decodeShape(fixture, plan);
 }
 
 template <class Node> bool ShapeDecoder<Node>::decodeFilter(const Node& fixture, b2Filter& filter)
 {
+    using K = keys::Fixture;
     int category = 0;
     int mask = 0;
     int group = 0;
-    if (!bits(fixture, "filter-categoryBits", 0x0001, category) ||
-        !bits(fixture, "filter-maskBits", 0xFFFF, mask) ||
-        !bits(fixture, "filter-groupIndex", 0, group))
+    if (!bits(fixture, K::categoryBits, K::categoryBitsDefault, category) ||
+        !bits(fixture, K::maskBits, K::maskBitsDefault, mask) ||
+        !bits(fixture, K::groupIndex, 0, group))
     {
         return false;
     }
@@ -198,11 +201,11 @@ template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, 
         ShapeKind kind;
         Decode decode;
     } shapes[] = {
-        {"circle", ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle},
-        {"edge", ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge},
-        {"loop", ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop},
-        {"chain", ShapeKind::chain, &ShapeDecoder<Node>::decodeChain},
-        {"polygon", ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon},
+        {keys::Circle::key, ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle},
+        {keys::Edge::key, ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge},
+        {keys::Loop::key, ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop},
+        {keys::Chain::key, ShapeKind::chain, &ShapeDecoder<Node>::decodeChain},
+        {keys::Polygon::key, ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon},
     };
     for (const auto& shape : shapes)
     {
@@ -224,18 +227,19 @@ template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, 
 
 template <class Node> bool ShapeDecoder<Node>::decodeCircle(const Node& shape, FixturePlan& plan)
 {
-    return length(shape, "radius", plan.circle.m_radius) &&
-           vector(shape, "center", plan.circle.m_p);
+    return length(shape, keys::Circle::radius, plan.circle.m_radius) &&
+           vector(shape, keys::Circle::center, plan.circle.m_p);
 }
 
 template <class Node> bool ShapeDecoder<Node>::decodeEdge(const Node& shape, FixturePlan& plan)
 {
+    using K = keys::Edge;
     b2Vec2 v0, v1, v2, v3;
     bool has0 = false;
     bool has3 = false;
-    if (!vector(shape, "vertex1", v1) || !vector(shape, "vertex2", v2) ||
-        !flag(shape, "hasVertex0", false, has0) || !flag(shape, "hasVertex3", false, has3) ||
-        (has0 && !vector(shape, "vertex0", v0)) || (has3 && !vector(shape, "vertex3", v3)))
+    if (!vector(shape, K::vertex1, v1) || !vector(shape, K::vertex2, v2) ||
+        !flag(shape, K::hasVertex0, false, has0) || !flag(shape, K::hasVertex3, false, has3) ||
+        (has0 && !vector(shape, K::vertex0, v0)) || (has3 && !vector(shape, K::vertex3, v3)))
     {
         return false;
     }
@@ -250,7 +254,8 @@ template <class Node> bool ShapeDecoder<Node>::decodeEdge(const Node& shape, Fix
 
 template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, FixturePlan& plan)
 {
-    if (!vertices(shape, "chain", plan.points))
+    using K = keys::Chain;
+    if (!vertices(shape, K::key, plan.points))
     {
         return false;
     }
@@ -265,20 +270,20 @@ template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, Fi
     }
     bool hasPrev = false;
     bool hasNext = false;
-    if (!flag(shape, "hasPrevVertex", false, hasPrev) ||
-        !flag(shape, "hasNextVertex", false, hasNext))
+    if (!flag(shape, K::hasPrevVertex, false, hasPrev) ||
+        !flag(shape, K::hasNextVertex, false, hasNext))
     {
         return false;
     }
     plan.prevVertex = compat::extrapolatedPrevVertex(plan.points);
     plan.nextVertex = compat::extrapolatedNextVertex(plan.points);
-    return (!hasPrev || vector(shape, "prevVertex", plan.prevVertex)) &&
-           (!hasNext || vector(shape, "nextVertex", plan.nextVertex));
+    return (!hasPrev || vector(shape, K::prevVertex, plan.prevVertex)) &&
+           (!hasNext || vector(shape, K::nextVertex, plan.nextVertex));
 }
 
 template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, FixturePlan& plan)
 {
-    if (!vertices(shape, "loop", plan.points))
+    if (!vertices(shape, keys::Loop::key, plan.points))
     {
         return false;
     }
@@ -296,7 +301,7 @@ template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, Fix
 
 template <class Node> bool ShapeDecoder<Node>::decodePolygon(const Node& shape, FixturePlan& plan)
 {
-    if (!vertices(shape, "polygon", plan.points))
+    if (!vertices(shape, keys::Polygon::key, plan.points))
     {
         return false;
     }

@@ -1,4 +1,5 @@
 #include "HalvexSink.h"
+#include "HalvexKeys.h"
 #include "HalvexNumbers.h"
 
 #include <algorithm>
@@ -79,7 +80,6 @@ namespace
 const int k_indentSize = 3;
 const size_t k_rightMargin = 74;
 const int k_realDigits = 17;
-const char k_hexDigits[] = "0123456789ABCDEF";
 
 void indent(std::string& out, int depth)
 {
@@ -105,13 +105,9 @@ std::string realText(double value)
 
 std::string hexText(float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    std::string text(10, '"');
-    for (int i = 0; i < 8; ++i)
-    {
-        text[static_cast<size_t>(1 + i)] = k_hexDigits[(bits >> (28 - 4 * i)) & 0xF];
-    }
+    std::string text(1, '"');
+    text += codec::hexDigits(value);
+    text += '"';
     return text;
 }
 
@@ -203,8 +199,8 @@ class TextObject final : public ObjectSink
             return;
         }
         TextObject child(m_style, m_depth + 1);
-        child.scalar("x", value.x);
-        child.scalar("y", value.y);
+        child.scalar(keys::Vector::x, value.x);
+        child.scalar(keys::Vector::y, value.y);
         addBlock(key, child.finish());
     }
     void real(const char* key, double value) override { add(key, realText(value)); }
@@ -230,8 +226,8 @@ class TextObject final : public ObjectSink
             ys.push_back(scalarText(points[i].y, codec::vertexForm(points[i].y, m_style.spelling)));
         }
         TextObject child(m_style, m_depth + 1);
-        child.addArray("x", arrayText(xs, false, m_depth + 2));
-        child.addArray("y", arrayText(ys, false, m_depth + 2));
+        child.addArray(keys::Vector::x, arrayText(xs, false, m_depth + 2));
+        child.addArray(keys::Vector::y, arrayText(ys, false, m_depth + 2));
         addBlock(key, child.finish());
     }
     void object(const char* key, const Fill& fill) override

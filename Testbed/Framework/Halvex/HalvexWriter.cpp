@@ -4,6 +4,7 @@
 #include "HalvexFastRead.h"
 #include "HalvexImpl.h"
 #include "HalvexJointKeys.h"
+#include "HalvexKeys.h"
 #include "HalvexLimits.h"
 #include "HalvexSink.h"
 
@@ -326,12 +327,13 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
 {
     m_bodyIndexOf.clear();
     m_jointIndexOf.clear();
-    out.vector("gravity", world->GetGravity());
-    out.flag("allowSleep", world->GetAllowSleeping());
-    out.flag("autoClearForces", world->GetAutoClearForces());
-    out.flag("warmStarting", world->GetWarmStarting());
-    out.flag("continuousPhysics", world->GetContinuousPhysics());
-    out.flag("subStepping", world->GetSubStepping());
+    using K = halvex::keys::World;
+    out.vector(K::gravity, world->GetGravity());
+    out.flag(K::allowSleep, world->GetAllowSleeping());
+    out.flag(K::autoClearForces, world->GetAutoClearForces());
+    out.flag(K::warmStarting, world->GetWarmStarting());
+    out.flag(K::continuousPhysics, world->GetContinuousPhysics());
+    out.flag(K::subStepping, world->GetSubStepping());
 
     std::vector<b2Body*> bodies;
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
@@ -339,7 +341,7 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
         m_bodyIndexOf[body] = static_cast<int>(bodies.size());
         bodies.push_back(body);
     }
-    out.objects("body", bodies.size(),
+    out.objects(K::body, bodies.size(),
                 [this, &bodies](size_t i, halvex::ObjectSink& object)
                 { writeBody(object, bodies[i]); });
 
@@ -356,72 +358,73 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
             }
         }
     }
-    out.objects("joint", joints.size(),
+    out.objects(K::joint, joints.size(),
                 [this, &joints](size_t i, halvex::ObjectSink& object)
                 { writeJoint(object, joints[i]); });
 }
 
 void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
 {
+    using K = halvex::keys::Body;
     std::string name = getBodyName(body);
     if (!name.empty())
     {
-        out.text("name", name);
+        out.text(K::name, name);
     }
-    out.commentedInteger("type", static_cast<int>(body->GetType()),
+    out.commentedInteger(K::type, static_cast<int>(body->GetType()),
                          k_bodyTypeComments[body->GetType()]);
-    out.vector("position", body->GetPosition());
-    out.scalar("angle", body->GetAngle());
-    out.vector("linearVelocity", halvex::compat::originVelocity(*body));
-    out.scalar("angularVelocity", body->GetAngularVelocity());
+    out.vector(K::position, body->GetPosition());
+    out.scalar(K::angle, body->GetAngle());
+    out.vector(K::linearVelocity, halvex::compat::originVelocity(*body));
+    out.scalar(K::angularVelocity, body->GetAngularVelocity());
     if (body->GetLinearDamping() != 0.0f)
     {
-        out.scalar("linearDamping", body->GetLinearDamping());
+        out.scalar(K::linearDamping, body->GetLinearDamping());
     }
     if (body->GetAngularDamping() != 0.0f)
     {
-        out.scalar("angularDamping", body->GetAngularDamping());
+        out.scalar(K::angularDamping, body->GetAngularDamping());
     }
-    if (body->GetGravityScale() != 1.0f)
+    if (body->GetGravityScale() != K::gravityScaleDefault)
     {
-        out.scalar("gravityScale", body->GetGravityScale());
+        out.scalar(K::gravityScale, body->GetGravityScale());
     }
     if (body->IsBullet())
     {
-        out.flag("bullet", true);
+        out.flag(K::bullet, true);
     }
-    if (!body->IsSleepingAllowed())
+    if (body->IsSleepingAllowed() != K::allowSleepDefault)
     {
-        out.flag("allowSleep", false);
+        out.flag(K::allowSleep, body->IsSleepingAllowed());
     }
     if (halvex::compat::writesAwake(*body))
     {
-        out.flag("awake", true);
+        out.flag(K::awake, true);
     }
-    if (!body->IsEnabled())
+    if (body->IsEnabled() != K::activeDefault)
     {
-        out.flag("active", false);
+        out.flag(K::active, body->IsEnabled());
     }
     if (body->IsFixedRotation())
     {
-        out.flag("fixedRotation", true);
+        out.flag(K::fixedRotation, true);
     }
 
     b2MassData massData;
     body->GetMassData(&massData);
     if (massData.mass != 0.0f)
     {
-        out.scalar("massData-mass", massData.mass);
+        out.scalar(K::massDataMass, massData.mass);
     }
     if (massData.center.x != 0.0f || massData.center.y != 0.0f)
     {
-        out.vector("massData-center", massData.center);
+        out.vector(K::massDataCenter, massData.center);
     }
     // A body that does not turn reports the inertia of its mass about the
     // origin only; the document keeps it as no rotational inertia at all.
     if (massData.I != 0.0f && halvex::compat::inertiaAboutCentre(massData, massData.mass) != 0.0f)
     {
-        out.scalar("massData-I", massData.I);
+        out.scalar(K::massDataI, massData.I);
     }
 
     std::vector<b2Fixture*> fixtures;
@@ -429,7 +432,7 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
     {
         fixtures.push_back(fixture);
     }
-    out.objects("fixture", fixtures.size(),
+    out.objects(K::fixture, fixtures.size(),
                 [this, &fixtures](size_t i, halvex::ObjectSink& object)
                 { writeFixture(object, fixtures[i]); });
 }
@@ -438,93 +441,96 @@ namespace
 {
 void putCircle(halvex::ObjectSink& shape, const b2CircleShape& circle)
 {
-    shape.scalar("radius", circle.m_radius);
-    shape.vector("center", circle.m_p);
+    shape.scalar(halvex::keys::Circle::radius, circle.m_radius);
+    shape.vector(halvex::keys::Circle::center, circle.m_p);
 }
 
 void putEdge(halvex::ObjectSink& shape, const b2EdgeShape& edge)
 {
-    shape.vector("vertex1", edge.m_vertex1);
-    shape.vector("vertex2", edge.m_vertex2);
+    using K = halvex::keys::Edge;
+    shape.vector(K::vertex1, edge.m_vertex1);
+    shape.vector(K::vertex2, edge.m_vertex2);
     if (halvex::compat::writesGhostVertices(edge))
     {
-        shape.flag("hasVertex0", true);
-        shape.flag("hasVertex3", true);
-        shape.vector("vertex0", edge.m_vertex0);
-        shape.vector("vertex3", edge.m_vertex3);
+        shape.flag(K::hasVertex0, true);
+        shape.flag(K::hasVertex3, true);
+        shape.vector(K::vertex0, edge.m_vertex0);
+        shape.vector(K::vertex3, edge.m_vertex3);
     }
 }
 
 void putPolygon(halvex::ObjectSink& shape, const b2PolygonShape& polygon)
 {
     assert(polygon.m_count <= b2_maxPolygonVertices);
-    shape.vertices("vertices", polygon.m_vertices, polygon.m_count);
+    shape.vertices(halvex::keys::Vector::vertices, polygon.m_vertices, polygon.m_count);
 }
 
 void putChain(halvex::ObjectSink& shape, const b2ChainShape& chain)
 {
-    shape.vertices("vertices", chain.m_vertices, chain.m_count);
-    shape.flag("hasPrevVertex", true);
-    shape.flag("hasNextVertex", true);
-    shape.vector("prevVertex", chain.m_prevVertex);
-    shape.vector("nextVertex", chain.m_nextVertex);
+    using K = halvex::keys::Chain;
+    shape.vertices(halvex::keys::Vector::vertices, chain.m_vertices, chain.m_count);
+    shape.flag(K::hasPrevVertex, true);
+    shape.flag(K::hasNextVertex, true);
+    shape.vector(K::prevVertex, chain.m_prevVertex);
+    shape.vector(K::nextVertex, chain.m_nextVertex);
 }
 } // namespace
 
 void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
 {
+    using K = halvex::keys::Fixture;
     std::string name = getFixtureName(fixture);
     if (!name.empty())
     {
-        out.text("name", name);
+        out.text(K::name, name);
     }
     if (fixture->GetRestitution() != 0.0f)
     {
-        out.scalar("restitution", fixture->GetRestitution());
+        out.scalar(K::restitution, fixture->GetRestitution());
     }
     if (fixture->GetFriction() != 0.0f)
     {
-        out.scalar("friction", fixture->GetFriction());
+        out.scalar(K::friction, fixture->GetFriction());
     }
     if (fixture->GetDensity() != 0.0f)
     {
-        out.scalar("density", fixture->GetDensity());
+        out.scalar(K::density, fixture->GetDensity());
     }
     if (fixture->IsSensor())
     {
-        out.flag("sensor", true);
+        out.flag(K::sensor, true);
     }
     const b2Filter& filter = fixture->GetFilterData();
-    if (filter.categoryBits != 0x0001)
+    if (filter.categoryBits != K::categoryBitsDefault)
     {
-        out.unsignedInteger("filter-categoryBits", filter.categoryBits);
+        out.unsignedInteger(K::categoryBits, filter.categoryBits);
     }
-    if (filter.maskBits != 0xFFFF)
+    if (filter.maskBits != K::maskBitsDefault)
     {
-        out.unsignedInteger("filter-maskBits", filter.maskBits);
+        out.unsignedInteger(K::maskBits, filter.maskBits);
     }
     if (filter.groupIndex != 0)
     {
-        out.integer("filter-groupIndex", filter.groupIndex);
+        out.integer(K::groupIndex, filter.groupIndex);
     }
 
     b2Shape* shape = fixture->GetShape();
     switch (shape->GetType())
     {
     case b2Shape::e_circle:
-        out.object("circle", [shape](halvex::ObjectSink& object)
+        out.object(halvex::keys::Circle::key, [shape](halvex::ObjectSink& object)
                    { putCircle(object, *static_cast<b2CircleShape*>(shape)); });
         break;
     case b2Shape::e_edge:
-        out.object("edge", [shape](halvex::ObjectSink& object)
+        out.object(halvex::keys::Edge::key, [shape](halvex::ObjectSink& object)
                    { putEdge(object, *static_cast<b2EdgeShape*>(shape)); });
         break;
     case b2Shape::e_polygon:
-        out.object("polygon", [shape](halvex::ObjectSink& object)
+        out.object(halvex::keys::Polygon::key, [shape](halvex::ObjectSink& object)
                    { putPolygon(object, *static_cast<b2PolygonShape*>(shape)); });
         break;
     case b2Shape::e_chain:
-        out.object("chain", [shape](halvex::ObjectSink& object)
+        out.object(halvex::keys::Chain::key, [shape](halvex::ObjectSink& object)
                    { putChain(object, *static_cast<b2ChainShape*>(shape)); });
         break;
     default:
