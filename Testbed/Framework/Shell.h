@@ -5,7 +5,9 @@
 #include "Framework/Settings.h"
 #include "Framework/Test.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
@@ -43,8 +45,9 @@ class Shell
     void ClampPanelValues();
 
     // Opens a scene file as the scene after the registry's and switches to it, framing its
-    // world. A refused file changes nothing; SceneFileState().Error() says why.
-    bool OpenSceneFile(const std::string& path);
+    // world and taking its world switches. A refused file changes nothing (the running file
+    // keeps its own message); error says why.
+    bool OpenSceneFile(const std::string& path, std::string& error);
     // Writes the running scene's world; on failure the old file stays and error says why.
     bool SaveWorld(const std::string& path, bool decimalFloats, std::string& error) const;
 
@@ -94,6 +97,8 @@ class Shell
     void ResetCamera();
     void ApplyProjection() const;
     void ViewBounds(b2Vec2& lower, b2Vec2& upper) const;
+    void TakeWorldSwitches(const b2World& world);
+    void RestoreWorldSwitches();
 
     const TestEntry* m_entries;
     const TestEntry* m_entry = nullptr;
@@ -104,4 +109,6 @@ class Shell
     bool m_rightMouseDown = false;
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;
+    // The panel's world switches from before a scene file's own took their place.
+    std::optional<std::array<int32, 4>> m_switchesBeforeFile;
 };

@@ -5,6 +5,7 @@
 #include "Framework/Test.h"
 #include "Tests/zelvan_TopdownCarModel.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -98,9 +99,12 @@ class zelvan_TopdownCarRaceTrack : public Test
     void loadTrack()
     {
         Halvex json(false);
+        json.setQuiet(true);
         b2World* track = json.readFromFile(FindDataFile(k_trackFile).c_str());
         if (track != nullptr)
             ReplaceWorld(track);
+        else
+            std::fprintf(stderr, "%s\n", json.lastError().c_str());
 
         std::vector<b2Body*> barrels;
         json.getBodiesByName(k_barrelName, barrels);
