@@ -27,6 +27,8 @@ constexpr float k_minFramingZoom = 1e-4f;
 constexpr float k_maxFramingZoom = 1e6f;
 
 constexpr unsigned char k_escapeKey = 27;
+// A press and release this many pixels apart or less, in x and in y, is a click.
+constexpr int k_clickSlop = 3;
 
 // The world switches of the settings, each with what a world reports for it.
 struct WorldSwitch
@@ -381,8 +383,18 @@ void Shell::Mouse(int button, int state, int modifiers, int x, int y)
     {
         b2Vec2 p = ConvertScreenToWorld(x, y);
         if (state == GLUT_UP)
+        {
             m_test->MouseUp(p);
-        else if (modifiers == GLUT_ACTIVE_SHIFT)
+            if (m_leftPressPlain && std::abs(x - m_leftPressX) <= k_clickSlop &&
+                std::abs(y - m_leftPressY) <= k_clickSlop)
+                m_test->SelectBodyAt(p);
+            m_leftPressPlain = false;
+            return;
+        }
+        m_leftPressPlain = modifiers != GLUT_ACTIVE_SHIFT;
+        m_leftPressX = x;
+        m_leftPressY = y;
+        if (modifiers == GLUT_ACTIVE_SHIFT)
             m_test->ShiftMouseDown(p);
         else
             m_test->MouseDown(p);
