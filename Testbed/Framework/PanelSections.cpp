@@ -143,17 +143,24 @@ void jointLines(b2Body* body, const SceneNames* names)
 }
 } // namespace
 
+// A new selection opens the section and scrolls the panel to it.
 void selectionSection(Shell& shell)
 {
-    if (!ImGui::CollapsingHeader("Selection"))
-        return;
     b2Body* body = shell.CurrentTest()->SelectedBody();
     SelectionControls& controls = g_selectionControls;
+    bool selected = body != controls.body && body != nullptr;
     if (body != controls.body)
     {
         controls.body = body;
         controls.message.clear();
     }
+    if (selected)
+        ImGui::SetNextItemOpen(true);
+    bool open = ImGui::CollapsingHeader("Selection");
+    if (selected)
+        ImGui::SetScrollHereY(0.0f);
+    if (!open)
+        return;
     if (body == nullptr)
     {
         ImGui::TextWrapped("Click a body to select it");
