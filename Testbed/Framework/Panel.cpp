@@ -1,5 +1,7 @@
 #include "Framework/Panel.h"
 
+#include "Framework/PanelSections.h"
+
 #include <imgui.h>
 
 #include <sys/stat.h>
@@ -228,6 +230,7 @@ void drawPanel(Shell& shell)
     drawGroup(shell.settings);
     buttons(shell);
     sceneFileSection(shell);
+    sceneSection(shell);
     ImGui::PopItemWidth();
     ImGui::End();
 }

@@ -79,6 +79,8 @@ void exitProcess(int code)
 Shell::Shell(const TestEntry* entries)
     : m_entries(entries), m_registryCount(countTestEntries(entries)), m_quit(exitProcess)
 {
+    for (int row = 0; row < m_registryCount; ++row)
+        m_paramValues.emplace_back(entries[row].params);
 }
 
 void Shell::Start()
@@ -128,7 +130,27 @@ void Shell::CreateTest()
     DeleteTest();
     RestoreWorldSwitches();
     m_entry = m_entries + testIndex;
+    SceneParamScope scope(m_paramValues[testIndex]);
     m_test.reset(m_entry->createFunction());
+}
+
+SceneParamValues* Shell::CurrentParams()
+{
+    return m_fileTest != nullptr ? nullptr : &m_paramValues[testIndex];
+}
+
+void Shell::ResetParams()
+{
+    SceneParamValues* values = CurrentParams();
+    if (values == nullptr)
+        return;
+    bool rebuild = false;
+    for (int row = 0; row < values->Table().count; ++row)
+        rebuild |= values->Table().rows[row].timing == ParamTiming::Restart &&
+                   values->Get(row) != values->Table().rows[row].defaultValue;
+    values->ResetToDefaults();
+    if (rebuild)
+        Restart();
 }
 
 // While a scene file runs, its world switches are what runs and what the panel shows; the

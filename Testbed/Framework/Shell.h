@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
 // apart from the window itself, so the same rules run under GLUT, on the web page, in the headless
@@ -75,6 +76,14 @@ class Shell
     // "Top-down%20car%20race" all find the race. -1 when none does.
     int FindScene(const std::string& name) const;
     SceneFile& SceneFileState() { return m_file; }
+    // The parameter values of a registry row, kept across restarts and switches; live ones act
+    // on the running scene at once, the others when it is next built.
+    SceneParamValues& ParamValues(int row) { return m_paramValues[row]; }
+    // The running scene's, or null while the scene file runs.
+    SceneParamValues* CurrentParams();
+    // Every parameter of the running scene back to its default; the scene is built again when
+    // one that acts at restart changed.
+    void ResetParams();
     // The running scene when it is the scene file's, else null.
     SceneFileTest* FileTest() const { return m_fileTest; }
 
@@ -109,6 +118,7 @@ class Shell
     std::unique_ptr<Test> m_test;
     SceneFileTest* m_fileTest = nullptr; // m_test, when it runs the scene file
     int m_registryCount;
+    std::vector<SceneParamValues> m_paramValues; // one per registry row
     SceneFile m_file;
     bool m_rightMouseDown = false;
     b2Vec2 m_lastp{0.0f, 0.0f};

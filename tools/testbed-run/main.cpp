@@ -30,6 +30,8 @@ struct Options
     int frames = 1;
     std::optional<float> hertz;
     std::vector<std::string> settings;
+    bool listParams = false;
+    std::vector<std::string> params;
     std::vector<std::string> actions;
     bool text = false;
     std::string dump;
@@ -57,6 +59,12 @@ void listScenes()
         std::printf("%s\n", g_testEntries[row].name);
 }
 
+void listParams(int row)
+{
+    for (const SceneParam& param : g_testEntries[row].params)
+        std::printf("%s\n", describeSceneParam(param).c_str());
+}
+
 // Escape and Quit end the run where they come, before that frame's step; what was asked is
 // still written, of the last frame that ran.
 std::optional<int> g_quitCode;
@@ -80,6 +88,13 @@ int run(const Options& options)
     int row = options.file.empty() ? findScene(options.scene) : 0;
     if (row < 0)
         return usageError("unknown scene '" + options.scene + "' (see --list)");
+    if (options.listParams)
+    {
+        listParams(row);
+        return 0;
+    }
+    if (!options.file.empty() && !options.params.empty())
+        return usageError("a scene file has no parameters: --param needs --scene");
 
     Shell shell;
     shell.SetQuitFunction(quitRun);
@@ -88,6 +103,12 @@ int run(const Options& options)
     {
         std::string error;
         if (!applySetting(checked, assignment, error))
+            return usageError(error);
+    }
+    for (const std::string& assignment : options.params)
+    {
+        std::string error;
+        if (!shell.ParamValues(row).Assign(assignment, options.scene, error))
             return usageError(error);
     }
 
@@ -162,6 +183,12 @@ int main(int argc, char** argv)
                    "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
                    "mousemove X Y, mouseup X Y (world coordinates), bomb, pause, singlestep or "
                    "restart");
+    app.add_flag("--params", options.listParams,
+                 "Print the scene's parameters, one a line: name default min max")
+        ->needs("--scene");
+    app.add_option("--param", options.params,
+                   "NAME=VALUE for one of the scene's parameters before the first frame, "
+                   "repeatable");
     app.add_flag("--text", options.text, "Print the text lines drawn in the last frame");
     app.add_option("--dump", options.dump, "Write the world after the last frame to FILE");
     app.add_option("--soak", options.soakRounds,
@@ -185,9 +212,9 @@ int main(int argc, char** argv)
     if (options.soakRounds > 0)
     {
         if (!options.scene.empty() || !options.file.empty() || !options.actions.empty() ||
-            options.text || !options.dump.empty())
+            options.text || !options.dump.empty() || !options.params.empty())
             return usageError("--soak runs every scene with random input: no --scene, --file, "
-                              "--at, --text or --dump");
+                              "--at, --param, --text or --dump");
         SoakOptions soak;
         soak.rounds = options.soakRounds;
         soak.framesPerScene = options.frames;

@@ -94,10 +94,13 @@ bool parseHex(const char* begin, const char* end, float& value)
     return true;
 }
 
-size_t byteOrderMarkLength(const std::string& text)
+size_t byteOrderMarkLength(const char* text, size_t length)
 {
-    static const std::string byteOrderMark = "\xEF\xBB\xBF";
-    return text.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
+    static const char k_byteOrderMark[] = "\xEF\xBB\xBF";
+    const size_t k_markLength = sizeof k_byteOrderMark - 1;
+    return length >= k_markLength && std::memcmp(text, k_byteOrderMark, k_markLength) == 0
+               ? k_markLength
+               : 0;
 }
 
 bool narrowToFloat(double wide, float& value)
@@ -233,19 +236,19 @@ float lenientScalar(const Json::Value* value, float defaultValue)
 
 void Halvex::Impl::floatToJson(const char* name, float value, Json::Value& object)
 {
-    halvex::codec::putScalar(object[name], value, {m_decimalFloats});
+    halvex::codec::putScalar(object[name], value, {m_options.decimalFloats});
 }
 
 void Halvex::Impl::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
 {
     if (index < 0)
     {
-        halvex::codec::putVector(object[name], vector, {m_decimalFloats});
+        halvex::codec::putVector(object[name], vector, {m_options.decimalFloats});
     }
     else
     {
         halvex::codec::putVertex(object[name], static_cast<Json::ArrayIndex>(index), vector,
-                                 {m_decimalFloats});
+                                 {m_options.decimalFloats});
     }
 }
 

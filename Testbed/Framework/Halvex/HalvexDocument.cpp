@@ -26,7 +26,7 @@ ReadJoint readJoint(const JointContext& context, const JointPlan& plan)
 template <class Node> bool SceneDecoder<Node>::decodeScene(const Node& root, ScenePlan& scene)
 {
     m_where = Where();
-    m_error.clear();
+    m_refusal = Refusal();
     if (!root.isObject())
     {
         return fail("the document is not a JSON object");

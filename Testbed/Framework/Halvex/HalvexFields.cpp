@@ -4,11 +4,11 @@
 #include "HalvexDecoder.h"
 #include "HalvexKeys.h"
 #include "HalvexLimits.h"
+#include "HalvexNumbers.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <sstream>
 
 namespace halvex
 {
@@ -55,9 +55,8 @@ template <class Node> NumberProblem readNumber(const Node& value, float& out)
 
 std::string number(double value)
 {
-    std::ostringstream text;
-    text << value;
-    return text.str();
+    const int k_messageDigits = 6; // as a stream prints a double
+    return numbers::general(value, k_messageDigits);
 }
 
 std::string quoted(const char* key)
@@ -101,7 +100,13 @@ template <class Node> bool FieldReader<Node>::fail(const std::string& what)
     add("body", m_where.body);
     add("fixture", m_where.fixture);
     add("joint", m_where.joint);
-    m_error = "Invalid scene: " + (where.empty() ? std::string() : where + ": ") + what;
+    m_refusal.message = "Invalid scene: " + (where.empty() ? std::string() : where + ": ") + what;
+    m_refusal.body = m_where.body;
+    m_refusal.fixture = m_where.fixture;
+    m_refusal.joint = m_where.joint;
+    // Every refusal that is about one key starts with it, quoted.
+    size_t close = what.size() > 1 && what[0] == '"' ? what.find('"', 1) : std::string::npos;
+    m_refusal.key = close == std::string::npos ? std::string() : what.substr(1, close - 1);
     return false;
 }
 

@@ -49,12 +49,14 @@ void keepDocumentOrder(b2PolygonShape& polygon, const std::vector<b2Vec2>& point
     }
 }
 
-// Mirrors b2PolygonShape::Set: weld close points, wrap the hull, and demand
-// non-zero edges and a positive area, which the library asserts on.
-bool polygonIsSound(const b2Vec2* points, int count)
+// The checks below mirror b2PolygonShape::Set step by step, so that a polygon
+// they pass is one the library builds without tripping an assertion.
+
+// The points left once each point closer than half the linear slop to an
+// earlier one is welded onto it; returns their count.
+int weldClosePoints(const b2Vec2* points, int count, b2Vec2* unique)
 {
     const float weldDistance = 0.5f * b2_linearSlop;
-    b2Vec2 unique[b2_maxPolygonVertices];
     int n = 0;
     for (int i = 0; i < count && i < b2_maxPolygonVertices; ++i)
     {
@@ -68,85 +70,113 @@ bool polygonIsSound(const b2Vec2* points, int count)
             unique[n++] = points[i];
         }
     }
-    if (n < k_minPolygonVertices)
-    {
-        return false;
-    }
+    return n;
+}
 
+// Where the hull starts: the rightmost point, the lowest of those equally far right.
+int rightmostPoint(const b2Vec2* points, int count)
+{
     int i0 = 0;
-    float x0 = unique[0].x;
-    for (int i = 1; i < n; ++i)
+    float x0 = points[0].x;
+    for (int i = 1; i < count; ++i)
     {
-        float x = unique[i].x;
-        if (x > x0 || (x == x0 && unique[i].y < unique[i0].y))
+        float x = points[i].x;
+        if (x > x0 || (x == x0 && points[i].y < points[i0].y))
         {
             i0 = i;
             x0 = x;
         }
     }
+    return i0;
+}
 
-    int hull[b2_maxPolygonVertices];
+// The point the hull turns to from the point at ih: the one with every other
+// point on its left, the farthest of those in line.
+int nextHullPoint(const b2Vec2* points, int count, int ih)
+{
+    int ie = 0;
+    for (int j = 1; j < count; ++j)
+    {
+        if (ie == ih)
+        {
+            ie = j;
+            continue;
+        }
+        b2Vec2 r = points[ie] - points[ih];
+        b2Vec2 v = points[j] - points[ih];
+        float c = b2Cross(r, v);
+        if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
+        {
+            ie = j;
+        }
+    }
+    return ie;
+}
+
+// The convex hull by gift wrapping; returns its vertex count, 0 when the wrap
+// does not close within the library's vertex limit.
+int wrapHull(const b2Vec2* points, int count, b2Vec2* hull)
+{
+    int start = rightmostPoint(points, count);
     int m = 0;
-    int ih = i0;
-    for (;;)
+    int ih = start;
+    do
     {
         if (m >= b2_maxPolygonVertices)
         {
-            return false;
+            return 0;
         }
-        hull[m] = ih;
-        int ie = 0;
-        for (int j = 1; j < n; ++j)
-        {
-            if (ie == ih)
-            {
-                ie = j;
-                continue;
-            }
-            b2Vec2 r = unique[ie] - unique[hull[m]];
-            b2Vec2 v = unique[j] - unique[hull[m]];
-            float c = b2Cross(r, v);
-            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
-            {
-                ie = j;
-            }
-        }
-        ++m;
-        ih = ie;
-        if (ie == i0)
-        {
-            break;
-        }
-    }
-    if (m < k_minPolygonVertices)
-    {
-        return false;
-    }
+        hull[m++] = points[ih];
+        ih = nextHullPoint(points, count, ih);
+    } while (ih != start);
+    return m;
+}
 
-    b2Vec2 vertices[b2_maxPolygonVertices];
-    for (int i = 0; i < m; ++i)
+bool edgesHaveLength(const b2Vec2* vertices, int count)
+{
+    for (int i = 0; i < count; ++i)
     {
-        vertices[i] = unique[hull[i]];
-    }
-    for (int i = 0; i < m; ++i)
-    {
-        b2Vec2 edge = vertices[(i + 1) % m] - vertices[i];
+        b2Vec2 edge = vertices[(i + 1) % count] - vertices[i];
         if (!(edge.LengthSquared() > b2_epsilon * b2_epsilon))
         {
             return false;
         }
     }
+    return true;
+}
 
-    // The centroid's area, as the library sums it from the first vertex.
+// The area the library's centroid computation sums, fanning from the first vertex.
+float fanArea(const b2Vec2* vertices, int count)
+{
     float area = 0.0f;
     b2Vec2 origin = vertices[0];
-    for (int i = 0; i < m; ++i)
+    for (int i = 0; i < count; ++i)
     {
         b2Vec2 p1 = vertices[0] - origin;
         b2Vec2 p2 = vertices[i] - origin;
-        b2Vec2 p3 = i + 1 < m ? vertices[i + 1] - origin : vertices[0] - origin;
+        b2Vec2 p3 = i + 1 < count ? vertices[i + 1] - origin : vertices[0] - origin;
         area += 0.5f * b2Cross(p2 - p1, p3 - p1);
     }
+    return area;
+}
+
+// At least three points once close ones are welded, a hull of at least three
+// vertices, no edge of zero length and a positive, finite area.
+bool polygonIsSound(const b2Vec2* points, int count)
+{
+    b2Vec2 unique[b2_maxPolygonVertices];
+    int n = weldClosePoints(points, count, unique);
+    if (n < k_minPolygonVertices)
+    {
+        return false;
+    }
+    b2Vec2 hull[b2_maxPolygonVertices];
+    int m = wrapHull(unique, n, hull);
+    if (m < k_minPolygonVertices || !edgesHaveLength(hull, m))
+    {
+        return false;
+    }
+    float area = fanArea(hull, m);
     return area > b2_epsilon && std::isfinite(area);
 }
 

@@ -1,9 +1,10 @@
 #include "HalvexSink.h"
 #include "HalvexKeys.h"
+#include "HalvexNumbers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace halvex
@@ -94,11 +95,7 @@ std::string realText(double value)
     {
         return Json::valueToString(value);
     }
-    // printf's %g is what to_chars with a precision is defined as, and unlike to_chars it is in
-    // every standard library (libc++, which the web build uses, has no floating-point to_chars).
-    char digits[32];
-    int length = std::snprintf(digits, sizeof digits, "%.*g", k_realDigits, value);
-    std::string text(digits, static_cast<size_t>(length));
+    std::string text = numbers::general(value, k_realDigits);
     if (text.find_first_of(".e") == std::string::npos)
     {
         text += ".0";

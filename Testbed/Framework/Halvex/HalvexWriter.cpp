@@ -1,5 +1,7 @@
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
+#include "HalvexDecoder.h"
+#include "HalvexFastRead.h"
 #include "HalvexImpl.h"
 #include "HalvexJointKeys.h"
 #include "HalvexKeys.h"
@@ -7,9 +9,12 @@
 #include "HalvexSink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,34 +23,76 @@ namespace
 {
 const char* const k_bodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
 
+// Each step says whether it worked; errno says why not.
 bool writeAll(int descriptor, const std::string& text)
 {
     size_t written = 0;
     while (written < text.size())
     {
         ssize_t count = write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0)
+        if (count < 0 && errno != EINTR)
         {
             return false;
         }
-        written += static_cast<size_t>(count);
+        written += count > 0 ? static_cast<size_t>(count) : 0;
     }
     return true;
+}
+
+bool closeKeepingReason(int descriptor, bool ok)
+{
+    int reason = errno;
+    bool closed = close(descriptor) == 0;
+    if (!ok)
+    {
+        errno = reason;
+    }
+    return closed && ok;
 }
 
 bool writeAndClose(int descriptor, const std::string& text, bool sync)
 {
     bool ok = writeAll(descriptor, text) && (!sync || fsync(descriptor) == 0);
-    return close(descriptor) == 0 && ok;
+    return closeKeepingReason(descriptor, ok);
 }
 
-// Straight into the file: used for what is not a regular file (a FIFO, a
-// terminal, /dev/stdout), which takes no temporary file beside it, and for a
-// file in a folder that refuses one.
-bool writeInPlace(const char* path, const std::string& text, bool regular)
+// Makes room on the disk for a file of that size without changing what it holds, so that
+// writing it over cannot run out of space half way.
+bool reserveSpace(int descriptor, size_t size)
 {
-    int descriptor = open(path, O_WRONLY | O_CREAT | (regular ? O_TRUNC : 0), 0666);
-    return descriptor >= 0 && writeAndClose(descriptor, text, regular);
+#if defined(__linux__)
+    return fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0;
+#else
+    int failure = posix_fallocate(descriptor, 0, static_cast<off_t>(size));
+    errno = failure;
+    return failure == 0;
+#endif
+}
+
+// Straight into a regular file that takes no temporary file beside it: the old text is
+// overwritten only once the disk holds room for the whole new one, so a full disk leaves it as
+// it was.
+bool writeOverFile(const char* path, const std::string& text)
+{
+    int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+    {
+        return false;
+    }
+    struct stat old;
+    bool ok = fstat(descriptor, &old) == 0 &&
+              (static_cast<uintmax_t>(old.st_size) >= text.size() ||
+               reserveSpace(descriptor, text.size())) &&
+              writeAll(descriptor, text) &&
+              ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 && fsync(descriptor) == 0;
+    return closeKeepingReason(descriptor, ok);
+}
+
+// What is not a regular file (a FIFO, a terminal, /dev/stdout) takes the text as a stream.
+bool writeToStream(const char* path, const std::string& text)
+{
+    int descriptor = open(path, O_WRONLY | O_CLOEXEC);
+    return descriptor >= 0 && writeAndClose(descriptor, text, false);
 }
 
 enum class Replaced
@@ -55,31 +102,54 @@ enum class Replaced
     noTemporaryFile
 };
 
+// A new file beside the path, created as any new file there would be: with the mode the process
+// umask and the folder give it, which is never read or changed here (changing the umask would
+// change it for every other thread too).
+int createTemporary(const std::string& path, std::string& temporary)
+{
+    static std::atomic<unsigned> counter{0};
+    const int k_attempts = 100;
+    for (int attempt = 0; attempt < k_attempts; ++attempt)
+    {
+        temporary =
+            path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST)
+        {
+            return descriptor;
+        }
+    }
+    return -1;
+}
+
 // Writes beside the file and renames over it only once everything is on disk,
 // so a failed write leaves the old file as it was. The new file keeps the old
 // one's mode and, where allowed, its owner.
 Replaced replaceFile(const std::string& path, const std::string& text, const struct stat* old)
 {
-    std::string temporary = path + ".XXXXXX";
-    int descriptor = mkstemp(&temporary[0]);
+    std::string temporary;
+    int descriptor = createTemporary(path, temporary);
     if (descriptor < 0)
     {
         return Replaced::noTemporaryFile;
     }
-    mode_t mask = umask(0);
-    umask(mask);
+    struct stat created;
+    bool ok = fstat(descriptor, &created) == 0;
     // A new file is always readable and writable by its owner, so that the
     // writer can replace it again (the web's C library reports a umask of 0777).
-    mode_t mode = old ? old->st_mode & 07777 : (0666 & ~mask) | S_IRUSR | S_IWUSR;
+    mode_t mode = old ? old->st_mode & 07777 : (created.st_mode & 0777) | S_IRUSR | S_IWUSR;
     if (old && fchown(descriptor, old->st_uid, old->st_gid) != 0)
     {
         mode &= 0777; // set-id bits are not kept for another owner
     }
-    bool ok = fchmod(descriptor, mode) == 0 && writeAndClose(descriptor, text, true);
+    ok = ok && fchmod(descriptor, mode) == 0;
+    ok = closeKeepingReason(descriptor, ok && writeAll(descriptor, text) && fsync(descriptor) == 0);
     ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok)
     {
+        int reason = errno;
         unlink(temporary.c_str());
+        errno = reason;
     }
     return ok ? Replaced::done : Replaced::failed;
 }
@@ -102,13 +172,18 @@ bool writeText(const char* filename, const std::string& text)
         struct stat link;
         if (lstat(filename, &link) == 0)
         {
-            return writeInPlace(filename, text, true); // a dangling link: create its target
+            return writeOverFile(filename, text); // a dangling link: create its target
         }
         return replaceFile(filename, text, nullptr) == Replaced::done;
     }
+    if (S_ISDIR(old.st_mode))
+    {
+        errno = EISDIR;
+        return false;
+    }
     if (!S_ISREG(old.st_mode))
     {
-        return writeInPlace(filename, text, false);
+        return writeToStream(filename, text);
     }
     if (access(filename, W_OK) != 0)
     {
@@ -118,7 +193,7 @@ bool writeText(const char* filename, const std::string& text)
     Replaced replaced = replaceFile(path, text, &old);
     if (replaced == Replaced::noTemporaryFile)
     {
-        return writeInPlace(path.c_str(), text, true);
+        return writeOverFile(path.c_str(), text);
     }
     return replaced == Replaced::done;
 }
@@ -126,38 +201,94 @@ bool writeText(const char* filename, const std::string& text)
 
 halvex::codec::Spelling Halvex::Impl::spelling() const
 {
-    return {m_decimalFloats};
+    return {m_options.decimalFloats};
 }
 
 std::string Halvex::Impl::styledText(b2World* world, halvex::Layout layout)
 {
-    return halvex::styledText(layout, m_decimalFloats,
+    return halvex::styledText(layout, m_options.decimalFloats,
                               [this, world](halvex::ObjectSink& root) { writeWorld(root, world); });
 }
 
 std::string Halvex::Impl::writeToString(b2World* world)
 {
-    m_lastError.clear();
-    if (!world)
+    begin();
+    std::string text;
+    if (world && writtenText(world, halvex::Layout::styledWriter, text))
     {
-        return "";
+        readsBack(text, "The written scene");
     }
-    return styledText(world, halvex::Layout::styledWriter);
+    return text;
 }
 
 bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
 {
-    m_lastError.clear();
-    if (!world || !filename)
+    begin();
+    std::string text;
+    if (!world || !filename || !writtenText(world, halvex::Layout::styledStreamWriter, text) ||
+        !readsBack(text, std::string("Could not write file ") + filename))
     {
         return false;
     }
-    if (!writeText(filename, styledText(world, halvex::Layout::styledStreamWriter)))
+    if (!writeText(filename, text))
     {
-        fail(std::string("Could not open file ") + filename + " for writing");
+        halvex::Error info;
+        info.code = halvex::ErrorCode::writeFailed;
+        info.systemError = errno;
+        fail(std::string("Could not open file ") + filename +
+                 " for writing: " + std::strerror(info.systemError),
+             info);
         return false;
     }
     return true;
+}
+
+bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::string& text)
+{
+    try
+    {
+        text = styledText(world, layout);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        fail(halvex::ErrorCode::writeFailed,
+             std::string("Could not write the scene: ") + error.what());
+        return false;
+    }
+}
+
+// A document that the reader would refuse is no save: the refusal names the first value that
+// cannot be read back (one beyond the sizes the reader accepts).
+bool Halvex::Impl::readsBack(const std::string& text, const std::string& what)
+{
+    halvex::ScenePlan scene;
+    halvex::Refusal refusal;
+    halvex::FastRead verdict = halvex::fastRead(text.data(), text.size(), scene, refusal);
+    if (verdict == halvex::FastRead::fallBack)
+    {
+        Json::Value root;
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        halvex::SceneDecoder<halvex::JsonNode> decoder;
+        bool decoded = reader->parse(text.data(), text.data() + text.size(), &root, &errors) &&
+                       decoder.decodeScene(halvex::JsonNode(root), scene);
+        refusal = decoder.refusal();
+        verdict = decoded ? halvex::FastRead::decoded : halvex::FastRead::refused;
+    }
+    if (verdict == halvex::FastRead::decoded)
+    {
+        return true;
+    }
+    halvex::Error info;
+    info.code = halvex::ErrorCode::notReadable;
+    info.body = refusal.body;
+    info.fixture = refusal.fixture;
+    info.joint = refusal.joint;
+    info.key = refusal.key;
+    fail(what + ": it would not read back: " + refusal.message, info);
+    return false;
 }
 
 Json::Value Halvex::Impl::b2j(b2World* world)
@@ -403,7 +534,7 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
                    { putChain(object, *static_cast<b2ChainShape*>(shape)); });
         break;
     default:
-        say("Unknown shape type : " + std::to_string(shape->GetType()) + "\n");
+        warn("Unknown shape type : " + std::to_string(shape->GetType()));
         break;
     }
 }
@@ -600,8 +731,7 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         writer.friction(*static_cast<b2FrictionJoint*>(joint));
         break;
     default:
-        say("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()) +
-            "\n");
+        warn("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()));
         break;
     }
 }
