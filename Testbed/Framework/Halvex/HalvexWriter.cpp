@@ -657,6 +657,20 @@ class JointWriter
         scalar(K::maxMotorTorque, joint.GetMaxMotorTorque());
         spring(K::springFrequency, K::springDampingRatio, joint.GetStiffness(), joint.GetDamping(),
                joint);
+        flag(K::enableLimit, joint.IsLimitEnabled());
+        scalar(K::lowerTranslation, joint.GetLowerLimit());
+        scalar(K::upperTranslation, joint.GetUpperLimit());
+    }
+
+    void motor(b2MotorJoint& joint)
+    {
+        using K = halvex::keys::Motor;
+        type(K::type);
+        vector(K::linearOffset, joint.GetLinearOffset());
+        scalar(K::angularOffset, joint.GetAngularOffset());
+        scalar(K::maxForce, joint.GetMaxForce());
+        scalar(K::maxTorque, joint.GetMaxTorque());
+        scalar(K::correctionFactor, joint.GetCorrectionFactor());
     }
 
     void weld(b2WeldJoint& joint)
@@ -726,13 +740,27 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         break;
     case e_weldJoint:
         writer.weld(*static_cast<b2WeldJoint*>(joint));
+        warnUnsavedSoftness(*static_cast<b2WeldJoint*>(joint));
         break;
     case e_frictionJoint:
         writer.friction(*static_cast<b2FrictionJoint*>(joint));
         break;
+    case e_motorJoint:
+        writer.motor(*static_cast<b2MotorJoint*>(joint));
+        break;
     default:
         warn("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()));
         break;
+    }
+}
+
+// The format holds a weld joint as rigid: a soft one reads back rigid.
+void Halvex::Impl::warnUnsavedSoftness(b2WeldJoint& joint)
+{
+    if (joint.GetStiffness() != 0.0f || joint.GetDamping() != 0.0f)
+    {
+        warn("joint " + std::to_string(lookupJointIndex(&joint)) +
+             ": the weld joint's stiffness and damping are not saved; it reads back rigid");
     }
 }
 
