@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Framework/Keys.h"
 #include "Framework/SceneFile.h"
 #include "Framework/SceneFileTest.h"
 #include "Framework/Settings.h"
@@ -9,7 +10,7 @@
 #include <string>
 
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
-// apart from the window itself, so the same rules run under GLUT, on the web page, in the headless
+// apart from the window itself, so the same rules run in the native window, on the web page, in the headless
 // runner and in tests. Window pixel coordinates have y growing downwards.
 class Shell
 {
@@ -54,9 +55,10 @@ class Shell
     void Quit(int code);
 
     void Keyboard(unsigned char key);
-    void KeyboardSpecial(int key);
+    void KeyboardSpecial(SpecialKey key);
     void KeyboardUp(unsigned char key);
-    void Mouse(int button, int state, int modifiers, int x, int y);
+    // modifiers: KeyModifier bits.
+    void Mouse(MouseButton button, bool down, int modifiers, int x, int y);
     void MouseMotion(int x, int y);
     void MouseWheel(int direction);
 
