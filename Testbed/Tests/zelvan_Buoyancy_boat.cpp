@@ -1,8 +1,8 @@
 #include "zelvan_Buoyancy_boat.h"
 
-#include "HalvexCompat.h"
 #include "zelvan_Buoyancy_functions.h"
 
+#include <cfloat>
 #include <utility>
 #include <vector>
 
@@ -265,8 +265,11 @@ void createSpring(b2World* world, const std::vector<b2Body*>& bodies, const Spri
     jd.bodyB = bodies[plan.bodyB];
     jd.localAnchorA = plan.anchorA;
     jd.localAnchorB = plan.anchorB;
-    halvex::compat::setDistanceSpring(jd, plan.length, {plan.frequencyHz, plan.dampingRatio},
-                                      jd.bodyA->GetMass(), jd.bodyB->GetMass());
+    jd.length = plan.length;
+    jd.minLength = 0.0f;
+    jd.maxLength = FLT_MAX;
+    b2LinearStiffness(jd.stiffness, jd.damping, plan.frequencyHz, plan.dampingRatio, jd.bodyA,
+                      jd.bodyB);
     world->CreateJoint(&jd);
 }
 

@@ -75,3 +75,21 @@ TEST_F(ThreeBodies, EachKindAnswersForItself)
     EXPECT_EQ("water", halvex.getFixtureName(fixture));
     EXPECT_EQ("water", halvex.getJointName(joint));
 }
+
+TEST_F(ThreeBodies, ACopyKeepsItsOwnTablesAndMode)
+{
+    world.SetGravity(b2Vec2(0.0f, -10.0f));
+    halvex.setBodyName(bodies[0], "kept");
+    Halvex copy(halvex);
+    Halvex assigned(true);
+    assigned = halvex;
+    EXPECT_EQ(halvex.writeToString(&world), copy.writeToString(&world));
+    EXPECT_EQ(halvex.writeToString(&world), assigned.writeToString(&world));
+
+    copy.setBodyName(bodies[0], "copy's");
+    assigned.setBodyName(bodies[1], "assigned's");
+    EXPECT_EQ("kept", halvex.getBodyName(bodies[0]));
+    EXPECT_EQ("", halvex.getBodyName(bodies[1]));
+    EXPECT_EQ("copy's", copy.getBodyName(bodies[0]));
+    EXPECT_EQ("kept", assigned.getBodyName(bodies[0]));
+}

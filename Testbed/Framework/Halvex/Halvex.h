@@ -7,24 +7,9 @@
 #include <box2d/box2d.h>
 #include <json/json.h>
 
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
-
-namespace halvex
-{
-struct BodyPlan;
-struct FixturePlan;
-struct JointPlan;
-struct ScenePlan;
-class ObjectSink;
-enum class Layout;
-enum class FastRead;
-namespace codec
-{
-struct Spelling;
-} // namespace codec
-} // namespace halvex
 
 class Halvex
 {
@@ -32,19 +17,22 @@ class Halvex
     // decimalFloats: the writer spells scalars as decimal numbers (true) or as
     // 8-digit hex bit patterns (false). Reading accepts both.
     explicit Halvex(bool decimalFloats);
+    Halvex(const Halvex& other);
+    Halvex& operator=(const Halvex& other);
+    ~Halvex();
 
     // Off by default: build every "chain" and "loop" as a run of two-sided
     // edge fixtures, for documents made for two-sided chains.
-    void setTwoSidedChains(bool enabled) { m_twoSidedChains = enabled; }
-    bool getTwoSidedChains() const { return m_twoSidedChains; }
+    void setTwoSidedChains(bool enabled);
+    bool getTwoSidedChains() const;
 
     // Messages. Every failure is printed to standard output and kept as the
     // last error (without its final newline) until the next read or write
     // starts, so the text is empty after a success. Quiet: nothing is printed,
     // failures are still kept.
-    const std::string& lastError() const { return m_lastError; }
-    void setQuiet(bool quiet) { m_quiet = quiet; }
-    bool getQuiet() const { return m_quiet; }
+    const std::string& lastError() const;
+    void setQuiet(bool quiet);
+    bool getQuiet() const;
 
     // Reading. A document that cannot be parsed or built gives null and a
     // message, and no world is left behind. The caller owns the returned world.
@@ -114,36 +102,9 @@ class Halvex
     b2Joint* getJointByName(const std::string& name);
 
   private:
-    // RapidJSON first, JsonCpp where their verdicts could differ.
-    b2World* readText(const std::string& text, const std::string& parseFailure);
-    halvex::FastRead decodeInPlace(std::string& text, halvex::ScenePlan& scene);
-    b2World* readThroughJsonCpp(const std::string& text, const std::string& parseFailure);
-    // Builds the checked plan; an exception on the way builds nothing.
-    b2World* buildChecked(const halvex::ScenePlan& scene);
-    b2World* buildWorld(const halvex::ScenePlan& scene);
-    b2Body* buildBody(b2World* world, const halvex::BodyPlan& plan);
-    void buildFixture(b2Body* body, const halvex::FixturePlan& plan,
-                      std::vector<b2Fixture*>* created);
-    b2Joint* buildJoint(b2World* world, const halvex::JointPlan& plan);
-    halvex::codec::Spelling spelling() const;
-    // What the document of each part holds, for b2j and for the direct writer.
-    std::string styledText(b2World* world, halvex::Layout layout);
-    void writeWorld(halvex::ObjectSink& out, b2World* world);
-    void writeBody(halvex::ObjectSink& out, b2Body* body);
-    void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);
-    void writeJoint(halvex::ObjectSink& out, b2Joint* joint);
-    void say(const std::string& text);
-    void fail(const std::string& message);
-
-    bool m_decimalFloats;
-    std::map<b2Body*, int> m_bodyIndexOf;
-    std::map<b2Joint*, int> m_jointIndexOf;
-    std::vector<b2Body*> m_readBodies;
-    std::vector<b2Joint*> m_readJoints;
-    std::map<b2Body*, std::string> m_bodyNames;
-    std::map<b2Fixture*, std::string> m_fixtureNames;
-    std::map<b2Joint*, std::string> m_jointNames;
-    bool m_twoSidedChains = false;
-    bool m_quiet = false;
-    std::string m_lastError;
+    // The float mode, the reader's and the writer's lists, the name tables and
+    // the messages: the library's own state, kept out of this header so that
+    // a change inside the library does not recompile its users.
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
 };

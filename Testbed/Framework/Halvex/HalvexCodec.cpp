@@ -1,5 +1,5 @@
 #include "HalvexCodec.h"
-#include "Halvex.h"
+#include "HalvexImpl.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -230,12 +230,12 @@ float lenientScalar(const Json::Value* value, float defaultValue)
 }
 } // namespace
 
-void Halvex::floatToJson(const char* name, float value, Json::Value& object)
+void Halvex::Impl::floatToJson(const char* name, float value, Json::Value& object)
 {
     halvex::codec::putScalar(object[name], value, {m_decimalFloats});
 }
 
-void Halvex::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
+void Halvex::Impl::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
 {
     if (index < 0)
     {

@@ -1,8 +1,8 @@
-#include "Halvex.h"
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexFastRead.h"
+#include "HalvexImpl.h"
 
 #include <fstream>
 #include <memory>
@@ -95,7 +95,7 @@ std::string worldNotes(const b2World& world)
 }
 } // namespace
 
-b2World* Halvex::readFromFile(const char* filename)
+b2World* Halvex::Impl::readFromFile(const char* filename)
 {
     m_lastError.clear();
     if (!filename)
@@ -134,13 +134,13 @@ b2World* Halvex::readFromFile(const char* filename)
     return readThroughJsonCpp(text, parseFailure);
 }
 
-b2World* Halvex::readFromString(const std::string& text)
+b2World* Halvex::Impl::readFromString(const std::string& text)
 {
     m_lastError.clear();
     return readText(text, "Failed to parse string\n");
 }
 
-b2World* Halvex::readText(const std::string& text, const std::string& parseFailure)
+b2World* Halvex::Impl::readText(const std::string& text, const std::string& parseFailure)
 {
     std::string buffer = text;
     halvex::ScenePlan scene;
@@ -157,7 +157,7 @@ b2World* Halvex::readText(const std::string& text, const std::string& parseFailu
     return readThroughJsonCpp(text, parseFailure);
 }
 
-halvex::FastRead Halvex::decodeInPlace(std::string& text, halvex::ScenePlan& scene)
+halvex::FastRead Halvex::Impl::decodeInPlace(std::string& text, halvex::ScenePlan& scene)
 {
     m_readBodies.clear();
     m_readJoints.clear();
@@ -178,7 +178,7 @@ halvex::FastRead Halvex::decodeInPlace(std::string& text, halvex::ScenePlan& sce
     }
 }
 
-b2World* Halvex::readThroughJsonCpp(const std::string& text, const std::string& parseFailure)
+b2World* Halvex::Impl::readThroughJsonCpp(const std::string& text, const std::string& parseFailure)
 {
     Json::Value root;
     std::string errors;
@@ -190,7 +190,7 @@ b2World* Halvex::readThroughJsonCpp(const std::string& text, const std::string& 
     return j2b2World(root);
 }
 
-b2World* Halvex::j2b2World(const Json::Value& root)
+b2World* Halvex::Impl::j2b2World(const Json::Value& root)
 {
     m_lastError.clear();
     m_readBodies.clear();
@@ -213,7 +213,7 @@ b2World* Halvex::j2b2World(const Json::Value& root)
     }
 }
 
-b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
+b2Body* Halvex::Impl::j2b2Body(b2World* world, const Json::Value& body)
 {
     m_lastError.clear();
     halvex::BodyPlan plan;
@@ -235,7 +235,7 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
     return buildBody(world, plan);
 }
 
-b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
+b2Fixture* Halvex::Impl::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 {
     m_lastError.clear();
     halvex::FixturePlan plan;
@@ -259,7 +259,7 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
     return created.empty() ? nullptr : created.front();
 }
 
-b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
+b2Joint* Halvex::Impl::j2b2Joint(b2World* world, const Json::Value& joint)
 {
     m_lastError.clear();
     halvex::JointContext context;
@@ -305,7 +305,7 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
     return buildJoint(world, plan);
 }
 
-b2World* Halvex::buildChecked(const halvex::ScenePlan& scene)
+b2World* Halvex::Impl::buildChecked(const halvex::ScenePlan& scene)
 {
     try
     {
@@ -320,7 +320,7 @@ b2World* Halvex::buildChecked(const halvex::ScenePlan& scene)
     }
 }
 
-b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
+b2World* Halvex::Impl::buildWorld(const halvex::ScenePlan& scene)
 {
     std::unique_ptr<b2World> world(new b2World(scene.gravity));
     world->SetAllowSleeping(scene.allowSleep);
@@ -343,7 +343,7 @@ b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
     return world.release();
 }
 
-b2Body* Halvex::buildBody(b2World* world, const halvex::BodyPlan& plan)
+b2Body* Halvex::Impl::buildBody(b2World* world, const halvex::BodyPlan& plan)
 {
     b2Body* body = world->CreateBody(&plan.def);
     if (!plan.name.empty())
@@ -358,8 +358,8 @@ b2Body* Halvex::buildBody(b2World* world, const halvex::BodyPlan& plan)
     return body;
 }
 
-void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
-                          std::vector<b2Fixture*>* created)
+void Halvex::Impl::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
+                                std::vector<b2Fixture*>* created)
 {
     // Created without density so the library does not compute a mass that
     // the document's mass data replaces anyway.
@@ -421,7 +421,7 @@ void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
     }
 }
 
-b2Joint* Halvex::buildJoint(b2World* world, const halvex::JointPlan& plan)
+b2Joint* Halvex::Impl::buildJoint(b2World* world, const halvex::JointPlan& plan)
 {
     halvex::JointDef def = plan.def;
     b2JointDef* base = halvex::baseDef(def);

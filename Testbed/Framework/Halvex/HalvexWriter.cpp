@@ -1,6 +1,6 @@
-#include "Halvex.h"
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
+#include "HalvexImpl.h"
 #include "HalvexJointKeys.h"
 #include "HalvexLimits.h"
 #include "HalvexSink.h"
@@ -123,18 +123,18 @@ bool writeText(const char* filename, const std::string& text)
 }
 } // namespace
 
-halvex::codec::Spelling Halvex::spelling() const
+halvex::codec::Spelling Halvex::Impl::spelling() const
 {
     return {m_decimalFloats};
 }
 
-std::string Halvex::styledText(b2World* world, halvex::Layout layout)
+std::string Halvex::Impl::styledText(b2World* world, halvex::Layout layout)
 {
     return halvex::styledText(layout, m_decimalFloats,
                               [this, world](halvex::ObjectSink& root) { writeWorld(root, world); });
 }
 
-std::string Halvex::writeToString(b2World* world)
+std::string Halvex::Impl::writeToString(b2World* world)
 {
     m_lastError.clear();
     if (!world)
@@ -144,7 +144,7 @@ std::string Halvex::writeToString(b2World* world)
     return styledText(world, halvex::Layout::styledWriter);
 }
 
-bool Halvex::writeToFile(b2World* world, const char* filename)
+bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
 {
     m_lastError.clear();
     if (!world || !filename)
@@ -159,7 +159,7 @@ bool Halvex::writeToFile(b2World* world, const char* filename)
     return true;
 }
 
-Json::Value Halvex::b2j(b2World* world)
+Json::Value Halvex::Impl::b2j(b2World* world)
 {
     Json::Value root;
     halvex::ValueSink sink(root, spelling());
@@ -167,7 +167,7 @@ Json::Value Halvex::b2j(b2World* world)
     return root;
 }
 
-Json::Value Halvex::b2j(b2Body* body)
+Json::Value Halvex::Impl::b2j(b2Body* body)
 {
     Json::Value object;
     halvex::ValueSink sink(object, spelling());
@@ -175,7 +175,7 @@ Json::Value Halvex::b2j(b2Body* body)
     return object;
 }
 
-Json::Value Halvex::b2j(b2Fixture* fixture)
+Json::Value Halvex::Impl::b2j(b2Fixture* fixture)
 {
     Json::Value object;
     halvex::ValueSink sink(object, spelling());
@@ -183,7 +183,7 @@ Json::Value Halvex::b2j(b2Fixture* fixture)
     return object;
 }
 
-Json::Value Halvex::b2j(b2Joint* joint)
+Json::Value Halvex::Impl::b2j(b2Joint* joint)
 {
     Json::Value object;
     halvex::ValueSink sink(object, spelling());
@@ -191,7 +191,7 @@ Json::Value Halvex::b2j(b2Joint* joint)
     return object;
 }
 
-void Halvex::writeWorld(halvex::ObjectSink& out, b2World* world)
+void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
 {
     m_bodyIndexOf.clear();
     m_jointIndexOf.clear();
@@ -230,7 +230,7 @@ void Halvex::writeWorld(halvex::ObjectSink& out, b2World* world)
                 { writeJoint(object, joints[i]); });
 }
 
-void Halvex::writeBody(halvex::ObjectSink& out, b2Body* body)
+void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
 {
     std::string name = getBodyName(body);
     if (!name.empty())
@@ -340,7 +340,7 @@ void putChain(halvex::ObjectSink& shape, const b2ChainShape& chain)
 }
 } // namespace
 
-void Halvex::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
+void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
 {
     std::string name = getFixtureName(fixture);
     if (!name.empty())
@@ -544,7 +544,7 @@ class JointWriter
 };
 } // namespace
 
-void Halvex::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
+void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
 {
     using K = halvex::keys::Joint;
     out.integer(K::bodyA, lookupBodyIndex(joint->GetBodyA()));
@@ -600,13 +600,13 @@ void Halvex::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
     }
 }
 
-int Halvex::lookupBodyIndex(b2Body* body)
+int Halvex::Impl::lookupBodyIndex(b2Body* body)
 {
     auto found = m_bodyIndexOf.find(body);
     return found == m_bodyIndexOf.end() ? 0 : found->second;
 }
 
-int Halvex::lookupJointIndex(b2Joint* joint)
+int Halvex::Impl::lookupJointIndex(b2Joint* joint)
 {
     auto found = m_jointIndexOf.find(joint);
     return found == m_jointIndexOf.end() ? 0 : found->second;
