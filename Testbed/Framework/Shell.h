@@ -10,8 +10,8 @@
 #include <string>
 
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
-// apart from the window itself, so the same rules run in the native window, on the web page, in the headless
-// runner and in tests. Window pixel coordinates have y growing downwards.
+// apart from the window itself, so the same rules run in the native window, on the web page, in the
+// headless runner and in tests. Window pixel coordinates have y growing downwards.
 class Shell
 {
   public:

@@ -239,7 +239,7 @@ void DrawBackendWebGL::Flush()
 }
 
 void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
-                          const b2Vec2& upper)
+                               const b2Vec2& upper)
 {
     g_view.x = x;
     g_view.y = y;
@@ -263,7 +263,7 @@ void DrawBackendWebGL::FillPolygon(const b2Vec2* vertices, int32 count, const b2
 }
 
 void DrawBackendWebGL::Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
-                          float lineWidth)
+                               float lineWidth)
 {
     b2Color solid = opaque(color);
     for (int32 i = 0; i < count; ++i)
@@ -280,7 +280,8 @@ void DrawBackendWebGL::Outline(const b2Vec2* vertices, int32 count, const b2Colo
     }
 }
 
-void DrawBackendWebGL::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2, const b2Color& c2)
+void DrawBackendWebGL::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
+                               const b2Color& c2)
 {
     g_lines.push_back(vertex(p1, c1));
     g_lines.push_back(vertex(p2, c2));

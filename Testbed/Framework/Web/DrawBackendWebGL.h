@@ -19,8 +19,7 @@ class DrawBackendWebGL final : public DrawBackend
     void FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color) override;
     void Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
                  float lineWidth) override;
-    void Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
-                 const b2Color& c2) override;
+    void Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2, const b2Color& c2) override;
     void Point(const b2Vec2& p, float size, const b2Color& color) override;
     void Text(int x, int y, const char* text, const b2Color& color) override;
 };

@@ -45,26 +45,16 @@ template <typename Code> struct KeyTranslation
 };
 
 const KeyTranslation<SpecialKey> k_specialKeys[] = {
-    {GLFW_KEY_F1, SpecialKey::F1},
-    {GLFW_KEY_F2, SpecialKey::F2},
-    {GLFW_KEY_F3, SpecialKey::F3},
-    {GLFW_KEY_F4, SpecialKey::F4},
-    {GLFW_KEY_F5, SpecialKey::F5},
-    {GLFW_KEY_F6, SpecialKey::F6},
-    {GLFW_KEY_F7, SpecialKey::F7},
-    {GLFW_KEY_F8, SpecialKey::F8},
-    {GLFW_KEY_F9, SpecialKey::F9},
-    {GLFW_KEY_F10, SpecialKey::F10},
-    {GLFW_KEY_F11, SpecialKey::F11},
-    {GLFW_KEY_F12, SpecialKey::F12},
-    {GLFW_KEY_LEFT, SpecialKey::Left},
-    {GLFW_KEY_UP, SpecialKey::Up},
-    {GLFW_KEY_RIGHT, SpecialKey::Right},
-    {GLFW_KEY_DOWN, SpecialKey::Down},
-    {GLFW_KEY_PAGE_UP, SpecialKey::PageUp},
-    {GLFW_KEY_PAGE_DOWN, SpecialKey::PageDown},
-    {GLFW_KEY_HOME, SpecialKey::Home},
-    {GLFW_KEY_END, SpecialKey::End},
+    {GLFW_KEY_F1, SpecialKey::F1},          {GLFW_KEY_F2, SpecialKey::F2},
+    {GLFW_KEY_F3, SpecialKey::F3},          {GLFW_KEY_F4, SpecialKey::F4},
+    {GLFW_KEY_F5, SpecialKey::F5},          {GLFW_KEY_F6, SpecialKey::F6},
+    {GLFW_KEY_F7, SpecialKey::F7},          {GLFW_KEY_F8, SpecialKey::F8},
+    {GLFW_KEY_F9, SpecialKey::F9},          {GLFW_KEY_F10, SpecialKey::F10},
+    {GLFW_KEY_F11, SpecialKey::F11},        {GLFW_KEY_F12, SpecialKey::F12},
+    {GLFW_KEY_LEFT, SpecialKey::Left},      {GLFW_KEY_UP, SpecialKey::Up},
+    {GLFW_KEY_RIGHT, SpecialKey::Right},    {GLFW_KEY_DOWN, SpecialKey::Down},
+    {GLFW_KEY_PAGE_UP, SpecialKey::PageUp}, {GLFW_KEY_PAGE_DOWN, SpecialKey::PageDown},
+    {GLFW_KEY_HOME, SpecialKey::Home},      {GLFW_KEY_END, SpecialKey::End},
     {GLFW_KEY_INSERT, SpecialKey::Insert},
 };
 
@@ -211,7 +201,7 @@ void Character(GLFWwindow* w, unsigned int character)
     typed(lastPressedKey, static_cast<unsigned char>(character));
 }
 
-void MouseButton(GLFWwindow* w, int glfwButton, int action, int mods)
+void MouseButtonEvent(GLFWwindow* w, int glfwButton, int action, int mods)
 {
     ImGui_ImplGlfw_MouseButtonCallback(w, glfwButton, action, mods);
     if (ended || glfwButton >= MouseRouting::k_buttons)
@@ -301,7 +291,7 @@ void listen()
 {
     glfwSetKeyCallback(window, Key);
     glfwSetCharCallback(window, Character);
-    glfwSetMouseButtonCallback(window, MouseButton);
+    glfwSetMouseButtonCallback(window, MouseButtonEvent);
     glfwSetCursorPosCallback(window, CursorPosition);
     glfwSetScrollCallback(window, Scroll);
     glfwSetWindowSizeCallback(window, WindowSize);
