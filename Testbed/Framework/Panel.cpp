@@ -1,5 +1,7 @@
 #include "Framework/Panel.h"
 
+#include "Framework/PanelSections.h"
+
 #include <imgui.h>
 
 #include <sys/stat.h>
@@ -82,8 +84,8 @@ void solverControls(Shell& shell)
 {
     Settings& settings = shell.settings;
     bool edited = settingControls(settings, SettingsControl::Spinner);
-    edited |=
-        ImGui::InputFloat("Hertz", &shell.settingsHz, k_hertzStep, 10.0f * k_hertzStep, "%.1f");
+    edited |= ImGui::InputFloat(k_hertzSetting.label, &shell.settingsHz, k_hertzStep,
+                                10.0f * k_hertzStep, "%.1f");
     if (edited)
         shell.ClampPanelValues();
     settingControls(settings, SettingsControl::WorldSwitch);
@@ -118,10 +120,11 @@ void report(SceneFileControls& controls, const std::string& message, bool isErro
 
 void openFile(Shell& shell, SceneFileControls& controls)
 {
-    if (shell.OpenSceneFile(controls.path))
+    std::string error;
+    if (shell.OpenSceneFile(controls.path, error))
         report(controls, "Opened " + fileNameOf(controls.path), false);
     else
-        report(controls, shell.SceneFileState().Error(), true);
+        report(controls, error, true);
 }
 
 void saveFile(Shell& shell, SceneFileControls& controls)
@@ -220,6 +223,7 @@ void drawPanel(Shell& shell)
     drawGroup(shell.settings);
     buttons(shell);
     sceneFileSection(shell);
+    sceneSection(shell);
     ImGui::PopItemWidth();
     ImGui::End();
 }

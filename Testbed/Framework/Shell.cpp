@@ -26,6 +26,19 @@ constexpr float k_maxFramingZoom = 1e6f;
 
 constexpr unsigned char k_escapeKey = 27;
 
+// The world switches of the settings, each with what a world reports for it.
+struct WorldSwitch
+{
+    int32 Settings::*field;
+    bool (b2World::*get)() const;
+};
+constexpr WorldSwitch k_worldSwitches[] = {
+    {&Settings::enableSleep, &b2World::GetAllowSleeping},
+    {&Settings::enableWarmStarting, &b2World::GetWarmStarting},
+    {&Settings::enableTimeOfImpact, &b2World::GetContinuousPhysics},
+    {&Settings::enableSubStepping, &b2World::GetSubStepping},
+};
+
 void exitProcess(int code)
 {
     std::exit(code);
@@ -35,6 +48,8 @@ void exitProcess(int code)
 Shell::Shell(const TestEntry* entries)
     : m_entries(entries), m_registryCount(countTestEntries(entries)), m_quit(exitProcess)
 {
+    for (int row = 0; row < m_registryCount; ++row)
+        m_paramValues.emplace_back(entries[row].params);
 }
 
 void Shell::Start()
@@ -73,8 +88,53 @@ void Shell::CreateTest()
         return;
     }
     DeleteTest();
+    RestoreWorldSwitches();
     m_entry = m_entries + testIndex;
+    SceneParamScope scope(m_paramValues[testIndex]);
     m_test.reset(m_entry->createFunction());
+}
+
+SceneParamValues* Shell::CurrentParams()
+{
+    return m_fileTest != nullptr ? nullptr : &m_paramValues[testIndex];
+}
+
+void Shell::ResetParams()
+{
+    SceneParamValues* values = CurrentParams();
+    if (values == nullptr)
+        return;
+    bool rebuild = false;
+    for (int row = 0; row < values->Table().count; ++row)
+        rebuild |= values->Table().rows[row].timing == ParamTiming::Restart &&
+                   values->Get(row) != values->Table().rows[row].defaultValue;
+    values->ResetToDefaults();
+    if (rebuild)
+        Restart();
+}
+
+// While a scene file runs, its world switches are what runs and what the panel shows; the
+// panel's own come back when another scene takes over.
+void Shell::TakeWorldSwitches(const b2World& world)
+{
+    if (!m_switchesBeforeFile)
+    {
+        std::array<int32, std::size(k_worldSwitches)> saved;
+        for (size_t i = 0; i < saved.size(); ++i)
+            saved[i] = settings.*k_worldSwitches[i].field;
+        m_switchesBeforeFile = saved;
+    }
+    for (const WorldSwitch& worldSwitch : k_worldSwitches)
+        settings.*worldSwitch.field = (world.*worldSwitch.get)() ? 1 : 0;
+}
+
+void Shell::RestoreWorldSwitches()
+{
+    if (!m_switchesBeforeFile)
+        return;
+    for (size_t i = 0; i < m_switchesBeforeFile->size(); ++i)
+        settings.*k_worldSwitches[i].field = (*m_switchesBeforeFile)[i];
+    m_switchesBeforeFile.reset();
 }
 
 // A refused reload leaves a running world of the file as it was; with none running yet, the
@@ -82,6 +142,7 @@ void Shell::CreateTest()
 void Shell::CreateFileTest()
 {
     SceneFileLoad load = m_file.Reload();
+    reportLoad(load);
     if (load.world == nullptr && m_fileTest != nullptr)
         return;
     RunFileTest(std::move(load));
@@ -90,17 +151,22 @@ void Shell::CreateFileTest()
 void Shell::RunFileTest(SceneFileLoad load)
 {
     DeleteTest();
+    if (load.world)
+        TakeWorldSwitches(*load.world);
     m_entry = nullptr;
     m_fileTest = new SceneFileTest(m_file, std::move(load));
     m_test.reset(m_fileTest);
 }
 
-bool Shell::OpenSceneFile(const std::string& path)
+bool Shell::OpenSceneFile(const std::string& path, std::string& error)
 {
-    SceneFileLoad load = m_file.Read(path);
+    SceneFileLoad load = loadSceneFile(path);
+    reportLoad(load);
+    error = load.error;
     if (load.world == nullptr)
         return false;
     m_file.Assign(path);
+    m_file.NoteRead();
     testCount = m_registryCount + 1;
     testIndex = testSelection = m_registryCount;
     RunFileTest(std::move(load));
@@ -217,7 +283,7 @@ void Shell::ClampPanelValues()
     for (const IntSetting& setting : k_intSettings)
         if (setting.control == SettingsControl::Spinner)
             settings.*setting.field = b2Clamp(settings.*setting.field, setting.min, setting.max);
-    settingsHz = b2Clamp(settingsHz, k_minHertz, k_maxHertz);
+    settingsHz = b2Clamp(settingsHz, k_hertzSetting.min, k_hertzSetting.max);
 }
 
 void Shell::Pause()

@@ -102,6 +102,13 @@ void Test::AttachWorld()
     m_groundBody = m_world->CreateBody(&groundDef);
 }
 
+void Test::DeclareParams(SceneParamTable table)
+{
+    m_ownParams = SceneParamValues(table);
+    SceneParamValues* given = SceneParamScope::Current(table);
+    m_params = given != nullptr ? given : &m_ownParams;
+}
+
 void Test::ReplaceWorld(b2World* world)
 {
     delete m_world;

@@ -2,6 +2,7 @@
 
 #include "Framework/DebugDraw.h"
 #include "Framework/Random.h"
+#include "Framework/SceneParams.h"
 #include "Framework/Settings.h"
 
 #include <box2d/box2d.h>
@@ -13,11 +14,12 @@ class Test;
 
 using TestCreateFcn = Test* (*)();
 
-// One row of the scene registry.
+// One row of the scene registry: its name, how to build it and its parameter table.
 struct TestEntry
 {
     const char* name;
     TestCreateFcn createFunction;
+    SceneParamTable params = {};
 };
 
 // Every registered scene in display order, ended by a row whose createFunction is null.
@@ -116,6 +118,9 @@ class Test : public b2ContactListener
 
     b2World* GetWorld() const { return m_world; }
 
+    // The values of the scene's parameter table (empty for a scene without one).
+    SceneParamValues& Params() { return *m_params; }
+
   protected:
     friend class DestructionListener;
 
@@ -126,6 +131,11 @@ class Test : public b2ContactListener
 
     // The keys whose held state the base keeps in bits of `bits`, a member of the scene.
     void HoldKeys(int32& bits, std::initializer_list<HeldKey> keys);
+
+    // Called first by a scene's constructor: the scene reads its parameters from the values the
+    // shell built it with, or from its defaults.
+    void DeclareParams(SceneParamTable table);
+    float Param(int row) const { return m_params->Get(row); }
 
     // Takes over `world` (a loaded scene, say) in place of the scene's own, which is deleted,
     // with the scene's listeners and renderer and a new ground body.
@@ -155,6 +165,8 @@ class Test : public b2ContactListener
     void DrawContactPoints(const Settings& settings);
     void AttachWorld();
 
+    SceneParamValues m_ownParams;
+    SceneParamValues* m_params = &m_ownParams;
     int32* m_heldKeyBits = nullptr;
     std::vector<HeldKey> m_heldKeys;
 };

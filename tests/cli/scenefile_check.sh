@@ -64,7 +64,10 @@ expect_usage_error "unknown subcommand 'bogus'" bogus
 expect_usage_error "subcommand is required" 
 expect_usage_error "unexpected argument '--nope'" check "$data/worked_example_hex.json" --nope
 expect_usage_error "input is required" convert --hex
-expect_usage_error "steps" check --steps -1 "$data/every_kind_hex.json"
+expect_usage_error "^scenefile: --steps: expected a whole number from 0 to 1000000, not '-1'$" \
+  check --steps -1 "$data/every_kind_hex.json"
+expect_usage_error "^scenefile: --steps: expected a whole number from 0 to 1000000, not 'abc'$" \
+  check --steps abc "$data/every_kind_hex.json"
 "$tool" --help >"$work/out" 2>&1 || fail "--help failed"
 grep -q "^Subcommands:" "$work/out" || fail "--help does not list the subcommands"
 echo "scenefile check: ok"

@@ -4,6 +4,7 @@
 #include "HalvexTestSupport.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace halvextest;
 
@@ -31,10 +32,19 @@ void expectStyledBytes(Halvex& halvex, b2World* world, const std::string& what)
     std::string expected = styledWriterText(halvex.b2j(world));
     EXPECT_EQ(expected, halvex.writeToString(world)) << what;
 
-    // One file for each test: ctest runs the tests of this file at once.
+    // One file for each test and process: other checkouts may run the same test at once.
     std::string path = testing::TempDir() + "halvex_direct_writer_" +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
-    ASSERT_TRUE(halvex.writeToFile(world, path.c_str()));
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(getpid()) + ".json";
+    // A world that stepping turned non-finite, or that holds sizes beyond the reader's, is
+    // written as text but never saved.
+    if (halvex.lastErrorInfo().code == halvex::ErrorCode::notReadable)
+    {
+        EXPECT_FALSE(halvex.writeToFile(world, path.c_str())) << what;
+        EXPECT_EQ(halvex::ErrorCode::notReadable, halvex.lastErrorInfo().code) << what;
+        return;
+    }
+    ASSERT_TRUE(halvex.writeToFile(world, path.c_str())) << halvex.lastError();
     EXPECT_EQ(styledStreamWriterText(halvex.b2j(world)), readText(path)) << what;
     std::remove(path.c_str());
 }
@@ -47,6 +57,7 @@ TEST(DirectWriter, GeneratedWorldsOfEveryShapeAndJointKindGiveStyledWritersBytes
         for (bool decimal : {false, true})
         {
             Halvex halvex(decimal);
+            halvex.setQuiet(true);
             std::unique_ptr<b2World> world = everykind::steppedWorld(seed, halvex);
             expectStyledBytes(halvex, world.get(),
                               "seed " + std::to_string(seed) + (decimal ? " decimal" : " hex"));

@@ -76,6 +76,74 @@ TEST_F(ThreeBodies, EachKindAnswersForItself)
     EXPECT_EQ("water", halvex.getJointName(joint));
 }
 
+TEST(Names, AReloadThroughOneObjectNeverHandsBackTheOldWorld)
+{
+    Halvex halvex(true);
+    halvex.setQuiet(true);
+    const std::string named = R"({"body": [{"type": 2, "name": "ball"}, {"type": 0, "name": "crate",
+        "fixture": [{"name": "lid", "circle": {"radius": 1}}]}],
+        "joint": [{"type": "weld", "bodyA": 0, "bodyB": 1, "name": "glue"}]})";
+    std::unique_ptr<b2World> level = halvex.readWorldFromBuffer(named.data(), named.size());
+    ASSERT_NE(nullptr, level) << halvex.lastError();
+    EXPECT_NE(nullptr, halvex.getBodyByName(level.get(), "ball"));
+    EXPECT_NE(nullptr, halvex.getFixtureByName(level.get(), "lid"));
+    EXPECT_NE(nullptr, halvex.getJointByName(level.get(), "glue"));
+    level.reset();
+
+    const std::string unnamed = R"({"body": [{"type": 2}, {"type": 0,
+        "fixture": [{"circle": {"radius": 1}}]}], "joint": [{"type": "weld", "bodyA": 0, "bodyB": 1}]})";
+    std::unique_ptr<b2World> reloaded = halvex.readWorldFromBuffer(unnamed.data(), unnamed.size());
+    ASSERT_NE(nullptr, reloaded);
+    std::vector<b2Body*> bodies;
+    std::vector<b2Fixture*> fixtures;
+    std::vector<b2Joint*> joints;
+    for (const char* name : {"ball", "crate"})
+    {
+        EXPECT_EQ(nullptr, halvex.getBodyByName(reloaded.get(), name));
+        EXPECT_EQ(0, halvex.getBodiesByName(reloaded.get(), name, bodies));
+    }
+    EXPECT_EQ(nullptr, halvex.getFixtureByName(reloaded.get(), "lid"));
+    EXPECT_EQ(0, halvex.getFixturesByName(reloaded.get(), "lid", fixtures));
+    EXPECT_EQ(nullptr, halvex.getJointByName(reloaded.get(), "glue"));
+    EXPECT_EQ(0, halvex.getJointsByName(reloaded.get(), "glue", joints));
+
+    // Names stay by default, except where a new object took the address; clear() lets them go.
+    halvex.clear();
+    EXPECT_EQ(nullptr, halvex.getBodyByName("ball"));
+    EXPECT_EQ(nullptr, halvex.getFixtureByName("lid"));
+    EXPECT_EQ(nullptr, halvex.getJointByName("glue"));
+}
+
+TEST_F(ThreeBodies, ScopedLookupsFollowTheWorldsListAndForgetDropsOneName)
+{
+    for (b2Body* body : bodies)
+    {
+        halvex.setBodyName(body, "barrel");
+    }
+    b2World other(b2Vec2(0.0f, 0.0f));
+    b2BodyDef def;
+    halvex.setBodyName(other.CreateBody(&def), "barrel");
+
+    std::vector<b2Body*> found;
+    EXPECT_EQ(3, halvex.getBodiesByName(&world, "barrel", found));
+    std::vector<b2Body*> listed;
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        listed.push_back(body);
+    }
+    EXPECT_EQ(listed, found);
+    EXPECT_EQ(listed.front(), halvex.getBodyByName(&world, "barrel"));
+
+    halvex.forget(listed.front());
+    world.DestroyBody(listed.back());
+    halvex.forget(listed.back()); // after destruction too
+    found.clear();
+    EXPECT_EQ(1, halvex.getBodiesByName(&world, "barrel", found));
+    EXPECT_EQ(listed[1], found[0]);
+    EXPECT_EQ("", halvex.getBodyName(listed.front()));
+    EXPECT_EQ(nullptr, halvex.getBodyByName(nullptr, "barrel"));
+}
+
 TEST_F(ThreeBodies, ACopyKeepsItsOwnTablesAndMode)
 {
     world.SetGravity(b2Vec2(0.0f, -10.0f));

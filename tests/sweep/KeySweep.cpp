@@ -28,7 +28,7 @@
 namespace
 {
 constexpr int k_sweepFrames = 10000;
-constexpr float k_stepRates[] = {k_minHertz, k_maxHertz};
+constexpr float k_stepRates[] = {k_hertzSetting.min, k_hertzSetting.max};
 // The probe holds a key for half its frames and taps it for the other half: at 5 Hz that is 6 s
 // of each, long enough for a body to settle before a key acts on it (a jump needs a foot on the
 // ground).

@@ -44,6 +44,82 @@ Object* firstByName(const std::map<Object*, std::string>& table, const std::stri
     }
     return nullptr;
 }
+template <typename Object>
+bool hasName(const std::map<Object*, std::string>& table, Object* object, const std::string& name)
+{
+    auto found = table.find(object);
+    return found != table.end() && found->second == name;
+}
+
+// Calls visit on every live body, fixture or joint of the world, in its list order, until it
+// returns true.
+template <typename Visit> void eachBody(const b2World* world, const Visit& visit)
+{
+    for (const b2Body* body = world ? world->GetBodyList() : nullptr; body; body = body->GetNext())
+    {
+        if (visit(const_cast<b2Body*>(body)))
+        {
+            return;
+        }
+    }
+}
+
+template <typename Visit> void eachFixture(const b2World* world, const Visit& visit)
+{
+    bool done = false;
+    eachBody(world,
+             [&](b2Body* body)
+             {
+                 for (b2Fixture* fixture = body->GetFixtureList(); fixture && !done;
+                      fixture = fixture->GetNext())
+                 {
+                     done = visit(fixture);
+                 }
+                 return done;
+             });
+}
+
+template <typename Visit> void eachJoint(const b2World* world, const Visit& visit)
+{
+    for (const b2Joint* joint = world ? world->GetJointList() : nullptr; joint;
+         joint = joint->GetNext())
+    {
+        if (visit(const_cast<b2Joint*>(joint)))
+        {
+            return;
+        }
+    }
+}
+
+template <typename Object, typename Each>
+int appendLiveByName(const std::map<Object*, std::string>& table, const Each& each,
+                     const std::string& name, std::vector<Object*>& out)
+{
+    each(
+        [&](Object* object)
+        {
+            if (hasName(table, object, name))
+            {
+                out.push_back(object);
+            }
+            return false;
+        });
+    return static_cast<int>(out.size());
+}
+
+template <typename Object, typename Each>
+Object* firstLiveByName(const std::map<Object*, std::string>& table, const Each& each,
+                        const std::string& name)
+{
+    Object* found = nullptr;
+    each(
+        [&](Object* object)
+        {
+            found = hasName(table, object, name) ? object : nullptr;
+            return found != nullptr;
+        });
+    return found;
+}
 } // namespace
 
 const char* halvex::version()
@@ -51,7 +127,7 @@ const char* halvex::version()
     return HALVEX_VERSION;
 }
 
-Halvex::Impl::Impl(bool decimalFloats) : m_decimalFloats(decimalFloats)
+Halvex::Impl::Impl(const halvex::Options& options) : m_options(options)
 {
 }
 
@@ -66,17 +142,38 @@ bool Halvex::isFinite(const b2Body* body)
 
 void Halvex::Impl::say(const std::string& text)
 {
-    if (!m_quiet)
+    if (!m_options.quiet)
     {
         std::cout << text << std::flush;
     }
 }
 
+void Halvex::Impl::begin()
+{
+    m_lastError.clear();
+    m_errorInfo = halvex::Error();
+    m_warnings.clear();
+}
+
 // Printed as one or more whole lines; kept without the final newline.
-void Halvex::Impl::fail(const std::string& message)
+void Halvex::Impl::fail(const std::string& message, const halvex::Error& info)
 {
     m_lastError = message.substr(0, message.find_last_not_of('\n') + 1);
+    m_errorInfo = info;
     say(m_lastError + "\n");
+}
+
+void Halvex::Impl::fail(halvex::ErrorCode code, const std::string& message)
+{
+    halvex::Error info;
+    info.code = code;
+    fail(message, info);
+}
+
+void Halvex::Impl::warn(const std::string& text)
+{
+    m_warnings.push_back(text);
+    say(text + "\n");
 }
 
 void Halvex::Impl::setBodyName(b2Body* body, const char* name)
@@ -139,8 +236,85 @@ b2Joint* Halvex::Impl::getJointByName(const std::string& name)
     return firstByName(m_jointNames, name);
 }
 
+void Halvex::Impl::clear()
+{
+    m_bodyNames.clear();
+    m_fixtureNames.clear();
+    m_jointNames.clear();
+}
+
+void Halvex::Impl::forget(b2Body* body)
+{
+    m_bodyNames.erase(body);
+}
+
+void Halvex::Impl::forget(b2Fixture* fixture)
+{
+    m_fixtureNames.erase(fixture);
+}
+
+void Halvex::Impl::forget(b2Joint* joint)
+{
+    m_jointNames.erase(joint);
+}
+
+namespace
+{
+auto bodiesOf(const b2World* world)
+{
+    return [world](const auto& visit) { eachBody(world, visit); };
+}
+
+auto fixturesOf(const b2World* world)
+{
+    return [world](const auto& visit) { eachFixture(world, visit); };
+}
+
+auto jointsOf(const b2World* world)
+{
+    return [world](const auto& visit) { eachJoint(world, visit); };
+}
+} // namespace
+
+b2Body* Halvex::Impl::getBodyByName(const b2World* world, const std::string& name)
+{
+    return firstLiveByName(m_bodyNames, bodiesOf(world), name);
+}
+
+b2Fixture* Halvex::Impl::getFixtureByName(const b2World* world, const std::string& name)
+{
+    return firstLiveByName(m_fixtureNames, fixturesOf(world), name);
+}
+
+b2Joint* Halvex::Impl::getJointByName(const b2World* world, const std::string& name)
+{
+    return firstLiveByName(m_jointNames, jointsOf(world), name);
+}
+
+int Halvex::Impl::getBodiesByName(const b2World* world, const std::string& name,
+                                  std::vector<b2Body*>& bodies)
+{
+    return appendLiveByName(m_bodyNames, bodiesOf(world), name, bodies);
+}
+
+int Halvex::Impl::getFixturesByName(const b2World* world, const std::string& name,
+                                    std::vector<b2Fixture*>& fixtures)
+{
+    return appendLiveByName(m_fixtureNames, fixturesOf(world), name, fixtures);
+}
+
+int Halvex::Impl::getJointsByName(const b2World* world, const std::string& name,
+                                  std::vector<b2Joint*>& joints)
+{
+    return appendLiveByName(m_jointNames, jointsOf(world), name, joints);
+}
+
 // The public object hands every call to its implementation.
-Halvex::Halvex(bool decimalFloats) : m_impl(std::make_unique<Impl>(decimalFloats))
+Halvex::Halvex(bool decimalFloats) : Halvex(halvex::Options{decimalFloats})
+{
+}
+
+Halvex::Halvex(const halvex::Options& options) : m_impl(std::make_unique<Impl>(options))
 {
 }
 
@@ -156,14 +330,29 @@ Halvex& Halvex::operator=(const Halvex& other)
 
 Halvex::~Halvex() = default;
 
+const halvex::Options& Halvex::options() const
+{
+    return m_impl->m_options;
+}
+
 void Halvex::setTwoSidedChains(bool enabled)
 {
-    m_impl->m_twoSidedChains = enabled;
+    m_impl->m_options.twoSidedChains = enabled;
 }
 
 bool Halvex::getTwoSidedChains() const
 {
-    return m_impl->m_twoSidedChains;
+    return m_impl->m_options.twoSidedChains;
+}
+
+void Halvex::setMaxFileSize(size_t bytes)
+{
+    m_impl->m_options.maxFileSize = bytes;
+}
+
+size_t Halvex::getMaxFileSize() const
+{
+    return m_impl->m_options.maxFileSize;
 }
 
 const std::string& Halvex::lastError() const
@@ -171,14 +360,34 @@ const std::string& Halvex::lastError() const
     return m_impl->m_lastError;
 }
 
+const halvex::Error& Halvex::lastErrorInfo() const
+{
+    return m_impl->m_errorInfo;
+}
+
+const std::vector<std::string>& Halvex::warnings() const
+{
+    return m_impl->m_warnings;
+}
+
 void Halvex::setQuiet(bool quiet)
 {
-    m_impl->m_quiet = quiet;
+    m_impl->m_options.quiet = quiet;
 }
 
 bool Halvex::getQuiet() const
 {
-    return m_impl->m_quiet;
+    return m_impl->m_options.quiet;
+}
+
+std::unique_ptr<b2World> Halvex::readWorldFromFile(const char* filename)
+{
+    return std::unique_ptr<b2World>(readFromFile(filename));
+}
+
+std::unique_ptr<b2World> Halvex::readWorldFromBuffer(const char* text, size_t length)
+{
+    return std::unique_ptr<b2World>(readFromBuffer(text, length));
 }
 
 b2World* Halvex::readFromFile(const char* filename)
@@ -189,6 +398,11 @@ b2World* Halvex::readFromFile(const char* filename)
 b2World* Halvex::readFromString(const std::string& text)
 {
     return m_impl->readFromString(text);
+}
+
+b2World* Halvex::readFromBuffer(const char* text, size_t length)
+{
+    return m_impl->readFromBuffer(text, length);
 }
 
 b2World* Halvex::j2b2World(const Json::Value& root)
@@ -259,6 +473,59 @@ void Halvex::floatToJson(const char* name, float value, Json::Value& object)
 void Halvex::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
 {
     m_impl->vecToJson(name, vector, object, index);
+}
+
+void Halvex::clear()
+{
+    m_impl->clear();
+}
+
+void Halvex::forget(b2Body* body)
+{
+    m_impl->forget(body);
+}
+
+void Halvex::forget(b2Fixture* fixture)
+{
+    m_impl->forget(fixture);
+}
+
+void Halvex::forget(b2Joint* joint)
+{
+    m_impl->forget(joint);
+}
+
+b2Body* Halvex::getBodyByName(const b2World* world, const std::string& name)
+{
+    return m_impl->getBodyByName(world, name);
+}
+
+b2Fixture* Halvex::getFixtureByName(const b2World* world, const std::string& name)
+{
+    return m_impl->getFixtureByName(world, name);
+}
+
+b2Joint* Halvex::getJointByName(const b2World* world, const std::string& name)
+{
+    return m_impl->getJointByName(world, name);
+}
+
+int Halvex::getBodiesByName(const b2World* world, const std::string& name,
+                            std::vector<b2Body*>& bodies)
+{
+    return m_impl->getBodiesByName(world, name, bodies);
+}
+
+int Halvex::getFixturesByName(const b2World* world, const std::string& name,
+                              std::vector<b2Fixture*>& fixtures)
+{
+    return m_impl->getFixturesByName(world, name, fixtures);
+}
+
+int Halvex::getJointsByName(const b2World* world, const std::string& name,
+                            std::vector<b2Joint*>& joints)
+{
+    return m_impl->getJointsByName(world, name, joints);
 }
 
 void Halvex::setBodyName(b2Body* body, const char* name)

@@ -1,5 +1,6 @@
 #include "HalvexCodec.h"
 #include "HalvexImpl.h"
+#include "HalvexKeys.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -93,10 +94,13 @@ bool parseHex(const char* begin, const char* end, float& value)
     return true;
 }
 
-size_t byteOrderMarkLength(const std::string& text)
+size_t byteOrderMarkLength(const char* text, size_t length)
 {
-    static const std::string byteOrderMark = "\xEF\xBB\xBF";
-    return text.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
+    static const char k_byteOrderMark[] = "\xEF\xBB\xBF";
+    const size_t k_markLength = sizeof k_byteOrderMark - 1;
+    return length >= k_markLength && std::memcmp(text, k_byteOrderMark, k_markLength) == 0
+               ? k_markLength
+               : 0;
 }
 
 bool narrowToFloat(double wide, float& value)
@@ -170,8 +174,8 @@ void putVector(Json::Value& slot, b2Vec2 vector, const Spelling& spelling)
         slot = 0;
         return;
     }
-    putScalar(member(slot, "x"), vector.x, spelling);
-    putScalar(member(slot, "y"), vector.y, spelling);
+    putScalar(member(slot, keys::Vector::x), vector.x, spelling);
+    putScalar(member(slot, keys::Vector::y), vector.y, spelling);
 }
 
 namespace
@@ -184,14 +188,14 @@ Json::Value vertexComponent(float value, const Spelling& spelling)
 
 void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, const Spelling& spelling)
 {
-    member(list, "x")[index] = vertexComponent(point.x, spelling);
-    member(list, "y")[index] = vertexComponent(point.y, spelling);
+    member(list, keys::Vector::x)[index] = vertexComponent(point.x, spelling);
+    member(list, keys::Vector::y)[index] = vertexComponent(point.y, spelling);
 }
 
 void putVertexList(Json::Value& list, const b2Vec2* points, int count, const Spelling& spelling)
 {
-    Json::Value& xs = member(list, "x");
-    Json::Value& ys = member(list, "y");
+    Json::Value& xs = member(list, keys::Vector::x);
+    Json::Value& ys = member(list, keys::Vector::y);
     for (int i = 0; i < count; ++i)
     {
         xs.append(vertexComponent(points[i].x, spelling));
@@ -232,19 +236,19 @@ float lenientScalar(const Json::Value* value, float defaultValue)
 
 void Halvex::Impl::floatToJson(const char* name, float value, Json::Value& object)
 {
-    halvex::codec::putScalar(object[name], value, {m_decimalFloats});
+    halvex::codec::putScalar(object[name], value, {m_options.decimalFloats});
 }
 
 void Halvex::Impl::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
 {
     if (index < 0)
     {
-        halvex::codec::putVector(object[name], vector, {m_decimalFloats});
+        halvex::codec::putVector(object[name], vector, {m_options.decimalFloats});
     }
     else
     {
         halvex::codec::putVertex(object[name], static_cast<Json::ArrayIndex>(index), vector,
-                                 {m_decimalFloats});
+                                 {m_options.decimalFloats});
     }
 }
 

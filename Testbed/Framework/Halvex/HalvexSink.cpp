@@ -1,8 +1,9 @@
 #include "HalvexSink.h"
+#include "HalvexKeys.h"
+#include "HalvexNumbers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -79,7 +80,6 @@ namespace
 const int k_indentSize = 3;
 const size_t k_rightMargin = 74;
 const int k_realDigits = 17;
-const char k_hexDigits[] = "0123456789ABCDEF";
 
 void indent(std::string& out, int depth)
 {
@@ -95,11 +95,7 @@ std::string realText(double value)
     {
         return Json::valueToString(value);
     }
-    // printf's %g is what to_chars with a precision is defined as, and unlike to_chars it is in
-    // every standard library (libc++, which the web build uses, has no floating-point to_chars).
-    char digits[32];
-    int length = std::snprintf(digits, sizeof digits, "%.*g", k_realDigits, value);
-    std::string text(digits, static_cast<size_t>(length));
+    std::string text = numbers::general(value, k_realDigits);
     if (text.find_first_of(".e") == std::string::npos)
     {
         text += ".0";
@@ -109,13 +105,9 @@ std::string realText(double value)
 
 std::string hexText(float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    std::string text(10, '"');
-    for (int i = 0; i < 8; ++i)
-    {
-        text[static_cast<size_t>(1 + i)] = k_hexDigits[(bits >> (28 - 4 * i)) & 0xF];
-    }
+    std::string text(1, '"');
+    text += codec::hexDigits(value);
+    text += '"';
     return text;
 }
 
@@ -207,8 +199,8 @@ class TextObject final : public ObjectSink
             return;
         }
         TextObject child(m_style, m_depth + 1);
-        child.scalar("x", value.x);
-        child.scalar("y", value.y);
+        child.scalar(keys::Vector::x, value.x);
+        child.scalar(keys::Vector::y, value.y);
         addBlock(key, child.finish());
     }
     void real(const char* key, double value) override { add(key, realText(value)); }
@@ -234,8 +226,8 @@ class TextObject final : public ObjectSink
             ys.push_back(scalarText(points[i].y, codec::vertexForm(points[i].y, m_style.spelling)));
         }
         TextObject child(m_style, m_depth + 1);
-        child.addArray("x", arrayText(xs, false, m_depth + 2));
-        child.addArray("y", arrayText(ys, false, m_depth + 2));
+        child.addArray(keys::Vector::x, arrayText(xs, false, m_depth + 2));
+        child.addArray(keys::Vector::y, arrayText(ys, false, m_depth + 2));
         addBlock(key, child.finish());
     }
     void object(const char* key, const Fill& fill) override

@@ -57,6 +57,6 @@ bool parseHex(const char* begin, const char* end, float& value);
 bool narrowToFloat(double wide, float& value);
 // The length of the UTF-8 byte-order mark the text starts with (0 without one);
 // both parsers read the text after it.
-size_t byteOrderMarkLength(const std::string& text);
+size_t byteOrderMarkLength(const char* text, size_t length);
 } // namespace codec
 } // namespace halvex
