@@ -37,6 +37,7 @@ struct SceneFileControls
     int decimalFloats = 0;
     std::string replacing; // the existing file Save as waits to replace
     std::string message;
+    std::string messagePath; // the path the message is about: it goes when the field changes
     bool messageIsError = false;
 };
 SceneFileControls g_sceneFileControls;
@@ -115,6 +116,7 @@ void buttons(Shell& shell)
 void report(SceneFileControls& controls, const std::string& message, bool isError)
 {
     controls.message = message;
+    controls.messagePath = controls.path;
     controls.messageIsError = isError;
 }
 
@@ -138,8 +140,13 @@ void saveFile(Shell& shell, SceneFileControls& controls)
 
 void askSave(Shell& shell, SceneFileControls& controls)
 {
-    if (controls.path.empty())
+    // A file that cannot be replaced is refused at once, not offered for replacing.
+    std::string refusal = writeRefusal(controls.path);
+    if (!refusal.empty())
+    {
+        report(controls, refusal, true);
         return;
+    }
     if (!fileExists(controls.path))
     {
         saveFile(shell, controls);
@@ -189,7 +196,7 @@ void sceneFileSection(Shell& shell)
     bool entered = ImGui::InputText("##Path", controls.field, sizeof(controls.field),
                                     ImGuiInputTextFlags_EnterReturnsTrue);
     controls.path = controls.field;
-    if (!controls.replacing.empty() && controls.path != controls.replacing)
+    if (controls.path != controls.messagePath)
     {
         controls.replacing.clear();
         controls.message.clear();

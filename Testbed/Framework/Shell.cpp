@@ -2,6 +2,7 @@
 
 #include "Framework/DrawBackend.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace
@@ -39,6 +40,34 @@ constexpr WorldSwitch k_worldSwitches[] = {
     {&Settings::enableSubStepping, &b2World::GetSubStepping},
 };
 
+int hexDigit(char c)
+{
+    if (std::isdigit(static_cast<unsigned char>(c)))
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// A scene name as names are compared: %XX escapes decoded, then its letters and digits only,
+// in lower case.
+std::string nameKey(const std::string& name)
+{
+    std::string key;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '%' && i + 2 < name.size() && hexDigit(name[i + 1]) >= 0 &&
+            hexDigit(name[i + 2]) >= 0)
+        {
+            c = static_cast<unsigned char>(16 * hexDigit(name[i + 1]) + hexDigit(name[i + 2]));
+            i += 2;
+        }
+        if (std::isalnum(c))
+            key += static_cast<char>(std::tolower(c));
+    }
+    return key;
+}
+
 void exitProcess(int code)
 {
     std::exit(code);
@@ -72,6 +101,15 @@ void Shell::StartWithSceneFile(const std::string& path, bool watch)
 const char* Shell::SceneName(int row) const
 {
     return row < m_registryCount ? m_entries[row].name : m_file.Name().c_str();
+}
+
+int Shell::FindScene(const std::string& name) const
+{
+    std::string wanted = nameKey(name);
+    for (int row = 0; row < SceneCount(); ++row)
+        if (nameKey(SceneName(row)) == wanted)
+            return row;
+    return -1;
 }
 
 void Shell::DeleteTest()

@@ -73,6 +73,10 @@ class Shell
     int SceneCount() const { return m_registryCount + (m_file.IsOpen() ? 1 : 0); }
     // The name of a row of the scene list: the registry's, then the open scene file's.
     const char* SceneName(int row) const;
+    // The row of the scene list whose name matches: letters and digits only, in any case, after
+    // decoding %XX escapes, so "Top-down car race", "topdown-car-race" and
+    // "Top-down%20car%20race" all find the race. -1 when none does.
+    int FindScene(const std::string& name) const;
     SceneFile& SceneFileState() { return m_file; }
     // The parameter values of a registry row, kept across restarts and switches; live ones act
     // on the running scene at once, the others when it is next built.

@@ -462,3 +462,81 @@ TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
     EXPECT_NE(std::string::npos, text.find("30000000"));
     std::remove(path.c_str());
 }
+
+TEST(Writer, MotorJointsAndWheelLimitsAreSavedAndSoftWeldsWarned)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
+    b2Body* platform = addBody(world, b2_dynamicBody, b2Vec2(2.0f, 1.0f));
+    b2Body* wheel = addBody(world, b2_dynamicBody, b2Vec2(4.0f, 1.0f));
+    b2MotorJointDef motorDef;
+    motorDef.Initialize(ground, platform);
+    motorDef.maxForce = 500.0f;
+    motorDef.maxTorque = 25.0f;
+    motorDef.correctionFactor = 0.5f;
+    motorDef.angularOffset = 0.25f;
+    b2WheelJointDef wheelDef;
+    wheelDef.Initialize(platform, wheel, wheel->GetPosition(), b2Vec2(0.0f, 1.0f));
+    wheelDef.enableLimit = true;
+    wheelDef.lowerTranslation = -0.5f;
+    wheelDef.upperTranslation = 0.75f;
+    b2WeldJointDef weldDef;
+    weldDef.Initialize(ground, wheel, b2Vec2(3.0f, 0.0f));
+    weldDef.stiffness = 100.0f;
+    Halvex halvex(true);
+    halvex.setJointName(world.CreateJoint(&motorDef), "platform-mover");
+    world.CreateJoint(&wheelDef);
+    world.CreateJoint(&weldDef);
+
+    Json::Value written = parse(halvex.writeToString(&world));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "joint 0: the weld joint's stiffness and damping are not saved; it reads back rigid"}),
+        halvex.warnings());
+    const Json::Value& motor = written["joint"][2];
+    EXPECT_EQ("motor", motor["type"].asString());
+    EXPECT_EQ("platform-mover", motor["name"].asString());
+    EXPECT_EQ(2.0f, Halvex::jsonToVec("linearOffset", motor).x);
+    EXPECT_EQ(0.25f, Halvex::jsonToFloat("angularOffset", motor));
+    EXPECT_EQ(500.0f, Halvex::jsonToFloat("maxForce", motor));
+    EXPECT_EQ(25.0f, Halvex::jsonToFloat("maxTorque", motor));
+    EXPECT_EQ(0.5f, Halvex::jsonToFloat("correctionFactor", motor));
+    const Json::Value& wheelJoint = written["joint"][1];
+    EXPECT_TRUE(wheelJoint["enableLimit"].asBool());
+    EXPECT_EQ(-0.5f, Halvex::jsonToFloat("lowerTranslation", wheelJoint));
+    EXPECT_EQ(0.75f, Halvex::jsonToFloat("upperTranslation", wheelJoint));
+
+    Loaded loaded;
+    load(halvex, halvex.writeToString(&world), loaded);
+    ASSERT_NE(nullptr, loaded.world);
+    auto* readMotor =
+        static_cast<b2MotorJoint*>(halvex.getJointByName(loaded.world, "platform-mover"));
+    ASSERT_NE(nullptr, readMotor);
+    EXPECT_EQ(e_motorJoint, readMotor->GetType());
+    EXPECT_EQ(500.0f, readMotor->GetMaxForce());
+    EXPECT_EQ(0.5f, readMotor->GetCorrectionFactor());
+    for (b2Joint* joint = loaded.world->GetJointList(); joint; joint = joint->GetNext())
+    {
+        if (auto* readWheel = dynamic_cast<b2WheelJoint*>(joint))
+        {
+            EXPECT_TRUE(readWheel->IsLimitEnabled());
+            EXPECT_EQ(-0.5f, readWheel->GetLowerLimit());
+            EXPECT_EQ(0.75f, readWheel->GetUpperLimit());
+        }
+    }
+
+    const std::string twoBodies = R"("body": [{"type": 0}, {"type": 2, "massData-mass": 1}])";
+    Loaded refused;
+    load(halvex,
+         "{" + twoBodies +
+             R"(, "joint": [{"type": "motor", "bodyA": 0, "bodyB": 1, "correctionFactor": 2}]})",
+         refused);
+    EXPECT_EQ(nullptr, refused.world);
+    EXPECT_EQ("Invalid scene: joint 0: \"correctionFactor\" 2 is outside 0 to 1",
+              halvex.lastError());
+    Loaded older;
+    load(halvex, "{" + twoBodies + R"(, "joint": [{"type": "wheel", "bodyA": 0, "bodyB": 1}]})",
+         older);
+    ASSERT_NE(nullptr, older.world);
+    EXPECT_FALSE(static_cast<b2WheelJoint*>(older.world->GetJointList())->IsLimitEnabled());
+}

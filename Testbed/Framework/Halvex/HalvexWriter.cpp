@@ -370,6 +370,7 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
     if (!name.empty())
     {
         out.text(K::name, name);
+        warnIfNotUtf8("body " + std::to_string(lookupBodyIndex(body)), name);
     }
     out.commentedInteger(K::type, static_cast<int>(body->GetType()),
                          k_bodyTypeComments[body->GetType()]);
@@ -483,6 +484,8 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
     if (!name.empty())
     {
         out.text(K::name, name);
+        warnIfNotUtf8("a fixture of body " + std::to_string(lookupBodyIndex(fixture->GetBody())),
+                      name);
     }
     if (fixture->GetRestitution() != 0.0f)
     {
@@ -657,6 +660,20 @@ class JointWriter
         scalar(K::maxMotorTorque, joint.GetMaxMotorTorque());
         spring(K::springFrequency, K::springDampingRatio, joint.GetStiffness(), joint.GetDamping(),
                joint);
+        flag(K::enableLimit, joint.IsLimitEnabled());
+        scalar(K::lowerTranslation, joint.GetLowerLimit());
+        scalar(K::upperTranslation, joint.GetUpperLimit());
+    }
+
+    void motor(b2MotorJoint& joint)
+    {
+        using K = halvex::keys::Motor;
+        type(K::type);
+        vector(K::linearOffset, joint.GetLinearOffset());
+        scalar(K::angularOffset, joint.GetAngularOffset());
+        scalar(K::maxForce, joint.GetMaxForce());
+        scalar(K::maxTorque, joint.GetMaxTorque());
+        scalar(K::correctionFactor, joint.GetCorrectionFactor());
     }
 
     void weld(b2WeldJoint& joint)
@@ -694,6 +711,7 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
     if (!name.empty())
     {
         out.text(K::name, name);
+        warnIfNotUtf8("joint " + std::to_string(lookupJointIndex(joint)), name);
     }
 
     JointWriter writer(out);
@@ -726,13 +744,36 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         break;
     case e_weldJoint:
         writer.weld(*static_cast<b2WeldJoint*>(joint));
+        warnUnsavedSoftness(*static_cast<b2WeldJoint*>(joint));
         break;
     case e_frictionJoint:
         writer.friction(*static_cast<b2FrictionJoint*>(joint));
         break;
+    case e_motorJoint:
+        writer.motor(*static_cast<b2MotorJoint*>(joint));
+        break;
     default:
         warn("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()));
         break;
+    }
+}
+
+void Halvex::Impl::warnIfNotUtf8(const std::string& what, const std::string& name)
+{
+    if (!halvex::codec::isUtf8(name))
+    {
+        warn(what + ": the name is not UTF-8; its bytes are written as they are, which some JSON "
+                    "readers refuse");
+    }
+}
+
+// The format holds a weld joint as rigid: a soft one reads back rigid.
+void Halvex::Impl::warnUnsavedSoftness(b2WeldJoint& joint)
+{
+    if (joint.GetStiffness() != 0.0f || joint.GetDamping() != 0.0f)
+    {
+        warn("joint " + std::to_string(lookupJointIndex(&joint)) +
+             ": the weld joint's stiffness and damping are not saved; it reads back rigid");
     }
 }
 

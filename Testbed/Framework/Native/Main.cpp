@@ -2,6 +2,7 @@
 // the panel on ImGui's GLUT and OpenGL 2 back ends, the GLUT timer that drives the frames, and
 // the immediate-mode GL back end of the renderer.
 
+#include "Framework/AppOptions.h"
 #include "Framework/MouseRouting.h"
 #include "Framework/Native/DrawBackendGL.h"
 #include "Framework/Panel.h"
@@ -330,34 +331,41 @@ void initImGui()
     ImGui_ImplOpenGL2_Init();
 }
 
-// After glutInit has taken its own arguments, one may be left: a scene file to start with,
-// watched for changes.
-bool takeSceneFileArgument(int argc, char** argv)
-{
-    if (argc > 2)
-    {
-        std::fprintf(stderr, "usage: testbed [FILE.json]\n");
-        return false;
-    }
-    if (argc == 2)
-        shell.StartWithSceneFile(argv[1], true);
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Loader messages appear as they happen, also when the output goes to a pipe or a log.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    glutInit(&argc, argv);
-    if (!takeSceneFileArgument(argc, argv))
+    AppOptions options = parseAppOptions(argc, argv);
+    switch (options.action)
+    {
+    case AppOptions::Action::Help:
+        std::fputs(appUsage(shell).c_str(), stdout);
+        return 0;
+    case AppOptions::Action::Version:
+        std::fputs(appVersion().c_str(), stdout);
+        return 0;
+    case AppOptions::Action::UsageError:
+        std::fprintf(stderr, "testbed: %s\n", options.error.c_str());
         return 2;
+    case AppOptions::Action::Run:
+        break;
+    }
+    std::string error;
+    if (!applyAppOptions(options, shell, error))
+    {
+        std::fprintf(stderr, "testbed: %s\n", error.c_str());
+        return 2;
+    }
+    int glutArgc = static_cast<int>(options.glutArguments.size()) - 1;
+    glutInit(&glutArgc, options.glutArguments.data());
     shell.SetQuitFunction(Exit);
     openFrameLog();
     shell.Start();
 
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
-    glutInitWindowSize(shell.width, shell.height);
+    // GLUT's -geometry, when given, sets the size instead.
+    if (!options.glutGeometry)
+        glutInitWindowSize(shell.width, shell.height);
     char title[k_titleSize];
     std::snprintf(title, sizeof(title), "Box2D Version %d.%d.%d", b2_version.major,
                   b2_version.minor, b2_version.revision);

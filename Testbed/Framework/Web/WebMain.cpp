@@ -14,7 +14,6 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -102,24 +101,9 @@ int coreModifiers(int mods)
     return modifiers;
 }
 
-// Scene names compared by their letters and digits only, so "#Top-down%20car%20race" and
-// "#topdown-car-race" both find the race.
-std::string nameKey(const char* name)
-{
-    std::string key;
-    for (const char* c = name; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c)))
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    return key;
-}
-
 int sceneRow(const char* name)
 {
-    std::string wanted = nameKey(name);
-    for (int row = 0; row < shell.SceneCount(); ++row)
-        if (nameKey(shell.SceneName(row)) == wanted)
-            return row;
-    return -1;
+    return shell.FindScene(name);
 }
 
 // The address names the running scene, so the view can be linked.

@@ -175,6 +175,7 @@ template <class Node> class JointDecoder : public ShapeDecoder<Node>
     bool decodeWeld(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeFriction(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeRope(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodeMotor(const Node& joint, const JointContext& context, JointPlan& plan);
     bool anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB);
     // A frequency and damping ratio whose stiffness and damping stay finite.
     bool spring(const Node& joint, const char* frequencyKey, const char* ratioKey, float massA,
