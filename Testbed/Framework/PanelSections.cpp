@@ -72,9 +72,9 @@ template <typename Edit, typename Value> void apply(Edit edit, Value value)
     g_selectionControls.message = edit(value, error) ? std::string() : error;
 }
 
-void bodyControls(b2Body* body, const SceneNames* names)
+void bodyControls(b2Body* body, const SceneNames* names, const Test& test)
 {
-    std::string name = nameOf(names, body);
+    std::string name = names != nullptr ? nameOf(names, body) : test.BodyName(body);
     ImGui::Text("Name: %s", name.empty() ? "(none)" : name.c_str());
     int type = body->GetType();
     ImGui::SetNextItemWidth(-1.0f);
@@ -167,7 +167,7 @@ void selectionSection(Shell& shell)
         return;
     }
     const SceneNames* names = shell.FileTest() != nullptr ? &shell.FileTest()->Names() : nullptr;
-    bodyControls(body, names);
+    bodyControls(body, names, *shell.CurrentTest());
     int index = 0;
     for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
         fixtureControls(fixture, index++, names);
