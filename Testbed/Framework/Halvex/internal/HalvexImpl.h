@@ -64,10 +64,11 @@ class Halvex::Impl
     template <class Read> b2World* guarded(const Read& read);
     b2World* readFile(const char* filename);
     void failFileRead(const char* filename, int outcome, int reason);
-    // RapidJSON first, JsonCpp where their verdicts could differ.
+    // JsonCpp's grammar into RapidJSON's document; JsonCpp itself for what it refuses.
     b2World* readText(const char* text, size_t length, const std::string& parseFailure);
-    template <class Decode>
-    halvex::FastRead decodeFast(const Decode& decode, halvex::Refusal& refusal);
+    halvex::ReadRules rules() const;
+    void failStrictText(const char* text, const halvex::Refusal& refusal,
+                        const std::string& parseFailure);
     void failRefused(const halvex::Refusal& refusal);
     b2World* readThroughJsonCpp(const char* text, size_t length, const std::string& parseFailure);
     b2World* decodeTree(const Json::Value& root);
