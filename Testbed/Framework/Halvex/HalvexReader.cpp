@@ -253,7 +253,11 @@ b2World* Halvex::Impl::readFile(const char* filename)
         failFileRead(filename, static_cast<int>(outcome), errno);
         return nullptr;
     }
-    return readText(text.data(), text.size(), std::string("Failed to parse ") + filename + "\n");
+    halvex::ScenePlan scene;
+    bool decoded = decodeText(text.data(), text.size(),
+                              std::string("Failed to parse ") + filename + "\n", scene);
+    std::string().swap(text); // the world is built without the text beside it
+    return decoded ? buildChecked(scene) : nullptr;
 }
 
 b2World* Halvex::Impl::readFromString(const std::string& text)
@@ -273,9 +277,15 @@ b2World* Halvex::Impl::readFromBuffer(const char* text, size_t length)
 
 b2World* Halvex::Impl::readText(const char* text, size_t length, const std::string& parseFailure)
 {
+    halvex::ScenePlan scene;
+    return decodeText(text, length, parseFailure, scene) ? buildChecked(scene) : nullptr;
+}
+
+bool Halvex::Impl::decodeText(const char* text, size_t length, const std::string& parseFailure,
+                              halvex::ScenePlan& scene)
+{
     m_readBodies.clear();
     m_readJoints.clear();
-    halvex::ScenePlan scene;
     halvex::Refusal refusal;
     std::vector<std::string> notes;
     halvex::FastRead verdict = halvex::FastRead::refused;
@@ -286,7 +296,7 @@ b2World* Halvex::Impl::readText(const char* text, size_t length, const std::stri
     catch (const std::exception& failure)
     {
         fail(halvex::ErrorCode::invalidScene, std::string("Invalid scene: ") + failure.what());
-        return nullptr;
+        return false;
     }
     for (const std::string& note : notes)
     {
@@ -295,7 +305,7 @@ b2World* Halvex::Impl::readText(const char* text, size_t length, const std::stri
     switch (verdict)
     {
     case halvex::FastRead::decoded:
-        return buildChecked(scene);
+        return true;
     case halvex::FastRead::refused:
         if (refusal.parseAt != SIZE_MAX)
         {
@@ -305,12 +315,24 @@ b2World* Halvex::Impl::readText(const char* text, size_t length, const std::stri
         {
             failRefused(refusal);
         }
-        return nullptr;
+        return false;
     case halvex::FastRead::notJson:
         break;
     }
     // JsonCpp refuses the text as well; its messages say why.
-    return readThroughJsonCpp(text, length, parseFailure);
+    Json::Value root;
+    std::string errors;
+    TextPlace place;
+    if (!parseDocument(text, length, root, errors, place))
+    {
+        halvex::Error info;
+        info.code = halvex::ErrorCode::parseError;
+        info.line = place.line;
+        info.column = place.column;
+        fail(parseFailure + errors, info);
+        return false;
+    }
+    return decodeRoot(root, scene);
 }
 
 halvex::ReadRules Halvex::Impl::rules() const
@@ -346,37 +368,24 @@ void Halvex::Impl::failRefused(const halvex::Refusal& refusal)
     fail(refusal.message, info);
 }
 
-b2World* Halvex::Impl::readThroughJsonCpp(const char* text, size_t length,
-                                          const std::string& parseFailure)
-{
-    Json::Value root;
-    std::string errors;
-    TextPlace place;
-    if (!parseDocument(text, length, root, errors, place))
-    {
-        halvex::Error info;
-        info.code = halvex::ErrorCode::parseError;
-        info.line = place.line;
-        info.column = place.column;
-        fail(parseFailure + errors, info);
-        return nullptr;
-    }
-    return decodeTree(root);
-}
-
 b2World* Halvex::Impl::j2b2World(const Json::Value& root)
 {
     begin();
-    return guarded([&] { return decodeTree(root); });
+    return guarded([&] { return readTree(root); });
 }
 
-b2World* Halvex::Impl::decodeTree(const Json::Value& root)
+b2World* Halvex::Impl::readTree(const Json::Value& root)
 {
     m_readBodies.clear();
     m_readJoints.clear();
+    halvex::ScenePlan scene;
+    return decodeRoot(root, scene) ? buildChecked(scene) : nullptr;
+}
+
+bool Halvex::Impl::decodeRoot(const Json::Value& root, halvex::ScenePlan& scene)
+{
     try
     {
-        halvex::ScenePlan scene;
         halvex::SceneDecoder<halvex::JsonNode> decoder(rules());
         bool decoded = decoder.decodeScene(halvex::JsonNode(root), scene);
         for (const std::string& note : decoder.warnings())
@@ -386,14 +395,13 @@ b2World* Halvex::Impl::decodeTree(const Json::Value& root)
         if (!decoded)
         {
             failRefused(decoder.refusal());
-            return nullptr;
         }
-        return buildChecked(scene);
+        return decoded;
     }
     catch (const std::exception& error)
     {
         fail(halvex::ErrorCode::invalidScene, std::string("Invalid scene: ") + error.what());
-        return nullptr;
+        return false;
     }
 }
 
