@@ -277,6 +277,7 @@ void initImGui()
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsDark();
+    addMissingGlyphBox();
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
 }
