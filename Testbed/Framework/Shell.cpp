@@ -2,8 +2,6 @@
 
 #include "Framework/DrawBackend.h"
 
-#include <GL/freeglut_std.h>
-
 #include <cctype>
 #include <cstdlib>
 
@@ -279,11 +277,12 @@ void Shell::Resize(int w, int h)
 
 void Shell::ApplyProjection() const
 {
-    if (!DebugDraw::GLEnabled())
+    DrawBackend* backend = DebugDraw::Backend();
+    if (backend == nullptr)
         return;
     b2Vec2 lower, upper;
     ViewBounds(lower, upper);
-    DrawBackend::SetView(tx, ty, tw, th, lower, upper);
+    backend->SetView(tx, ty, tw, th, lower, upper);
 }
 
 b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const
@@ -382,24 +381,24 @@ void Shell::Keyboard(unsigned char key)
     }
 }
 
-void Shell::KeyboardSpecial(int key)
+void Shell::KeyboardSpecial(SpecialKey key)
 {
     switch (key)
     {
-    case GLUT_KEY_LEFT:
-    case GLUT_KEY_F1:
+    case SpecialKey::Left:
+    case SpecialKey::F1:
         settings.viewCenter.x -= k_panStep;
         break;
-    case GLUT_KEY_RIGHT:
+    case SpecialKey::Right:
         settings.viewCenter.x += k_panStep;
         break;
-    case GLUT_KEY_DOWN:
+    case SpecialKey::Down:
         settings.viewCenter.y -= k_panStep;
         break;
-    case GLUT_KEY_UP:
+    case SpecialKey::Up:
         settings.viewCenter.y += k_panStep;
         break;
-    case GLUT_KEY_HOME:
+    case SpecialKey::Home:
         ResetCamera();
         break;
     default:
@@ -413,21 +412,21 @@ void Shell::KeyboardUp(unsigned char key)
     m_test->KeyboardUp(key);
 }
 
-void Shell::Mouse(int button, int state, int modifiers, int x, int y)
+void Shell::Mouse(MouseButton button, bool down, int modifiers, int x, int y)
 {
-    if (button == GLUT_LEFT_BUTTON)
+    if (button == MouseButton::Left)
     {
         b2Vec2 p = ConvertScreenToWorld(x, y);
-        if (state == GLUT_UP)
+        if (!down)
             m_test->MouseUp(p);
-        else if (modifiers == GLUT_ACTIVE_SHIFT)
+        else if (modifiers == k_modifierShift)
             m_test->ShiftMouseDown(p);
         else
             m_test->MouseDown(p);
     }
-    else if (button == GLUT_RIGHT_BUTTON)
+    else if (button == MouseButton::Right)
     {
-        m_rightMouseDown = state == GLUT_DOWN;
+        m_rightMouseDown = down;
         if (m_rightMouseDown)
             m_lastp = ConvertScreenToWorld(x, y);
     }

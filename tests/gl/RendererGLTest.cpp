@@ -2,6 +2,7 @@
 // Xvfb, and it skips itself where there is no display.
 
 #include "Framework/DebugDraw.h"
+#include "Framework/Native/DrawBackendGL.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -33,10 +34,10 @@ class RendererGL : public ::testing::Test
         // Let the window be mapped: an unmapped window's pixels are undefined.
         for (int i = 0; i < 20; ++i)
             glutMainLoopEvent();
-        DebugDraw::EnableGL(true);
+        DebugDraw::SetBackend(&s_backend);
         s_ready = true;
     }
-    static void TearDownTestSuite() { DebugDraw::EnableGL(false); }
+    static void TearDownTestSuite() { DebugDraw::SetBackend(nullptr); }
 
     void SetUp() override
     {
@@ -83,8 +84,10 @@ class RendererGL : public ::testing::Test
 
     DebugDraw draw;
     static bool s_ready;
+    static DrawBackendGL s_backend;
 };
 bool RendererGL::s_ready = false;
+DrawBackendGL RendererGL::s_backend;
 
 const b2Vec2 k_square[] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
 const b2Color k_red(1.0f, 0.0f, 0.0f);

@@ -161,3 +161,45 @@ TEST_F(ThreeBodies, ACopyKeepsItsOwnTablesAndMode)
     EXPECT_EQ("copy's", copy.getBodyName(bodies[0]));
     EXPECT_EQ("kept", assigned.getBodyName(bodies[0]));
 }
+
+TEST(Names, EveryNameTheReaderTakesIsWrittenAsTheSameBytes)
+{
+    const std::string nul("a\0b", 3);
+    const std::string latin1 = "caf\xE9X";
+    const std::string lone = "\xED\xB0\x80"; // what "\udc00" reads as
+    const struct
+    {
+        const char* what;
+        std::string document; // a body named in the document, or unnamed to be named by the program
+        std::string name;
+        bool warned;
+    } cases[] = {
+        {"an escaped NUL", R"({"body": [{"type": 0, "name": "a\u0000b"}]})", nul, false},
+        {"a lone surrogate", R"({"body": [{"type": 0, "name": "\udc00"}]})", lone, true},
+        {"raw Latin-1", "{\"body\": [{\"type\": 0, \"name\": \"caf\xE9X\"}]}", latin1, true},
+        {"Latin-1 from the program", R"({"body": [{"type": 0}]})", latin1, true},
+        {"astral UTF-8", R"({"body": [{"type": 0, "name": "\ud83d\ude00 ok"}]})",
+         "\xF0\x9F\x98\x80 ok", false},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        Halvex halvex(true);
+        halvex.setQuiet(true);
+        halvextest::Loaded loaded;
+        halvextest::load(halvex, test.document, loaded);
+        ASSERT_NE(nullptr, loaded.world);
+        b2Body* body = loaded.world->GetBodyList();
+        if (halvex.getBodyName(body).empty())
+        {
+            halvex.setBodyName(body, test.name.c_str());
+        }
+        EXPECT_EQ(test.name, halvex.getBodyName(body));
+        std::string written = halvex.writeToString(loaded.world);
+        EXPECT_EQ(test.warned, !halvex.warnings().empty());
+        halvextest::Loaded again;
+        halvextest::load(halvex, written, again);
+        ASSERT_NE(nullptr, again.world) << written;
+        EXPECT_EQ(test.name, halvex.getBodyName(again.world->GetBodyList()));
+    }
+}

@@ -94,6 +94,66 @@ bool parseHex(const char* begin, const char* end, float& value)
     return true;
 }
 
+size_t utf8Sequence(const char* at, const char* end, unsigned& codepoint)
+{
+    auto byte = [at](size_t i) { return static_cast<unsigned char>(at[i]); };
+    unsigned first = byte(0);
+    if (first < 0x80)
+    {
+        codepoint = first;
+        return 1;
+    }
+    // The length of the sequence its first byte starts and the smallest code point it may hold.
+    static const struct
+    {
+        unsigned below;
+        size_t length;
+        unsigned leadMask;
+        unsigned smallest;
+    } k_sequences[] = {
+        {0xC0, 0, 0, 0}, {0xE0, 2, 0x1F, 0x80}, {0xF0, 3, 0x0F, 0x800}, {0xF8, 4, 0x07, 0x10000}};
+    for (const auto& sequence : k_sequences)
+    {
+        if (first >= sequence.below)
+        {
+            continue;
+        }
+        if (sequence.length == 0 || end - at < static_cast<ptrdiff_t>(sequence.length))
+        {
+            return 0;
+        }
+        codepoint = first & sequence.leadMask;
+        for (size_t i = 1; i < sequence.length; ++i)
+        {
+            if ((byte(i) & 0xC0) != 0x80)
+            {
+                return 0;
+            }
+            codepoint = (codepoint << 6) | (byte(i) & 0x3F);
+        }
+        bool surrogate = codepoint >= 0xD800 && codepoint <= 0xDFFF;
+        return codepoint < sequence.smallest || surrogate || codepoint > 0x10FFFF ? 0
+                                                                                  : sequence.length;
+    }
+    return 0;
+}
+
+bool isUtf8(const std::string& text)
+{
+    const char* end = text.data() + text.size();
+    unsigned codepoint = 0;
+    for (const char* at = text.data(); at < end;)
+    {
+        size_t length = utf8Sequence(at, end, codepoint);
+        if (length == 0)
+        {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
 size_t byteOrderMarkLength(const char* text, size_t length)
 {
     static const char k_byteOrderMark[] = "\xEF\xBB\xBF";

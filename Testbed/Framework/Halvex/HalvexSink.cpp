@@ -133,10 +133,65 @@ bool isPlainText(const std::string& text)
                        [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
 }
 
-// JsonCpp's quoting, escapes and all, for anything but plain ASCII.
+void appendEscape(std::string& out, unsigned unit)
+{
+    static const char k_lowerHex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+    {
+        out += k_lowerHex[(unit >> shift) & 0xF];
+    }
+}
+
+// JsonCpp's quoting, escapes and all, for every text that is UTF-8; bytes that are not (a
+// Latin-1 name, which JsonCpp would write as U+FFFD) are kept as they are, so that the text
+// reads back as the same bytes. A NUL is written as \u0000.
 std::string quotedText(const std::string& text)
 {
-    return isPlainText(text) ? "\"" + text + "\"" : Json::valueToQuotedString(text.c_str());
+    if (isPlainText(text))
+    {
+        return "\"" + text + "\"";
+    }
+    static const struct
+    {
+        char byte;
+        const char* escape;
+    } k_escapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"},
+                     {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}};
+    std::string out = "\"";
+    const char* end = text.data() + text.size();
+    for (const char* at = text.data(); at < end;)
+    {
+        auto escape = std::find_if(std::begin(k_escapes), std::end(k_escapes),
+                                   [at](const auto& entry) { return entry.byte == *at; });
+        unsigned codepoint = 0;
+        size_t length = escape == std::end(k_escapes) ? codec::utf8Sequence(at, end, codepoint) : 1;
+        if (escape != std::end(k_escapes))
+        {
+            out += escape->escape;
+        }
+        else if (length == 0)
+        {
+            out += *at;
+            length = 1;
+        }
+        else if (codepoint >= 0x20 && codepoint < 0x80)
+        {
+            out += *at;
+        }
+        else if (codepoint < 0x10000)
+        {
+            appendEscape(out, codepoint);
+        }
+        else
+        {
+            codepoint -= 0x10000;
+            appendEscape(out, 0xD800 + (codepoint >> 10));
+            appendEscape(out, 0xDC00 + (codepoint & 0x3FF));
+        }
+        at += length;
+    }
+    return out + "\"";
 }
 
 struct Style

@@ -370,6 +370,7 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
     if (!name.empty())
     {
         out.text(K::name, name);
+        warnIfNotUtf8("body " + std::to_string(lookupBodyIndex(body)), name);
     }
     out.commentedInteger(K::type, static_cast<int>(body->GetType()),
                          k_bodyTypeComments[body->GetType()]);
@@ -483,6 +484,8 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
     if (!name.empty())
     {
         out.text(K::name, name);
+        warnIfNotUtf8("a fixture of body " + std::to_string(lookupBodyIndex(fixture->GetBody())),
+                      name);
     }
     if (fixture->GetRestitution() != 0.0f)
     {
@@ -708,6 +711,7 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
     if (!name.empty())
     {
         out.text(K::name, name);
+        warnIfNotUtf8("joint " + std::to_string(lookupJointIndex(joint)), name);
     }
 
     JointWriter writer(out);
@@ -751,6 +755,15 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
     default:
         warn("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()));
         break;
+    }
+}
+
+void Halvex::Impl::warnIfNotUtf8(const std::string& what, const std::string& name)
+{
+    if (!halvex::codec::isUtf8(name))
+    {
+        warn(what + ": the name is not UTF-8; its bytes are written as they are, which some JSON "
+                    "readers refuse");
     }
 }
 

@@ -1,6 +1,4 @@
-// The native window's renderer back end: immediate-mode OpenGL and GLUT's bitmap font.
-
-#include "Framework/DrawBackend.h"
+#include "Framework/Native/DrawBackendGL.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -40,8 +38,8 @@ void enableBlending()
 }
 } // namespace
 
-void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& lower,
-                          const b2Vec2& upper)
+void DrawBackendGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
+                            const b2Vec2& upper)
 {
     glViewport(x, y, width, height);
     glMatrixMode(GL_PROJECTION);
@@ -49,7 +47,7 @@ void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& low
     gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
 }
 
-void DrawBackend::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color)
+void DrawBackendGL::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color)
 {
     enableBlending();
     glColor4f(color.r, color.g, color.b, color.a);
@@ -57,8 +55,8 @@ void DrawBackend::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color
     glDisable(GL_BLEND);
 }
 
-void DrawBackend::Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
-                          float lineWidth)
+void DrawBackendGL::Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
+                            float lineWidth)
 {
     if (lineWidth != 1.0f)
         glLineWidth(lineWidth);
@@ -68,7 +66,8 @@ void DrawBackend::Outline(const b2Vec2* vertices, int32 count, const b2Color& co
         glLineWidth(1.0f);
 }
 
-void DrawBackend::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2, const b2Color& c2)
+void DrawBackendGL::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
+                            const b2Color& c2)
 {
     bool translucent = c1.a < 1.0f || c2.a < 1.0f;
     if (translucent)
@@ -83,7 +82,7 @@ void DrawBackend::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
         glDisable(GL_BLEND);
 }
 
-void DrawBackend::Point(const b2Vec2& p, float size, const b2Color& color)
+void DrawBackendGL::Point(const b2Vec2& p, float size, const b2Color& color)
 {
     glPointSize(size);
     glBegin(GL_POINTS);
@@ -93,7 +92,7 @@ void DrawBackend::Point(const b2Vec2& p, float size, const b2Color& color)
     glPointSize(1.0f);
 }
 
-void DrawBackend::Text(int x, int y, const char* text, const b2Color& color)
+void DrawBackendGL::Text(int x, int y, const char* text, const b2Color& color)
 {
     int width = glutGet(GLUT_WINDOW_WIDTH);
     int height = glutGet(GLUT_WINDOW_HEIGHT);
