@@ -258,6 +258,7 @@ void drawPanel(Shell& shell)
     buttons(shell);
     sceneFileSection(shell);
     sceneSection(shell);
+    selectionSection(shell);
     ImGui::PopItemWidth();
     ImGui::End();
 }
