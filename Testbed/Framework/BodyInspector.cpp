@@ -8,7 +8,7 @@
 namespace
 {
 // The loader's bounds: sizes, speeds and surface properties within 1e7 of 0, and the mass of a
-// dynamic body within 1e-15 to 1e15; beyond them stepping leaves the finite range.
+// dynamic body, when not 0, within 1e-15 to 1e15; beyond them stepping leaves the finite range.
 constexpr float k_maxSize = 1e7f;
 constexpr float k_minMass = 1e-15f;
 constexpr float k_maxMass = 1e15f;
@@ -39,7 +39,8 @@ std::string lookUp(const std::map<const Part*, std::string>& table, const Part* 
 bool massIsSound(const b2Body* body)
 {
     float mass = body->GetMass();
-    return body->GetType() != b2_dynamicBody || (mass >= k_minMass && mass <= k_maxMass);
+    return body->GetType() != b2_dynamicBody || mass == 0.0f ||
+           (mass >= k_minMass && mass <= k_maxMass);
 }
 } // namespace
 
