@@ -26,6 +26,8 @@ constexpr float k_minFramingZoom = 1e-4f;
 constexpr float k_maxFramingZoom = 1e6f;
 
 constexpr unsigned char k_escapeKey = 27;
+// A press and release this many pixels apart or less, in x and in y, is a click.
+constexpr int k_clickSlop = 3;
 
 // The world switches of the settings, each with what a world reports for it.
 struct WorldSwitch
@@ -418,8 +420,18 @@ void Shell::Mouse(MouseButton button, bool down, int modifiers, int x, int y)
     {
         b2Vec2 p = ConvertScreenToWorld(x, y);
         if (!down)
+        {
             m_test->MouseUp(p);
-        else if (modifiers == k_modifierShift)
+            if (m_leftPressPlain && std::abs(x - m_leftPressX) <= k_clickSlop &&
+                std::abs(y - m_leftPressY) <= k_clickSlop)
+                m_test->SelectBodyAt(p);
+            m_leftPressPlain = false;
+            return;
+        }
+        m_leftPressPlain = modifiers != k_modifierShift;
+        m_leftPressX = x;
+        m_leftPressY = y;
+        if (modifiers == k_modifierShift)
             m_test->ShiftMouseDown(p);
         else
             m_test->MouseDown(p);

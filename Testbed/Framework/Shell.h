@@ -123,6 +123,10 @@ class Shell
     std::vector<SceneParamValues> m_paramValues; // one per registry row
     SceneFile m_file;
     bool m_rightMouseDown = false;
+    // A plain left press, where it was: a release near it is a click that selects.
+    bool m_leftPressPlain = false;
+    int m_leftPressX = 0;
+    int m_leftPressY = 0;
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;
     // The panel's world switches from before a scene file's own took their place.
