@@ -1,20 +1,25 @@
 #include "Framework/SceneParams.h"
 
-#include <charconv>
+#include <cctype>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
 SceneParamValues* g_currentScope = nullptr;
 
-// The whole text as a finite float, whatever the process locale.
+// Enough for any float to read back exactly, in either spelling.
+constexpr int k_maxFloatDigits = 9;
+
+// The whole text as a finite float.
 bool parseNumber(const std::string& text, float& value)
 {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    auto [end, error] = std::from_chars(first, last, value);
-    return error == std::errc() && end == last && std::isfinite(value);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value);
 }
 
 std::string rangeOf(const SceneParam& param)
@@ -41,11 +46,29 @@ bool sceneParamAccepts(const SceneParam& param, float value)
     return param.kind == ParamKind::Number || std::floor(value) == value;
 }
 
+// The text of `format` with the fewest digits that strtof reads back exactly, or "" when none
+// does.
+std::string fewestDigits(const char* format, float value, int firstDigits)
+{
+    char text[64];
+    for (int digits = firstDigits; digits <= k_maxFloatDigits; ++digits)
+    {
+        std::snprintf(text, sizeof text, format, digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value)
+            return text;
+    }
+    return std::string();
+}
+
+// Either spelling, plain or with an exponent, whichever is shorter (plain when equal): 500
+// rather than 5e+02, 1e-05 rather than 0.00001.
 std::string formatParamNumber(float value)
 {
-    char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof(text), value);
-    return error == std::errc() ? std::string(text, end) : std::string();
+    std::string general = fewestDigits("%.*g", value, 1);
+    if (general.find('e') == std::string::npos)
+        return general;
+    std::string plain = fewestDigits("%.*f", value, 0);
+    return !plain.empty() && plain.size() <= general.size() ? plain : general;
 }
 
 std::string describeSceneParam(const SceneParam& param)

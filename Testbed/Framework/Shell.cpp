@@ -2,8 +2,6 @@
 
 #include "Framework/DrawBackend.h"
 
-#include <GL/freeglut_std.h>
-
 #include <cctype>
 #include <cstdlib>
 
@@ -28,6 +26,8 @@ constexpr float k_minFramingZoom = 1e-4f;
 constexpr float k_maxFramingZoom = 1e6f;
 
 constexpr unsigned char k_escapeKey = 27;
+// A press and release this many pixels apart or less, in x and in y, is a click.
+constexpr int k_clickSlop = 3;
 
 // The world switches of the settings, each with what a world reports for it.
 struct WorldSwitch
@@ -279,11 +279,12 @@ void Shell::Resize(int w, int h)
 
 void Shell::ApplyProjection() const
 {
-    if (!DebugDraw::GLEnabled())
+    DrawBackend* backend = DebugDraw::Backend();
+    if (backend == nullptr)
         return;
     b2Vec2 lower, upper;
     ViewBounds(lower, upper);
-    DrawBackend::SetView(tx, ty, tw, th, lower, upper);
+    backend->SetView(tx, ty, tw, th, lower, upper);
 }
 
 b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const
@@ -382,24 +383,24 @@ void Shell::Keyboard(unsigned char key)
     }
 }
 
-void Shell::KeyboardSpecial(int key)
+void Shell::KeyboardSpecial(SpecialKey key)
 {
     switch (key)
     {
-    case GLUT_KEY_LEFT:
-    case GLUT_KEY_F1:
+    case SpecialKey::Left:
+    case SpecialKey::F1:
         settings.viewCenter.x -= k_panStep;
         break;
-    case GLUT_KEY_RIGHT:
+    case SpecialKey::Right:
         settings.viewCenter.x += k_panStep;
         break;
-    case GLUT_KEY_DOWN:
+    case SpecialKey::Down:
         settings.viewCenter.y -= k_panStep;
         break;
-    case GLUT_KEY_UP:
+    case SpecialKey::Up:
         settings.viewCenter.y += k_panStep;
         break;
-    case GLUT_KEY_HOME:
+    case SpecialKey::Home:
         ResetCamera();
         break;
     default:
@@ -413,21 +414,31 @@ void Shell::KeyboardUp(unsigned char key)
     m_test->KeyboardUp(key);
 }
 
-void Shell::Mouse(int button, int state, int modifiers, int x, int y)
+void Shell::Mouse(MouseButton button, bool down, int modifiers, int x, int y)
 {
-    if (button == GLUT_LEFT_BUTTON)
+    if (button == MouseButton::Left)
     {
         b2Vec2 p = ConvertScreenToWorld(x, y);
-        if (state == GLUT_UP)
+        if (!down)
+        {
             m_test->MouseUp(p);
-        else if (modifiers == GLUT_ACTIVE_SHIFT)
+            if (m_leftPressPlain && std::abs(x - m_leftPressX) <= k_clickSlop &&
+                std::abs(y - m_leftPressY) <= k_clickSlop)
+                m_test->SelectBodyAt(p);
+            m_leftPressPlain = false;
+            return;
+        }
+        m_leftPressPlain = modifiers != k_modifierShift;
+        m_leftPressX = x;
+        m_leftPressY = y;
+        if (modifiers == k_modifierShift)
             m_test->ShiftMouseDown(p);
         else
             m_test->MouseDown(p);
     }
-    else if (button == GLUT_RIGHT_BUTTON)
+    else if (button == MouseButton::Right)
     {
-        m_rightMouseDown = state == GLUT_DOWN;
+        m_rightMouseDown = down;
         if (m_rightMouseDown)
             m_lastp = ConvertScreenToWorld(x, y);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Framework/Keys.h"
 #include "Framework/SceneFile.h"
 #include "Framework/SceneFileTest.h"
 #include "Framework/Settings.h"
@@ -12,8 +13,8 @@
 #include <vector>
 
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
-// apart from the window itself, so the same rules run under GLUT, on the web page, in the headless
-// runner and in tests. Window pixel coordinates have y growing downwards.
+// apart from the window itself, so the same rules run in the native window, on the web page, in the
+// headless runner and in tests. Window pixel coordinates have y growing downwards.
 class Shell
 {
   public:
@@ -58,9 +59,10 @@ class Shell
     void Quit(int code);
 
     void Keyboard(unsigned char key);
-    void KeyboardSpecial(int key);
+    void KeyboardSpecial(SpecialKey key);
     void KeyboardUp(unsigned char key);
-    void Mouse(int button, int state, int modifiers, int x, int y);
+    // modifiers: KeyModifier bits.
+    void Mouse(MouseButton button, bool down, int modifiers, int x, int y);
     void MouseMotion(int x, int y);
     void MouseWheel(int direction);
 
@@ -121,6 +123,10 @@ class Shell
     std::vector<SceneParamValues> m_paramValues; // one per registry row
     SceneFile m_file;
     bool m_rightMouseDown = false;
+    // A plain left press, where it was: a release near it is a click that selects.
+    bool m_leftPressPlain = false;
+    int m_leftPressX = 0;
+    int m_leftPressY = 0;
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;
     // The panel's world switches from before a scene file's own took their place.

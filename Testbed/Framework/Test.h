@@ -75,6 +75,9 @@ class QueryCallback : public b2QueryCallback
 class Test : public b2ContactListener
 {
   public:
+    // A scene without parameters; a scene with some declares its own table by this name.
+    static constexpr SceneParamTable k_params = {};
+
     // Screen text: lines run down the left edge 15 pixels apart from y = 30 each frame; the
     // title sits above them.
     static constexpr int k_textX = 5;
@@ -117,6 +120,12 @@ class Test : public b2ContactListener
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 
     b2World* GetWorld() const { return m_world; }
+
+    // The body the inspector shows: the one under `p` (a dynamic one before others), or none.
+    // A destroyed body is no longer selected.
+    void SelectBodyAt(const b2Vec2& p);
+    void ClearSelection() { m_selectedBody = nullptr; }
+    b2Body* SelectedBody() const { return m_selectedBody; }
 
     // The values of the scene's parameter table (empty for a scene without one).
     SceneParamValues& Params() { return *m_params; }
@@ -163,8 +172,11 @@ class Test : public b2ContactListener
     void DrawProfile();
     void DrawMouseAndBomb();
     void DrawContactPoints(const Settings& settings);
+    void DrawSelection();
+    bool InWorld(const b2Body* body) const;
     void AttachWorld();
 
+    b2Body* m_selectedBody = nullptr;
     SceneParamValues m_ownParams;
     SceneParamValues* m_params = &m_ownParams;
     int32* m_heldKeyBits = nullptr;

@@ -3,7 +3,6 @@
 #include "Framework/FileWatcher.h"
 #include "Framework/Shell.h"
 
-#include <GL/freeglut_std.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -139,8 +138,8 @@ TEST_F(SceneFileFixture, TheCameraFramesEveryFixtureAndHomeReturnsThere)
     float framedZoom = shell.viewZoom;
 
     shell.Keyboard('z');
-    shell.KeyboardSpecial(GLUT_KEY_LEFT);
-    shell.KeyboardSpecial(GLUT_KEY_HOME);
+    shell.KeyboardSpecial(SpecialKey::Left);
+    shell.KeyboardSpecial(SpecialKey::Home);
     EXPECT_EQ(shell.settings.viewCenter, framedCenter);
     EXPECT_EQ(shell.viewZoom, framedZoom);
 

@@ -1,6 +1,6 @@
 // The direct writer gives the bytes JsonCpp's styled writers give for b2j's
 // value of the same world, in both spellings and both layouts.
-#include "HalvexRandomWorld.h"
+#include "EveryKindWorld.h"
 #include "HalvexTestSupport.h"
 
 #include <cstdio>
@@ -70,7 +70,7 @@ TEST(DirectWriter, GeneratedWorldsOfEveryShapeAndJointKindGiveStyledWritersBytes
         {
             Halvex halvex(decimal);
             halvex.setQuiet(true);
-            std::unique_ptr<b2World> world = RandomWorld(seed).build(halvex);
+            std::unique_ptr<b2World> world = everykind::steppedWorld(seed, halvex);
             expectStyledBytes(halvex, world.get(),
                               "seed " + std::to_string(seed) + (decimal ? " decimal" : " hex"));
         }

@@ -9,6 +9,7 @@ import traceback
 import urllib.parse
 
 import cdp
+import scene_list
 
 # Regions (x, y, width, height) of the 1152 x 720 canvas, as in the native window tests.
 SCENE_REGION = (0, 0, 952, 720)
@@ -24,7 +25,6 @@ CYAN = (0, 255, 255)
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
 AABB_COLOUR = (230, 76, 230)
-TRACK_LOADED = "Note: world is set to use warm starting."
 # Outlines of dynamic bodies, awake and asleep.
 BODY_COLOURS = {(230, 178, 178), (153, 153, 153)}
 
@@ -37,9 +37,7 @@ QUIT_BUTTON = (1050, 570)
 LIST_ROW_HEIGHT = 17
 FIRST_LIST_ROW_Y = 59  # the first row of the opened list, when it shows the first scene
 
-SCENES = ["Buoyancy", "Buoyancy - boat", "One-way walls example", "One-way walls",
-          "Top-down car race", "Hovercar suspension", "Sticky projectiles", "Trajectories",
-          "Conveyor belts"]
+SCENES = scene_list.scene_names()
 
 
 class Failure(Exception):
@@ -238,11 +236,10 @@ def hold(page, key, seconds):
 
 
 def race_drives(page):
-    """The race loads its track from racetrack.json in the page's file system, and w drives."""
+    """The race loads its track from racetrack.json in the page's file system (a failed load
+    prints its message as a console error, which the run refuses), and w drives."""
     browser = page.browser
     page.open("Top-down car race")
-    loaded = [text for kind, text in browser.console if text == TRACK_LOADED]
-    expect(len(loaded) == 1, "the track was loaded %d times: %s" % (len(loaded), browser.console))
     speed_line = (0, 35, 200, 13)
     start = page.picture()
     expect(start.count(speed_line, TEXT_COLOUR) > 20, "no speed text")
