@@ -170,14 +170,18 @@ template <class Node> bool FieldReader<Node>::wholeNumber(const Node& value, con
 template <class Node>
 bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, size_t count)
 {
+    if (!m_rules.checkKeys)
+    {
+        return true;
+    }
     std::vector<std::string> unknown;
     object.eachKey(
         [&](const char* name, size_t length)
         {
             for (size_t i = 0; i < count; ++i)
             {
-                if (keys[i][0] == name[0] && std::strncmp(keys[i], name, length) == 0 &&
-                    keys[i][length] == '\0')
+                // A key may hold any byte, NUL included: compared by its length.
+                if (std::strlen(keys[i]) == length && std::memcmp(keys[i], name, length) == 0)
                 {
                     return;
                 }

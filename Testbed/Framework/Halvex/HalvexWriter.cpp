@@ -265,8 +265,10 @@ bool Halvex::Impl::readsBack(const std::string& text, const std::string& what)
     halvex::ScenePlan scene;
     halvex::Refusal refusal;
     std::vector<std::string> notes;
+    halvex::ReadRules rules;
+    rules.checkKeys = false;
     halvex::FastRead verdict =
-        halvex::fastRead(text.data(), text.size(), halvex::ReadRules(), scene, refusal, notes);
+        halvex::fastRead(text.data(), text.size(), rules, scene, refusal, notes);
     if (verdict == halvex::FastRead::decoded)
     {
         return true;

@@ -60,6 +60,8 @@ struct ReadRules
 {
     // Refuse integer values with a fraction and keys the format does not have (else a warning).
     bool strict = false;
+    // Off for the library's own text, whose keys are all the format's.
+    bool checkKeys = true;
 };
 
 enum class NumberProblem
