@@ -61,7 +61,7 @@ void drawLine(int x, int y, const b2Color& color, const char* text)
     if (g_recorder)
         g_recorder->Record({DrawCommand::Kind::Text, {}, {color}, 1.0f, text, x, y});
     if (g_backend)
-        g_backend->Text(x, y, text, color);
+        g_backend->Text(x, y, DebugDraw::GlyphsOf(text).c_str(), color);
 }
 } // namespace
 
@@ -84,6 +84,48 @@ std::vector<std::string> DrawRecorder::Texts() const
         if (command.kind == DrawCommand::Kind::Text)
             texts.push_back(command.text);
     return texts;
+}
+
+namespace
+{
+// The length of the UTF-8 sequence a byte starts, or 0 when it starts none.
+int sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return 2;
+    if (lead >= 0xe0 && lead <= 0xef)
+        return 3;
+    if (lead >= 0xf0 && lead <= 0xf4)
+        return 4;
+    return 0;
+}
+
+bool fontHas(unsigned codepoint)
+{
+    return (codepoint >= 32 && codepoint <= 126) || (codepoint >= 160 && codepoint <= 255);
+}
+} // namespace
+
+// Each character one glyph: a byte that starts no whole sequence is a character of its own.
+std::string DebugDraw::GlyphsOf(const char* text)
+{
+    std::string glyphs;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
+    while (*c != 0)
+    {
+        int length = sequenceLength(*c);
+        unsigned codepoint = length == 1 ? *c : *c & (0x7fu >> length);
+        int taken = 1;
+        for (; taken < length && (c[taken] & 0xc0) == 0x80; ++taken)
+            codepoint = codepoint << 6 | (c[taken] & 0x3fu);
+        bool whole = length > 0 && taken == length;
+        glyphs += whole && fontHas(codepoint) ? static_cast<char>(codepoint)
+                                              : DrawBackend::k_missingGlyph;
+        c += whole ? length : 1;
+    }
+    return glyphs;
 }
 
 void DebugDraw::SetBackend(DrawBackend* backend)

@@ -80,6 +80,9 @@ class DebugDraw : public b2Draw
     void DrawString(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // A text line in the colour of errors, for messages such as a refused scene file.
     void DrawErrorString(int x, int y, const char* text);
+    // UTF-8 text as the back ends' Text draws it: one byte a character, the font's own or
+    // DrawBackend::k_missingGlyph.
+    static std::string GlyphsOf(const char* text);
 
     // Set by the platform layer once its window and GL context exist (null: none, headless).
     static void SetBackend(DrawBackend* backend);

@@ -24,7 +24,11 @@ class DrawBackend
                          const b2Color& c2) = 0;
     // An opaque square point, size pixels wide.
     virtual void Point(const b2Vec2& p, float size, const b2Color& color) = 0;
+    // The byte Text draws as a hollow box: a character the font has not.
+    static constexpr char k_missingGlyph = 0x7f;
     // Text in the 8 x 13 bitmap font at pixel (x, y) from the window's top-left corner, y being
-    // the baseline.
+    // the baseline. One byte a character: ISO 8859-1 for the characters 32 to 126 and 160 to 255,
+    // which the font has, and k_missingGlyph for any other (the renderer decodes its UTF-8 text
+    // into this).
     virtual void Text(int x, int y, const char* text, const b2Color& color) = 0;
 };

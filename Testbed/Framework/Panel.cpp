@@ -218,6 +218,33 @@ void sceneFileSection(Shell& shell)
 }
 } // namespace
 
+void addMissingGlyphBox()
+{
+    // ProggyClean, ImGui's own font: 7 pixels a character, 13 a line.
+    constexpr int k_boxWidth = 5;
+    constexpr int k_boxHeight = 9;
+    constexpr float k_advance = 7.0f;
+    const ImVec2 k_offset(1.0f, 2.0f);
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ImFont* font = atlas.AddFontDefault();
+    int rectIndex = atlas.AddCustomRectFontGlyph(font, IM_UNICODE_CODEPOINT_INVALID, k_boxWidth,
+                                                 k_boxHeight, k_advance, k_offset);
+    atlas.Build();
+    unsigned char* pixels = nullptr;
+    int atlasWidth = 0;
+    int atlasHeight = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
+    const ImFontAtlasCustomRect& rect = *atlas.GetCustomRectByIndex(rectIndex);
+    for (int y = 0; y < rect.Height; ++y)
+        for (int x = 0; x < rect.Width; ++x)
+        {
+            bool edge = x == 0 || y == 0 || x + 1 == rect.Width || y + 1 == rect.Height;
+            ImU32* pixel =
+                reinterpret_cast<ImU32*>(pixels) + (rect.Y + y) * atlasWidth + rect.X + x;
+            *pixel = edge ? IM_COL32_WHITE : IM_COL32_BLACK_TRANS;
+        }
+}
+
 void drawPanel(Shell& shell)
 {
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(shell.width - Shell::k_panelWidth), 0.0f));

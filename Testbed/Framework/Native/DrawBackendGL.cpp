@@ -13,6 +13,24 @@ void vertexRun(GLenum mode, const b2Vec2* vertices, int32 count)
     glEnd();
 }
 
+// A hollow box standing on the baseline in an 8 x 13 cell, its rows from the bottom; the raster
+// position moves on by one cell as after a character of the font.
+constexpr int k_cellWidth = 8;
+constexpr int k_cellHeight = 13;
+constexpr GLubyte k_missingGlyphRows[k_cellHeight] = {0x00, 0x00, 0x00, 0x7e, 0x42, 0x42, 0x42,
+                                                      0x42, 0x42, 0x42, 0x42, 0x7e, 0x00};
+constexpr int k_glyphBelowBaseline = 3;
+
+void missingGlyph()
+{
+    GLint alignment;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBitmap(k_cellWidth, k_cellHeight, 0.0f, k_glyphBelowBaseline, k_cellWidth, 0.0f,
+             k_missingGlyphRows);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
 void enableBlending()
 {
     glEnable(GL_BLEND);
@@ -89,8 +107,13 @@ void DrawBackendGL::Text(int x, int y, const char* text, const b2Color& color)
 
     glColor3f(color.r, color.g, color.b);
     glRasterPos2i(x, y);
-    for (const char* c = text; *c; ++c)
-        glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+    {
+        if (*c == static_cast<unsigned char>(k_missingGlyph))
+            missingGlyph();
+        else
+            glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
+    }
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

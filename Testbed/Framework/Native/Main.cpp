@@ -31,6 +31,8 @@ constexpr int k_keyCodes = 256;
 Shell shell;
 DrawBackendGL renderer;
 int mainWindow = 0;
+// A redisplay the timer asked for has not run yet.
+bool framePending = false;
 
 struct SpecialKeyTranslation
 {
@@ -184,13 +186,6 @@ void Resize(int w, int h)
     shell.Resize(w, h);
 }
 
-void Timer(int)
-{
-    glutSetWindow(mainWindow);
-    glutPostRedisplay();
-    glutTimerFunc(Shell::k_framePeriodMs, Timer, 0);
-}
-
 void releaseLatchedButtons()
 {
     for (int button = 0; button < k_mouseButtons; ++button)
@@ -227,6 +222,20 @@ void SimulationLoop()
     glutSwapBuffers();
     logFrame();
     shell.SwitchSceneIfSelected();
+    framePending = false;
+}
+
+// freeglut runs no redisplay of a window one pixel wide or tall (measured: not one frame in 2 s at
+// 1 x 1, 1 x 100, 100 x 1 and 1152 x 1). A redisplay still pending a whole period later is run
+// here, so the simulation keeps stepping whatever the window's size.
+void Timer(int)
+{
+    glutSetWindow(mainWindow);
+    if (framePending)
+        SimulationLoop();
+    framePending = true;
+    glutPostRedisplay();
+    glutTimerFunc(Shell::k_framePeriodMs, Timer, 0);
 }
 
 bool imguiTakesKeys()
@@ -327,6 +336,7 @@ void initImGui()
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsDark();
+    addMissingGlyphBox();
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
 }

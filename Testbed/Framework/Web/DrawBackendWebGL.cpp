@@ -19,12 +19,12 @@ constexpr int k_glyphWidth = 8;
 constexpr int k_glyphHeight = 13;
 constexpr int k_glyphBaselineRow = 9; // the last row above the baseline
 constexpr int k_firstGlyph = 32;
-constexpr int k_lastGlyph = 126;
+constexpr int k_lastGlyph = 255; // DrawBackend::k_missingGlyph's box is among them
 const unsigned char k_glyphs[][k_glyphHeight] = {
 #include "BitmapFont.inc"
 };
 static_assert(sizeof(k_glyphs) / sizeof(k_glyphs[0]) == k_lastGlyph - k_firstGlyph + 1,
-              "one glyph per printable character");
+              "one glyph per character from 32 to 255");
 
 struct Vertex
 {
@@ -135,9 +135,9 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
     float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
     int left = static_cast<int>(std::floor(rasterX));
     int baseline = static_cast<int>(std::floor(rasterY));
-    for (const char* c = text; *c; ++c)
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
-        if (*c >= k_firstGlyph && *c <= k_lastGlyph)
+        if (*c >= k_firstGlyph)
         {
             const unsigned char* rows = k_glyphs[*c - k_firstGlyph];
             for (int row = 0; row < k_glyphHeight; ++row)
