@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The body inspector in the real window: a plain click on a body of an opened scene file selects
-# it, outlines it and opens the panel's Selection section with its name and mass (another body
-# shows another name and mass); its fixture's friction is edited in place, Save as writes the
+# it and outlines it, and the panel's Selection section, opened and scrolled to, shows its name
+# and mass (another body shows another name and mass); its fixture's friction is edited in place, Save as writes the
 # edited world, and the saved file holds the new friction; a click on empty space clears it.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
@@ -10,7 +10,10 @@ CRATE="475 358"
 LEFT_BOX="81 358"
 EMPTY_SPACE="300 600"
 CRATE_OUTLINE="100x100+425+308"
-# With a body selected the panel scrolls the Selection section up; these are the places then.
+# The Selection header of the closed panel; with it open and the panel scrolled to its end, the
+# places of the rest.
+SELECTION_HEADER="1010 697"
+PANEL_POINT="1050 400"
 NAME_ROW="180x14+957+374"
 MASS_ROW="180x14+957+540"
 FRICTION_FIELD="1003 661"
@@ -40,6 +43,13 @@ screenshot "$window_tmp/before.png"
   fail "an outline before any click"
 
 click_at $CRATE
+sleep 0.3
+screenshot "$window_tmp/selected.png"
+[ "$(pixels_changed "$window_tmp/before.png" "$window_tmp/selected.png" "$PANEL_REGION")" = 0 ] ||
+  fail "a selection moved the panel"
+click_at $SELECTION_HEADER
+xdotool mousemove --window "$WINDOW" $PANEL_POINT 2>/dev/null
+for _ in $(seq 12); do xdotool click 5 2>/dev/null; sleep 0.05; done
 sleep 0.5
 screenshot "$window_tmp/crate.png"
 [ "$(count_colour "$window_tmp/crate.png" "$CRATE_OUTLINE" "$OUTLINE_COLOUR")" -gt 100 ] ||
