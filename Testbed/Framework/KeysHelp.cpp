@@ -1,5 +1,7 @@
 #include "Framework/KeysHelp.h"
 
+#include <cstring>
+
 const std::vector<KeyHelp>& commonKeys()
 {
     static const std::vector<KeyHelp> keys = {
@@ -16,5 +18,28 @@ const std::vector<KeyHelp>& commonKeys()
         {"[ / ]", "previous / next scene"},
         {"Escape", "quit"},
     };
+    return keys;
+}
+
+std::vector<KeyHelp> sceneKeys(const char* sceneName)
+{
+    std::vector<KeyHelp> keys;
+    for (const SceneKeysText* row = g_sceneKeys; row->scene != nullptr; ++row)
+    {
+        if (std::strcmp(row->scene, sceneName) != 0)
+            continue;
+        const std::string text = row->keys;
+        for (size_t start = 0; start < text.size();)
+        {
+            size_t end = text.find(", ", start);
+            std::string item = text.substr(start, end == std::string::npos ? end : end - start);
+            size_t colon = item.find(": ");
+            if (colon == std::string::npos)
+                keys.push_back({item, ""});
+            else
+                keys.push_back({item.substr(0, colon), item.substr(colon + 2)});
+            start = end == std::string::npos ? text.size() : end + 2;
+        }
+    }
     return keys;
 }

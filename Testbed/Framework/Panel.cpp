@@ -359,7 +359,7 @@ void openSection(Shell& shell)
 void keyLines(const std::vector<KeyHelp>& keys)
 {
     for (const KeyHelp& key : keys)
-        ImGui::TextWrapped("%s: %s", key.input, key.action);
+        ImGui::TextWrapped("%s: %s", key.input.c_str(), key.action.c_str());
 }
 
 // The common keys and the running scene's own.
@@ -370,7 +370,7 @@ void keysSection(Shell& shell)
     keyLines(commonKeys());
     ImGui::Separator();
     const char* scene = shell.SceneName(shell.testIndex);
-    const std::vector<KeyHelp>& own = sceneKeys(scene);
+    const std::vector<KeyHelp> own = sceneKeys(scene);
     ImGui::TextWrapped("%s%s", scene, own.empty() ? ": no keys of its own" : ":");
     keyLines(own);
 }

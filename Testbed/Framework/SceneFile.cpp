@@ -51,6 +51,12 @@ std::string reasonOf(int error, const std::string& path)
     }
 }
 
+void printWarnings(const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+}
+
 // The library's own failure text, with the reason after it.
 std::string openFailure(const std::string& path, const char* purpose, const std::string& reason)
 {
@@ -156,6 +162,7 @@ SceneFileLoad loadSceneFile(const std::string& path)
     }
     else
         load.error = json.lastError();
+    load.warnings = json.warnings();
     return load;
 }
 
@@ -171,6 +178,7 @@ bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& p
     bool written = json.writeToFile(world, path.c_str());
     if (!written)
         error = json.lastError();
+    printWarnings(json.warnings());
     return written;
 }
 
@@ -199,6 +207,7 @@ std::string writeRefusal(const std::string& path)
 
 void reportLoad(const SceneFileLoad& load)
 {
+    printWarnings(load.warnings);
     if (!load.error.empty())
         std::fprintf(stderr, "%s\n", load.error.c_str());
 }

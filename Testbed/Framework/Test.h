@@ -75,6 +75,9 @@ class QueryCallback : public b2QueryCallback
 class Test : public b2ContactListener
 {
   public:
+    // A scene without parameters; a scene with some declares its own table by this name.
+    static constexpr SceneParamTable k_params = {};
+
     // Screen text: lines run down the left edge 15 pixels apart from y = 30 each frame; the
     // title sits above them.
     static constexpr int k_textX = 5;

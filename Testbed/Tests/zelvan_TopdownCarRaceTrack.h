@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The top-down car on a track loaded from "racetrack.json": barrels slide to a halt over the
@@ -139,6 +140,8 @@ class zelvan_TopdownCarRaceTrack : public Test
         Halvex json(false);
         json.setQuiet(true);
         b2World* track = json.readFromFile(FindDataFile(k_trackFile).c_str());
+        for (const std::string& warning : json.warnings())
+            std::fprintf(stderr, "%s\n", warning.c_str());
         if (track != nullptr)
             ReplaceWorld(track);
         else

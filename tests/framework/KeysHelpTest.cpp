@@ -1,5 +1,5 @@
-// The panel's keys help: every scene the table names is registered, and every registered scene
-// that has keys of its own has its lines, so a renamed scene cannot lose its help silently.
+// The panel's keys help, from the list of scenes: every registered scene that has keys of its own
+// has its lines, each an input and an action.
 #include "Framework/KeysHelp.h"
 #include "Framework/Test.h"
 
@@ -16,8 +16,14 @@ TEST(KeysHelp, EveryRegisteredSceneWithKeysOfItsOwnHasItsLines)
         const std::string name = g_testEntries[row].name;
         EXPECT_EQ(sceneKeys(name.c_str()).empty(), withoutKeys.count(name) == 1) << name;
         for (const KeyHelp& key : sceneKeys(name.c_str()))
-            EXPECT_TRUE(*key.input != '\0' && *key.action != '\0') << name;
+            EXPECT_TRUE(!key.input.empty() && !key.action.empty()) << name << ": " << key.input;
     }
     EXPECT_TRUE(sceneKeys("level.json").empty());
+    const std::vector<KeyHelp> hovercar = sceneKeys("Hovercar suspension");
+    ASSERT_EQ(hovercar.size(), 2u);
+    EXPECT_EQ(hovercar[0].input, "a / d");
+    EXPECT_EQ(hovercar[0].action, "push left / right");
+    EXPECT_EQ(hovercar[1].input, "w");
+    EXPECT_EQ(hovercar[1].action, "lift");
     EXPECT_GE(commonKeys().size(), 10u);
 }
