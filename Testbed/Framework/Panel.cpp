@@ -340,8 +340,12 @@ void openSection(Shell& shell)
     noteOpened(dialog, shell.SceneFileState());
     if (dialog.expand)
         ImGui::SetNextItemOpen(true);
+    bool opened = ImGui::CollapsingHeader("Open file");
+    // A folder typed in the path field brings the section into view.
+    if (dialog.expand)
+        ImGui::SetScrollHereY(0.0f);
     dialog.expand = false;
-    if (!ImGui::CollapsingHeader("Open file"))
+    if (!opened)
         return;
     if (dialog.folder.empty())
         showFolder(dialog, folderOfPath(g_sceneFileControls.path));
