@@ -139,6 +139,13 @@ bool finite(const b2AABB& box)
 {
     return box.lowerBound.IsValid() && box.upperBound.IsValid();
 }
+
+// The library's warnings about a file, each on its own line of standard error.
+void printWarnings(const std::string& path, const Halvex& json)
+{
+    for (const std::string& warning : json.warnings())
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), warning.c_str());
+}
 } // namespace
 
 SceneFileLoad loadSceneFile(const std::string& path)
@@ -149,6 +156,7 @@ SceneFileLoad loadSceneFile(const std::string& path)
     Halvex json(false);
     json.setQuiet(true);
     load.world.reset(json.readFromFile(path.c_str()));
+    printWarnings(path, json);
     if (load.world)
     {
         load.counts = countsOf(*load.world);
@@ -169,6 +177,7 @@ bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& p
     json.setQuiet(true);
     nameLiveObjects(*world, names, json);
     bool written = json.writeToFile(world, path.c_str());
+    printWarnings(path, json);
     if (!written)
         error = json.lastError();
     return written;

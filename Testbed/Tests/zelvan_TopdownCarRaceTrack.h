@@ -139,17 +139,19 @@ class zelvan_TopdownCarRaceTrack : public Test
         Halvex json(false);
         json.setQuiet(true);
         b2World* track = json.readFromFile(FindDataFile(k_trackFile).c_str());
+        for (const std::string& warning : json.warnings())
+            std::fprintf(stderr, "%s: %s\n", k_trackFile, warning.c_str());
         if (track != nullptr)
             ReplaceWorld(track);
         else
             std::fprintf(stderr, "%s\n", json.lastError().c_str());
 
         std::vector<b2Body*> barrels;
-        json.getBodiesByName(k_barrelName, barrels);
+        json.getBodiesByName(track, k_barrelName, barrels);
         holdBarrels(barrels);
 
         std::vector<b2Fixture*> water;
-        json.getFixturesByName(k_waterName, water);
+        json.getFixturesByName(track, k_waterName, water);
         for (b2Fixture* fixture : water)
         {
             m_water.push_back(new GroundAreaFUDR(k_waterTraction, Param(WaterDrag)));
