@@ -52,6 +52,9 @@ class zelvan_TopdownCarRaceTrack : public Test
         loadTrack();
         m_world->SetGravity(b2Vec2(0.0f, 0.0f));
         m_car = std::make_unique<TDRCar>(m_world);
+        NameBody(m_car->m_body, "car");
+        for (const std::unique_ptr<TDRTire>& tire : m_car->m_tires)
+            NameBody(tire->m_body, "tire");
         HoldKeys(
             m_controlState,
             {{'a', CONTROL_LEFT}, {'d', CONTROL_RIGHT}, {'w', CONTROL_UP}, {'s', CONTROL_DOWN}});
@@ -143,8 +146,12 @@ class zelvan_TopdownCarRaceTrack : public Test
             std::fprintf(stderr, "%s: %s\n", k_trackFile, warning.c_str());
         if (track != nullptr)
             ReplaceWorld(track);
-        else
-            std::fprintf(stderr, "%s\n", json.lastError().c_str());
+        // The inspector shows the names the track file gave its bodies.
+        for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext())
+            if (std::string name = json.getBodyName(body); !name.empty())
+                NameBody(body, name);
+            else
+                std::fprintf(stderr, "%s\n", json.lastError().c_str());
 
         std::vector<b2Body*> barrels;
         json.getBodiesByName(track, k_barrelName, barrels);
