@@ -145,6 +145,15 @@ bool finite(const b2AABB& box)
 {
     return box.lowerBound.IsValid() && box.upperBound.IsValid();
 }
+
+// The library's warnings about a file, each naming the file.
+std::vector<std::string> warningsOf(const std::string& path, const Halvex& json)
+{
+    std::vector<std::string> warnings;
+    for (const std::string& warning : json.warnings())
+        warnings.push_back(path + ": " + warning);
+    return warnings;
+}
 } // namespace
 
 SceneFileLoad loadSceneFile(const std::string& path)
@@ -162,7 +171,7 @@ SceneFileLoad loadSceneFile(const std::string& path)
     }
     else
         load.error = json.lastError();
-    load.warnings = json.warnings();
+    load.warnings = warningsOf(path, json);
     return load;
 }
 
@@ -178,7 +187,7 @@ bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& p
     bool written = json.writeToFile(world, path.c_str());
     if (!written)
         error = json.lastError();
-    printWarnings(json.warnings());
+    printWarnings(warningsOf(path, json));
     return written;
 }
 
