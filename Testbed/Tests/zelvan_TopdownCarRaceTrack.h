@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The top-down car on a track loaded from "racetrack.json": barrels slide to a halt over the
@@ -146,12 +147,12 @@ class zelvan_TopdownCarRaceTrack : public Test
             std::fprintf(stderr, "%s: %s\n", k_trackFile, warning.c_str());
         if (track != nullptr)
             ReplaceWorld(track);
+        else
+            std::fprintf(stderr, "%s\n", json.lastError().c_str());
         // The inspector shows the names the track file gave its bodies.
         for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext())
             if (std::string name = json.getBodyName(body); !name.empty())
                 NameBody(body, name);
-            else
-                std::fprintf(stderr, "%s\n", json.lastError().c_str());
 
         std::vector<b2Body*> barrels;
         json.getBodiesByName(track, k_barrelName, barrels);

@@ -181,7 +181,8 @@ bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, s
             for (size_t i = 0; i < count; ++i)
             {
                 // A key may hold any byte, NUL included: compared by its length.
-                if (std::strlen(keys[i]) == length && std::memcmp(keys[i], name, length) == 0)
+                if (length > 0 && keys[i][0] == name[0] && std::strlen(keys[i]) == length &&
+                    std::memcmp(keys[i], name, length) == 0)
                 {
                     return;
                 }
