@@ -23,8 +23,9 @@ LEVEL = """{
   ]
 }""" % (BOX, BOX, BOX)
 
-# The places of the native window test: the path field and the float spelling of the closed
-# panel, the Selection header, and with it open and the panel scrolled to its end, the rest.
+# The places of the native window test: the scene-file controls and the Selection header of the
+# panel scrolled to its top, and with the section open and the panel scrolled to its end, its
+# rows.
 PANEL_ABOVE_FILE = (952, 0, 200, 580)
 PATH_FIELD_BEFORE = (1043, 613)
 DECIMAL_BUTTON = (1020, 660)
@@ -32,12 +33,12 @@ CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
 CRATE_OUTLINE = (425, 308, 100, 100)
-NAME_ROW = (957, 374, 180, 14)
-MASS_ROW = (957, 540, 180, 14)
-FRICTION_FIELD = (1003, 661)
+NAME_ROW = (957, 329, 180, 14)
+MASS_ROW = (957, 493, 180, 14)
+FRICTION_FIELD = (1003, 615)
 SELECTION_HEADER = (1010, 697)
 PANEL_POINT = (1050, 400)
-SAVE_AS_BUTTON = (1031, 304)
+SAVE_AS_BUTTON = (1026, 637)
 
 
 class Failure(Exception):
@@ -80,11 +81,12 @@ def type_text(page, value):
     page.wait(0.1)
 
 
-def scroll_panel_to_end(page):
-    for _ in range(12):
-        page.browser.wheel(*PANEL_POINT, 120)
-        page.wait(0.05)
-    page.wait(0.2)
+def scroll_panel(page, delta):
+    """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""
+    for _ in range(20):
+        page.browser.wheel(*PANEL_POINT, delta)
+        page.wait(0.03)
+    page.wait(0.3)
 
 
 def check(page):
@@ -115,7 +117,7 @@ def check(page):
     expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
     browser.click(*SELECTION_HEADER)
     page.wait(0.2)
-    scroll_panel_to_end(page)
+    scroll_panel(page, 120)
     crate = page.picture()
     for row in (NAME_ROW, MASS_ROW):
         expect(text(crate, row) > 10, "nothing shown at %s" % (row,))
@@ -136,6 +138,7 @@ def check(page):
     type_text(page, "0.75")
     browser.key("Enter", hold=0.1)
     page.wait(0.2)
+    scroll_panel(page, -120)
     browser.click(*SAVE_AS_BUTTON)
     page.wait(0.4)
     saved = browser.evaluate("Module.FS.analyzePath('/saved.json').exists ? "
