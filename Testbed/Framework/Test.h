@@ -115,6 +115,8 @@ class Test : public b2ContactListener
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 
     b2World* GetWorld() const { return m_world; }
+    // The processor time the world's step took in the latest Step, 0 when it took none.
+    double LastStepSeconds() const { return m_lastStepSeconds; }
 
   protected:
     friend class DestructionListener;
@@ -155,6 +157,7 @@ class Test : public b2ContactListener
     void DrawContactPoints(const Settings& settings);
     void AttachWorld();
 
+    double m_lastStepSeconds = 0.0;
     int32* m_heldKeyBits = nullptr;
     std::vector<HeldKey> m_heldKeys;
 };
