@@ -48,9 +48,9 @@ class DrawRecorder
 };
 
 // The renderer behind the physics library's debug drawing, plus the overlays and screen text the
-// scenes draw, through the platform's GL back end (DrawBackend.h). Until a window exists
-// (EnableGL) it issues no GL or GLUT call, so tests, tools and benchmarks can step scenes with no
-// display at all.
+// scenes draw. It gathers a frame's primitives in a batch (DrawBatch.h) that the platform's GL
+// back end (DrawBackend.h) draws on Flush. Until a window exists (EnableGL) it issues no GL or
+// GLUT call, so tests, tools and benchmarks can step scenes with no display at all.
 class DebugDraw : public b2Draw
 {
   public:
@@ -81,6 +81,15 @@ class DebugDraw : public b2Draw
 
     // Switched on by the shell once its window and GL context exist.
     static void EnableGL(bool enabled);
+    // The scene viewport in window pixels (origin at the bottom left) and the world rectangle
+    // it shows. What was drawn before is drawn first, in the view it was drawn for; shapes
+    // wholly outside the view are dropped from then on.
+    static void SetView(int x, int y, int width, int height, const b2Vec2& lower,
+                        const b2Vec2& upper);
+    // Hands what was drawn since the last flush to the GL in a few large draws: the filled
+    // shapes first, then the lines, the points and the text, so that within a frame an outline
+    // is never covered by a later translucent fill.
+    static void Flush();
     static bool GLEnabled();
     // Every drawing call is also handed to the recorder while one is set (null: none).
     static void SetRecorder(DrawRecorder* recorder);

@@ -179,6 +179,7 @@ void SimulationLoop()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     shell.RunFrame();
+    DebugDraw::Flush();
     double stepSeconds = shell.CurrentTest()->LastStepSeconds();
     drawPanelFrame();
     glutSwapBuffers();

@@ -1,7 +1,5 @@
 #include "Framework/Shell.h"
 
-#include "Framework/DrawBackend.h"
-
 #include <GL/freeglut_std.h>
 
 #include <cstdlib>
@@ -175,11 +173,9 @@ void Shell::Resize(int w, int h)
 
 void Shell::ApplyProjection() const
 {
-    if (!DebugDraw::GLEnabled())
-        return;
     b2Vec2 lower, upper;
     ViewBounds(lower, upper);
-    DrawBackend::SetView(tx, ty, tw, th, lower, upper);
+    DebugDraw::SetView(tx, ty, tw, th, lower, upper);
 }
 
 b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const

@@ -254,7 +254,7 @@ void Frame()
     double start = emscripten_get_now();
     shell.RunFrame();
     sceneMilliseconds += emscripten_get_now() - start;
-    DrawBackendWebGL::Flush();
+    DebugDraw::Flush();
     drawPanelFrame();
     int shown = shell.testIndex;
     shell.SwitchSceneIfSelected();
