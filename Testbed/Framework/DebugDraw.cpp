@@ -10,7 +10,7 @@
 
 namespace
 {
-bool g_glEnabled = false;
+DrawBackend* g_backend = nullptr;
 DrawRecorder* g_recorder = nullptr;
 // The frame's drawing on its way to the GL back end, which draws it on Flush.
 DrawBatch g_batch;
@@ -67,7 +67,7 @@ b2Color opaque(const b2Color& color)
 // Whether a line width or point size drawn around this box can reach the view.
 bool inView(const b2Vec2& lower, const b2Vec2& upper, float size)
 {
-    return g_glEnabled && g_batch.InView(lower, upper, 0.5f * size + k_rasterMarginPixels);
+    return g_backend != nullptr && g_batch.InView(lower, upper, 0.5f * size + k_rasterMarginPixels);
 }
 
 bool inView(const b2Vec2* vertices, int32 count, float lineWidth)
@@ -99,8 +99,8 @@ void drawLine(int x, int y, const b2Color& color, const char* text)
 {
     if (g_recorder)
         g_recorder->Record({DrawCommand::Kind::Text, {}, {color}, 1.0f, text, x, y});
-    if (g_glEnabled)
-        g_batch.AddText(x, y, text, color);
+    if (g_backend)
+        g_batch.AddText(x, y, DebugDraw::GlyphsOf(text).c_str(), color);
 }
 } // namespace
 
@@ -125,14 +125,56 @@ std::vector<std::string> DrawRecorder::Texts() const
     return texts;
 }
 
-void DebugDraw::EnableGL(bool enabled)
+namespace
 {
-    g_glEnabled = enabled;
+// The length of the UTF-8 sequence a byte starts, or 0 when it starts none.
+int sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return 2;
+    if (lead >= 0xe0 && lead <= 0xef)
+        return 3;
+    if (lead >= 0xf0 && lead <= 0xf4)
+        return 4;
+    return 0;
+}
+
+bool fontHas(unsigned codepoint)
+{
+    return (codepoint >= 32 && codepoint <= 126) || (codepoint >= 160 && codepoint <= 255);
+}
+} // namespace
+
+// Each character one glyph: a byte that starts no whole sequence is a character of its own.
+std::string DebugDraw::GlyphsOf(const char* text)
+{
+    std::string glyphs;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
+    while (*c != 0)
+    {
+        int length = sequenceLength(*c);
+        unsigned codepoint = length == 1 ? *c : *c & (0x7fu >> length);
+        int taken = 1;
+        for (; taken < length && (c[taken] & 0xc0) == 0x80; ++taken)
+            codepoint = codepoint << 6 | (c[taken] & 0x3fu);
+        bool whole = length > 0 && taken == length;
+        glyphs += whole && fontHas(codepoint) ? static_cast<char>(codepoint)
+                                              : DrawBackend::k_missingGlyph;
+        c += whole ? length : 1;
+    }
+    return glyphs;
+}
+
+void DebugDraw::SetBackend(DrawBackend* backend)
+{
+    g_backend = backend;
     g_batch.Clear();
 }
-bool DebugDraw::GLEnabled()
+DrawBackend* DebugDraw::Backend()
 {
-    return g_glEnabled;
+    return g_backend;
 }
 void DebugDraw::SetRecorder(DrawRecorder* recorder)
 {
@@ -146,18 +188,18 @@ DrawRecorder* DebugDraw::Recorder()
 void DebugDraw::SetView(int x, int y, int width, int height, const b2Vec2& lower,
                         const b2Vec2& upper)
 {
-    if (!g_glEnabled)
+    if (!g_backend)
         return;
     Flush();
-    DrawBackend::SetView(x, y, width, height, lower, upper);
+    g_backend->SetView(x, y, width, height, lower, upper);
     g_batch.SetView(lower, upper, (upper.y - lower.y) / static_cast<float>(height));
 }
 
 void DebugDraw::Flush()
 {
-    if (!g_glEnabled || g_batch.Empty())
+    if (!g_backend || g_batch.Empty())
         return;
-    DrawBackend::Draw(g_batch);
+    g_backend->Draw(g_batch);
     g_batch.Clear();
 }
 

@@ -2,6 +2,8 @@
 
 #include <box2d/box2d.h>
 
+class DrawBackend;
+
 #include <string>
 #include <vector>
 
@@ -49,8 +51,8 @@ class DrawRecorder
 
 // The renderer behind the physics library's debug drawing, plus the overlays and screen text the
 // scenes draw. It gathers a frame's primitives in a batch (DrawBatch.h) that the platform's GL
-// back end (DrawBackend.h) draws on Flush. Until a window exists (EnableGL) it issues no GL or
-// GLUT call, so tests, tools and benchmarks can step scenes with no display at all.
+// back end (DrawBackend.h) draws on Flush. Until a platform sets its back end it draws nothing but
+// into the recorder, so tests, tools and benchmarks can step scenes with no display at all.
 class DebugDraw : public b2Draw
 {
   public:
@@ -78,9 +80,13 @@ class DebugDraw : public b2Draw
     void DrawString(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // A text line in the colour of errors, for messages such as a refused scene file.
     void DrawErrorString(int x, int y, const char* text);
+    // UTF-8 text as the back ends' Text draws it: one byte a character, the font's own or
+    // DrawBackend::k_missingGlyph.
+    static std::string GlyphsOf(const char* text);
 
-    // Switched on by the shell once its window and GL context exist.
-    static void EnableGL(bool enabled);
+    // Set by the platform layer once its window and GL context exist (null: none, headless).
+    static void SetBackend(DrawBackend* backend);
+    static DrawBackend* Backend();
     // The scene viewport in window pixels (origin at the bottom left) and the world rectangle
     // it shows. What was drawn before is drawn first, in the view it was drawn for; shapes
     // wholly outside the view are dropped from then on.
@@ -90,7 +96,6 @@ class DebugDraw : public b2Draw
     // shapes first, then the lines, the points and the text, so that within a frame an outline
     // is never covered by a later translucent fill.
     static void Flush();
-    static bool GLEnabled();
     // Every drawing call is also handed to the recorder while one is set (null: none).
     static void SetRecorder(DrawRecorder* recorder);
     static DrawRecorder* Recorder();

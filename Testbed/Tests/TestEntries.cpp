@@ -11,14 +11,14 @@
 #include "Tests/zelvan_Trajectories.h"
 
 TestEntry g_testEntries[] = {
-    {"Buoyancy", zelvan_Buoyancy::Create},
-    {"Buoyancy - boat", zelvan_Buoyancy_boat::Create},
-    {"One-way walls example", zelvan_OneWayWalls_demo::Create},
-    {"One-way walls", zelvan_OneWayWalls::Create},
-    {"Top-down car race", zelvan_TopdownCarRaceTrack::Create},
-    {"Hovercar suspension", zelvan_HovercarSuspension::Create},
-    {"Sticky projectiles", zelvan_StickyProjectiles::Create},
-    {"Trajectories", zelvan_Trajectories::Create},
-    {"Conveyor belts", zelvan_Conveyors::Create},
+    {"Buoyancy", zelvan_Buoyancy::Create, zelvan_Buoyancy::k_params},
+    {"Buoyancy - boat", zelvan_Buoyancy_boat::Create, zelvan_Buoyancy_boat::k_params},
+    {"One-way walls example", zelvan_OneWayWalls_demo::Create, zelvan_OneWayWalls_demo::k_params},
+    {"One-way walls", zelvan_OneWayWalls::Create, zelvan_OneWayWalls::k_params},
+    {"Top-down car race", zelvan_TopdownCarRaceTrack::Create, zelvan_TopdownCarRaceTrack::k_params},
+    {"Hovercar suspension", zelvan_HovercarSuspension::Create, zelvan_HovercarSuspension::k_params},
+    {"Sticky projectiles", zelvan_StickyProjectiles::Create, zelvan_StickyProjectiles::k_params},
+    {"Trajectories", zelvan_Trajectories::Create, zelvan_Trajectories::k_params},
+    {"Conveyor belts", zelvan_Conveyors::Create, zelvan_Conveyors::k_params},
     {nullptr, nullptr},
 };

@@ -24,7 +24,6 @@ CYAN = (0, 255, 255)
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
 AABB_COLOUR = (230, 76, 230)
-TRACK_LOADED = "Note: world is set to use warm starting."
 # Outlines of dynamic bodies, awake and asleep.
 BODY_COLOURS = {(230, 178, 178), (153, 153, 153)}
 
@@ -238,11 +237,10 @@ def hold(page, key, seconds):
 
 
 def race_drives(page):
-    """The race loads its track from racetrack.json in the page's file system, and w drives."""
+    """The race loads its track from racetrack.json in the page's file system (a failed load
+    prints its message as a console error, which the run refuses), and w drives."""
     browser = page.browser
     page.open("Top-down car race")
-    loaded = [text for kind, text in browser.console if text == TRACK_LOADED]
-    expect(len(loaded) == 1, "the track was loaded %d times: %s" % (len(loaded), browser.console))
     speed_line = (0, 35, 200, 13)
     start = page.picture()
     expect(start.count(speed_line, TEXT_COLOUR) > 20, "no speed text")

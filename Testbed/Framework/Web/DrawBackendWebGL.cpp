@@ -1,10 +1,5 @@
-// The web page's renderer back end: each kind of primitive of a batch goes to WebGL2 in one
-// draw per line width or point size. Colours, alpha, point sizes and line widths are the native
-// renderer's; WebGL2 draws lines one pixel wide only, so wider lines become quads. The text is
-// the 8 x 13 bitmap font drawn pixel by pixel where the native window's raster position puts it.
-
 #include "Framework/Web/DrawBackendWebGL.h"
-#include "Framework/DrawBackend.h"
+
 #include "Framework/DrawBatch.h"
 
 #include <GLES3/gl3.h>
@@ -20,12 +15,12 @@ constexpr int k_glyphWidth = 8;
 constexpr int k_glyphHeight = 13;
 constexpr int k_glyphBaselineRow = 9; // the last row above the baseline
 constexpr int k_firstGlyph = 32;
-constexpr int k_lastGlyph = 126;
+constexpr int k_lastGlyph = 255; // DrawBackend::k_missingGlyph's box is among them
 const unsigned char k_glyphs[][k_glyphHeight] = {
 #include "BitmapFont.inc"
 };
 static_assert(sizeof(k_glyphs) / sizeof(k_glyphs[0]) == k_lastGlyph - k_firstGlyph + 1,
-              "one glyph per printable character");
+              "one glyph per character from 32 to 255");
 
 using Vertex = DrawBatch::Vertex;
 constexpr GLuint k_positionAttribute = 0;
@@ -98,6 +93,11 @@ b2Color colorOf(const Vertex& v)
     return b2Color(v.r, v.g, v.b, v.a);
 }
 
+b2Color opaque(const b2Color& color)
+{
+    return b2Color(color.r, color.g, color.b, 1.0f);
+}
+
 GLuint compile(GLenum kind, const char* source)
 {
     GLuint shader = glCreateShader(kind);
@@ -139,9 +139,9 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
     float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
     int left = static_cast<int>(std::floor(rasterX));
     int baseline = static_cast<int>(std::floor(rasterY));
-    for (const char* c = text; *c; ++c)
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
-        if (*c >= k_firstGlyph && *c <= k_lastGlyph)
+        if (*c >= k_firstGlyph)
         {
             const unsigned char* rows = k_glyphs[*c - k_firstGlyph];
             for (int row = 0; row < k_glyphHeight; ++row)
@@ -264,8 +264,8 @@ void DrawBackendWebGL::SetWindowSize(int width, int height)
     g_windowHeight = height;
 }
 
-void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& lower,
-                          const b2Vec2& upper)
+void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
+                               const b2Vec2& upper)
 {
     g_view.x = x;
     g_view.y = y;
@@ -278,7 +278,7 @@ void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& low
     g_view.pixelsPerMetre = static_cast<float>(width) / spanX;
 }
 
-void DrawBackend::Draw(const DrawBatch& batch)
+void DrawBackendWebGL::Draw(const DrawBatch& batch)
 {
     glUseProgram(g_program);
     glBindVertexArray(g_vertexArray);
@@ -298,8 +298,7 @@ void DrawBackend::Draw(const DrawBatch& batch)
     drawPoints(batch.Points());
 
     for (const DrawBatch::Text& text : batch.Texts())
-        rasterise(text.x, text.y, text.text.c_str(),
-                  b2Color(text.color.r, text.color.g, text.color.b, 1.0f));
+        rasterise(text.x, text.y, text.text.c_str(), opaque(text.color));
     glViewport(0, 0, g_windowWidth, g_windowHeight);
     useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
     drawVertices(g_text, GL_POINTS);

@@ -1,8 +1,5 @@
-// The native window's renderer back end: each kind of primitive of a batch goes to the GL from
-// client-side vertex arrays in one draw per line width or point size, and the text in GLUT's
-// bitmap font.
+#include "Framework/Native/DrawBackendGL.h"
 
-#include "Framework/DrawBackend.h"
 #include "Framework/DrawBatch.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -14,6 +11,24 @@
 namespace
 {
 constexpr float k_defaultSize = 1.0f;
+
+// A hollow box standing on the baseline in an 8 x 13 cell, its rows from the bottom; the raster
+// position moves on by one cell as after a character of the font.
+constexpr int k_cellWidth = 8;
+constexpr int k_cellHeight = 13;
+constexpr GLubyte k_missingGlyphRows[k_cellHeight] = {0x00, 0x00, 0x00, 0x7e, 0x42, 0x42, 0x42,
+                                                      0x42, 0x42, 0x42, 0x42, 0x7e, 0x00};
+constexpr int k_glyphBelowBaseline = 3;
+
+void missingGlyph()
+{
+    GLint alignment;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBitmap(k_cellWidth, k_cellHeight, 0.0f, k_glyphBelowBaseline, k_cellWidth, 0.0f,
+             k_missingGlyphRows);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
 
 void drawMesh(GLenum mode, const DrawBatch::Mesh& mesh)
 {
@@ -74,8 +89,13 @@ void drawTexts(const std::vector<DrawBatch::Text>& texts)
     {
         glColor3f(text.color.r, text.color.g, text.color.b);
         glRasterPos2i(text.x, text.y);
-        for (char c : text.text)
-            glutBitmapCharacter(GLUT_BITMAP_8_BY_13, c);
+        for (unsigned char c : text.text)
+        {
+            if (c == static_cast<unsigned char>(DrawBackend::k_missingGlyph))
+                missingGlyph();
+            else
+                glutBitmapCharacter(GLUT_BITMAP_8_BY_13, c);
+        }
     }
 
     glPopMatrix();
@@ -85,8 +105,8 @@ void drawTexts(const std::vector<DrawBatch::Text>& texts)
 }
 } // namespace
 
-void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& lower,
-                          const b2Vec2& upper)
+void DrawBackendGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
+                            const b2Vec2& upper)
 {
     glViewport(x, y, width, height);
     glMatrixMode(GL_PROJECTION);
@@ -94,7 +114,7 @@ void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& low
     gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
 }
 
-void DrawBackend::Draw(const DrawBatch& batch)
+void DrawBackendGL::Draw(const DrawBatch& batch)
 {
     drawShapes(batch);
     drawTexts(batch.Texts());
