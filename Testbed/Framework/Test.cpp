@@ -240,6 +240,8 @@ void Test::Step(Settings* settings)
         else
             timeStep = 0.0f;
         DrawTextLine("****PAUSED****");
+        if (!m_pauseNote.empty())
+            DrawTextLine("%s", m_pauseNote.c_str());
     }
 
     m_debugDraw.SetFlags(drawFlagsOf(*settings));
@@ -253,6 +255,7 @@ void Test::Step(Settings* settings)
     m_lastStepSeconds = 0.0;
     if (timeStep != 0.0f)
     {
+        m_pauseNote.clear();
         double start = threadSeconds();
         m_world->Step(timeStep, settings->velocityIterations, settings->positionIterations);
         m_lastStepSeconds = threadSeconds() - start;

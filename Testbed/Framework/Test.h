@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 class Test;
@@ -119,6 +120,8 @@ class Test : public b2ContactListener
     b2World* GetWorld() const { return m_world; }
     // The processor time the world's step took in the latest Step, 0 when it took none.
     double LastStepSeconds() const { return m_lastStepSeconds; }
+    // Why the shell paused the scene, shown under the pause line until the next step.
+    void SetPauseNote(const std::string& note) { m_pauseNote = note; }
 
     // The body the inspector shows: the one under `p` (a dynamic one before others), or none.
     // A destroyed body is no longer selected.
@@ -176,6 +179,7 @@ class Test : public b2ContactListener
     void AttachWorld();
 
     double m_lastStepSeconds = 0.0;
+    std::string m_pauseNote;
     b2Body* m_selectedBody = nullptr;
     SceneParamValues m_ownParams;
     SceneParamValues* m_params = &m_ownParams;

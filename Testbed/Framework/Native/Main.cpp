@@ -382,6 +382,7 @@ int main(int argc, char** argv)
     int glutArgc = static_cast<int>(options.glutArguments.size()) - 1;
     glutInit(&glutArgc, options.glutArguments.data());
     shell.SetQuitFunction(Exit);
+    shell.SetPauseAfterHeavySteps(true);
     openFrameLog();
     shell.Start();
 

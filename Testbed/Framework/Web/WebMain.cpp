@@ -317,6 +317,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void testbed_select_scene(const char* name)
 int main(int argc, char** argv)
 {
     shell.SetQuitFunction(quitPage);
+    shell.SetPauseAfterHeavySteps(true);
     if (argc > 1)
         shell.testIndex = b2Max(sceneRow(argv[1]), 0);
     shell.Start();
