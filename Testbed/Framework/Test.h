@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ class QueryCallback : public b2QueryCallback
 class Test : public b2ContactListener
 {
   public:
+    // A scene without parameters; a scene with some declares its own table by this name.
+    static constexpr SceneParamTable k_params = {};
+
     // Screen text: lines run down the left edge 15 pixels apart from y = 30 each frame; the
     // title sits above them.
     static constexpr int k_textX = 5;
@@ -128,6 +132,8 @@ class Test : public b2ContactListener
     void SelectBodyAt(const b2Vec2& p);
     void ClearSelection() { m_selectedBody = nullptr; }
     b2Body* SelectedBody() const { return m_selectedBody; }
+    // The name the scene gave a body for the inspector, or "".
+    std::string BodyName(const b2Body* body) const;
 
     // The values of the scene's parameter table (empty for a scene without one).
     SceneParamValues& Params() { return *m_params; }
@@ -147,6 +153,8 @@ class Test : public b2ContactListener
     // shell built it with, or from its defaults.
     void DeclareParams(SceneParamTable table);
     float Param(int row) const { return m_params->Get(row); }
+
+    void NameBody(const b2Body* body, std::string name) { m_bodyNames[body] = std::move(name); }
 
     // Takes over `world` (a loaded scene, say) in place of the scene's own, which is deleted,
     // with the scene's listeners and renderer and a new ground body.
@@ -181,6 +189,7 @@ class Test : public b2ContactListener
     double m_lastStepSeconds = 0.0;
     std::string m_pauseNote;
     b2Body* m_selectedBody = nullptr;
+    std::map<const b2Body*, std::string> m_bodyNames;
     SceneParamValues m_ownParams;
     SceneParamValues* m_params = &m_ownParams;
     int32* m_heldKeyBits = nullptr;

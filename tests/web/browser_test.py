@@ -9,6 +9,7 @@ import traceback
 import urllib.parse
 
 import cdp
+import scene_list
 
 # Regions (x, y, width, height) of the 1152 x 720 canvas, as in the native window tests.
 SCENE_REGION = (0, 0, 952, 720)
@@ -36,9 +37,7 @@ QUIT_BUTTON = (1050, 570)
 LIST_ROW_HEIGHT = 17
 FIRST_LIST_ROW_Y = 59  # the first row of the opened list, when it shows the first scene
 
-SCENES = ["Buoyancy", "Buoyancy - boat", "One-way walls example", "One-way walls",
-          "Top-down car race", "Hovercar suspension", "Sticky projectiles", "Trajectories",
-          "Conveyor belts"]
+SCENES = scene_list.scene_names()
 
 
 class Failure(Exception):
