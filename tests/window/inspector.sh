@@ -10,13 +10,14 @@ CRATE="475 358"
 LEFT_BOX="81 358"
 EMPTY_SPACE="300 600"
 CRATE_OUTLINE="100x100+425+308"
-# With a body selected the panel scrolls the Selection section up; these are the places then.
-NAME_ROW="180x14+957+374"
-MASS_ROW="180x14+957+540"
-FRICTION_FIELD="1003 661"
-PATH_FIELD="1043 281"
-SAVE_AS_BUTTON="1031 304"
-DECIMAL_BUTTON="1020 326"
+# With a body selected the panel scrolls the Selection section up, as far as the sections below
+# it let it go; these are the places then.
+NAME_ROW="180x14+957+328"
+MASS_ROW="180x14+957+494"
+FRICTION_FIELD="1003 615"
+PATH_FIELD="1043 234"
+SAVE_AS_BUTTON="1031 257"
+DECIMAL_BUTTON="1020 280"
 
 box='"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
 files="$window_tmp/files"
