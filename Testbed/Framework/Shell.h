@@ -34,6 +34,11 @@ class Shell
     // Before Start: the first scene runs this scene file, listed after the registry's scenes.
     void StartWithSceneFile(const std::string& path, bool watch);
     void SetQuitFunction(QuitFcn quit) { m_quit = quit; }
+    // A window that must keep answering pauses a world after any step that took longer than
+    // k_heavyStepSeconds of processor time, saying so; p and Single Step go on as asked. Off
+    // where nobody waits on the frames (the headless runner, tests).
+    static constexpr double k_heavyStepSeconds = 0.1;
+    void SetPauseAfterHeavySteps(bool pause) { m_pauseAfterHeavySteps = pause; }
 
     void Resize(int w, int h);
     b2Vec2 ConvertScreenToWorld(int x, int y) const;
@@ -103,6 +108,7 @@ class Shell
     int th = k_initialHeight;
 
   private:
+    void PauseIfHeavy();
     void CreateTest();
     void CreateFileTest();
     void RunFileTest(SceneFileLoad load);
@@ -129,6 +135,7 @@ class Shell
     int m_leftPressY = 0;
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;
+    bool m_pauseAfterHeavySteps = false;
     // The panel's world switches from before a scene file's own took their place.
     std::optional<std::array<int32, 4>> m_switchesBeforeFile;
 };

@@ -215,7 +215,7 @@ void Frame()
     double start = emscripten_get_now();
     shell.RunFrame();
     sceneMilliseconds += emscripten_get_now() - start;
-    renderer.Flush();
+    DebugDraw::Flush();
     drawPanelFrame();
     int shown = shell.testIndex;
     shell.SwitchSceneIfSelected();
@@ -289,6 +289,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void testbed_select_scene(const char* name)
 int main(int argc, char** argv)
 {
     shell.SetQuitFunction(quitPage);
+    shell.SetPauseAfterHeavySteps(true);
     if (argc > 1)
         shell.testIndex = b2Max(sceneRow(argv[1]), 0);
     shell.Start();
