@@ -20,6 +20,7 @@ class Shell
     static constexpr int k_framePeriodMs = 16;
 
     using QuitFcn = void (*)(int code);
+    using SavedFcn = void (*)(const std::string& path);
 
     explicit Shell(const TestEntry* entries = g_testEntries);
     Shell(const Shell&) = delete;
@@ -30,6 +31,8 @@ class Shell
     // Before Start: the first scene runs this scene file, listed after the registry's scenes.
     void StartWithSceneFile(const std::string& path, bool watch);
     void SetQuitFunction(QuitFcn quit) { m_quit = quit; }
+    // Told of every file Save as wrote, for a platform that hands it on (the page downloads it).
+    void SetSavedFunction(SavedFcn saved) { m_saved = saved; }
 
     void Resize(int w, int h);
     b2Vec2 ConvertScreenToWorld(int x, int y) const;
@@ -104,4 +107,5 @@ class Shell
     bool m_rightMouseDown = false;
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;
+    SavedFcn m_saved = nullptr;
 };

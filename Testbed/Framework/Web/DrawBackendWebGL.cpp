@@ -49,6 +49,7 @@ struct View
 
 const char* const k_vertexShader = R"(#version 300 es
 uniform vec4 u_projection;
+uniform float u_pointScale;
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in float a_size;
@@ -56,7 +57,7 @@ out vec4 v_color;
 void main()
 {
     gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
-    gl_PointSize = a_size;
+    gl_PointSize = a_size * u_pointScale;
     v_color = a_color;
 }
 )";
@@ -73,6 +74,7 @@ void main()
 
 GLuint g_program = 0;
 GLint g_projectionUniform = -1;
+GLint g_pointScaleUniform = -1;
 GLuint g_vertexArray = 0;
 GLuint g_buffer = 0;
 View g_view;
@@ -84,6 +86,9 @@ std::vector<Vertex> g_text;
 
 int g_windowWidth = 1;
 int g_windowHeight = 1;
+// Drawing-buffer pixels per window pixel.
+float g_scaleX = 1.0f;
+float g_scaleY = 1.0f;
 
 Vertex vertex(const b2Vec2& p, const b2Color& c, float size = 1.0f)
 {
@@ -158,6 +163,15 @@ void useProjection(const Projection& projection)
                 projection.offsetY);
 }
 
+// A viewport given in window pixels, on the drawing buffer.
+void viewport(int x, int y, int width, int height)
+{
+    glViewport(static_cast<GLint>(std::lround(x * g_scaleX)),
+               static_cast<GLint>(std::lround(y * g_scaleY)),
+               static_cast<GLsizei>(std::lround(width * g_scaleX)),
+               static_cast<GLsizei>(std::lround(height * g_scaleY)));
+}
+
 void drawBatch(std::vector<Vertex>& batch, GLenum mode)
 {
     if (batch.empty())
@@ -165,7 +179,6 @@ void drawBatch(std::vector<Vertex>& batch, GLenum mode)
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(Vertex)),
                  batch.data(), GL_STREAM_DRAW);
     glDrawArrays(mode, 0, static_cast<GLsizei>(batch.size()));
-    batch.clear();
 }
 
 void bindVertexLayout()
@@ -197,6 +210,7 @@ bool DrawBackendWebGL::Init()
         return false;
     }
     g_projectionUniform = glGetUniformLocation(g_program, "u_projection");
+    g_pointScaleUniform = glGetUniformLocation(g_program, "u_pointScale");
     glGenVertexArrays(1, &g_vertexArray);
     glGenBuffers(1, &g_buffer);
     glBindVertexArray(g_vertexArray);
@@ -212,6 +226,18 @@ void DrawBackendWebGL::SetWindowSize(int width, int height)
     g_windowHeight = height;
 }
 
+void DrawBackendWebGL::SetPixelScale(float x, float y)
+{
+    g_scaleX = x;
+    g_scaleY = y;
+}
+
+void DrawBackendWebGL::Clear()
+{
+    for (std::vector<Vertex>* batch : {&g_triangles, &g_lines, &g_wideLines, &g_points, &g_text})
+        batch->clear();
+}
+
 void DrawBackendWebGL::Flush()
 {
     glUseProgram(g_program);
@@ -224,14 +250,15 @@ void DrawBackendWebGL::Flush()
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
 
-    glViewport(g_view.x, g_view.y, g_view.width, g_view.height);
+    glUniform1f(g_pointScaleUniform, g_scaleX);
+    viewport(g_view.x, g_view.y, g_view.width, g_view.height);
     useProjection(g_view.world);
     drawBatch(g_triangles, GL_TRIANGLES);
     drawBatch(g_lines, GL_LINES);
     drawBatch(g_wideLines, GL_TRIANGLES);
     drawBatch(g_points, GL_POINTS);
 
-    glViewport(0, 0, g_windowWidth, g_windowHeight);
+    viewport(0, 0, g_windowWidth, g_windowHeight);
     useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
     drawBatch(g_text, GL_POINTS);
 

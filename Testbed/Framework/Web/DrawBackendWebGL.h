@@ -8,6 +8,11 @@ namespace DrawBackendWebGL
 bool Init();
 // The window's size in pixels, which the text's placement depends on.
 void SetWindowSize(int width, int height);
-// Draws and empties the batches: filled shapes, then lines, then points, then the text.
+// Drawing-buffer pixels per window pixel: the page draws at the screen's pixel density.
+void SetPixelScale(float x, float y);
+// Empties the batches before a frame's drawing.
+void Clear();
+// Draws the batches, keeping them for a frame that draws nothing new: filled shapes, then lines,
+// then points, then the text.
 void Flush();
 } // namespace DrawBackendWebGL
