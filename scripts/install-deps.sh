@@ -7,7 +7,7 @@ packages=(
   libbox2d-dev freeglut3-dev libimgui-dev libjsoncpp-dev rapidjson-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick valgrind
-  dpkg-dev file binutils
+  dpkg-dev file binutils locales
 )
 
 missing=()

@@ -7,22 +7,28 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import cdp  # noqa: E402
+import scene_list  # noqa: E402
 
-# Scene, seconds to wait after the inputs, file name, inputs: a key (DOM name or character),
-# hold:KEY (kept down), wait:SECONDS, drag:X1,Y1,X2,Y2 (left button, canvas pixels).
-SHOTS = [
-    ("Buoyancy", 4, "buoyancy.png", ["z", "z"] + ["ArrowLeft"] * 35),
-    ("Buoyancy - boat", 6, "buoyancy-boat.png", ["wait:3", "hold:a"]),
-    ("One-way walls example", 3, "one-way-walls-example.png", ["hold:d"]),
-    ("One-way walls", 3, "one-way-walls.png", []),
-    ("Top-down car race", 2, "topdown-car-race.png", ["hold:w", "wait:1.5", "hold:a"]),
-    ("Hovercar suspension", 4, "hovercar-suspension.png", []),
-    ("Sticky projectiles", 2.5, "sticky-projectiles.png",
-     ["z"] * 8 + ["ArrowLeft"] * 20 + ["ArrowDown"] * 10 +
-     ["q", "wait:0.7", "q", "wait:0.7", "q", "wait:0.7", "q", "wait:0.7", "q"]),
-    ("Trajectories", 1.5, "trajectories.png", ["drag:282,576,270,540", "q"]),
-    ("Conveyor belts", 5, "conveyor-belts.png", []),
-]
+# Each scene's shot: seconds to wait after the inputs, file name, inputs: a key (DOM name or
+# character), hold:KEY (kept down), wait:SECONDS, drag:X1,Y1,X2,Y2 (left button, canvas pixels).
+# A scene not named here is shot after the default wait with no inputs.
+SHOTS = {
+    "Buoyancy": (4, "buoyancy.png", ["z", "z"] + ["ArrowLeft"] * 35),
+    "Buoyancy - boat": (6, "buoyancy-boat.png", ["wait:3", "hold:a"]),
+    "One-way walls example": (3, "one-way-walls-example.png", ["hold:d"]),
+    "Top-down car race": (2, "topdown-car-race.png", ["hold:w", "wait:1.5", "hold:a"]),
+    "Hovercar suspension": (4, "hovercar-suspension.png", []),
+    "Sticky projectiles": (2.5, "sticky-projectiles.png",
+                           ["z"] * 8 + ["ArrowLeft"] * 20 + ["ArrowDown"] * 10 +
+                           ["q", "wait:0.7", "q", "wait:0.7", "q", "wait:0.7", "q", "wait:0.7", "q"]),
+    "Trajectories": (1.5, "trajectories.png", ["drag:282,576,270,540", "q"]),
+    "Conveyor belts": (5, "conveyor-belts.png", []),
+}
+DEFAULT_SECONDS = 3
+
+
+def shot(scene):
+    return SHOTS.get(scene, (DEFAULT_SECONDS, scene_list.file_name(scene) + ".png", []))
 
 
 def play(page, inputs):
@@ -46,7 +52,8 @@ def main():
     browser = cdp.Browser()
     page = cdp.TestbedPage(browser, server.url)
     try:
-        for scene, seconds, name, inputs in SHOTS:
+        for scene in scene_list.scene_names():
+            seconds, name, inputs = shot(scene)
             page.open(scene)
             play(page, inputs)
             page.wait(seconds)

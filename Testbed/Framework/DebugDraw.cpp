@@ -9,7 +9,7 @@
 
 namespace
 {
-bool g_glEnabled = false;
+DrawBackend* g_backend = nullptr;
 DrawRecorder* g_recorder = nullptr;
 
 constexpr float k_axisScale = 0.4f;
@@ -51,17 +51,17 @@ b2Color opaque(const b2Color& color)
 // The translucent half-bright fill under a full-colour outline shared by solid shapes.
 void solidRun(const b2Vec2* vertices, int32 count, const b2Color& color)
 {
-    DrawBackend::FillPolygon(vertices, count,
-                             b2Color(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f));
-    DrawBackend::Outline(vertices, count, color, 1.0f);
+    g_backend->FillPolygon(vertices, count,
+                           b2Color(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f));
+    g_backend->Outline(vertices, count, color, 1.0f);
 }
 
 void drawLine(int x, int y, const b2Color& color, const char* text)
 {
     if (g_recorder)
         g_recorder->Record({DrawCommand::Kind::Text, {}, {color}, 1.0f, text, x, y});
-    if (g_glEnabled)
-        DrawBackend::Text(x, y, text, color);
+    if (g_backend)
+        g_backend->Text(x, y, DebugDraw::GlyphsOf(text).c_str(), color);
 }
 } // namespace
 
@@ -86,13 +86,55 @@ std::vector<std::string> DrawRecorder::Texts() const
     return texts;
 }
 
-void DebugDraw::EnableGL(bool enabled)
+namespace
 {
-    g_glEnabled = enabled;
+// The length of the UTF-8 sequence a byte starts, or 0 when it starts none.
+int sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return 2;
+    if (lead >= 0xe0 && lead <= 0xef)
+        return 3;
+    if (lead >= 0xf0 && lead <= 0xf4)
+        return 4;
+    return 0;
 }
-bool DebugDraw::GLEnabled()
+
+bool fontHas(unsigned codepoint)
 {
-    return g_glEnabled;
+    return (codepoint >= 32 && codepoint <= 126) || (codepoint >= 160 && codepoint <= 255);
+}
+} // namespace
+
+// Each character one glyph: a byte that starts no whole sequence is a character of its own.
+std::string DebugDraw::GlyphsOf(const char* text)
+{
+    std::string glyphs;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
+    while (*c != 0)
+    {
+        int length = sequenceLength(*c);
+        unsigned codepoint = length == 1 ? *c : *c & (0x7fu >> length);
+        int taken = 1;
+        for (; taken < length && (c[taken] & 0xc0) == 0x80; ++taken)
+            codepoint = codepoint << 6 | (c[taken] & 0x3fu);
+        bool whole = length > 0 && taken == length;
+        glyphs += whole && fontHas(codepoint) ? static_cast<char>(codepoint)
+                                              : DrawBackend::k_missingGlyph;
+        c += whole ? length : 1;
+    }
+    return glyphs;
+}
+
+void DebugDraw::SetBackend(DrawBackend* backend)
+{
+    g_backend = backend;
+}
+DrawBackend* DebugDraw::Backend()
+{
+    return g_backend;
 }
 void DebugDraw::SetRecorder(DrawRecorder* recorder)
 {
@@ -106,24 +148,24 @@ DrawRecorder* DebugDraw::Recorder()
 void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
 {
     record(DrawCommand::Kind::Polygon, vertices, vertexCount, {color});
-    if (g_glEnabled)
-        DrawBackend::Outline(vertices, vertexCount, color, 1.0f);
+    if (g_backend)
+        g_backend->Outline(vertices, vertexCount, color, 1.0f);
 }
 
 void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
 {
     record(DrawCommand::Kind::SolidPolygon, vertices, vertexCount, {color});
-    if (g_glEnabled)
+    if (g_backend)
         solidRun(vertices, vertexCount, color);
 }
 
 void DebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& color)
 {
     record(DrawCommand::Kind::Circle, {center}, {color}, radius);
-    if (!g_glEnabled)
+    if (!g_backend)
         return;
     CirclePoints points = circlePoints(center, radius);
-    DrawBackend::Outline(points.data(), k_circleSegments, color, 1.0f);
+    g_backend->Outline(points.data(), k_circleSegments, color, 1.0f);
 }
 
 void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
@@ -131,11 +173,11 @@ void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2
 {
     b2Vec2 axisEnd = center + radius * axis;
     record(DrawCommand::Kind::SolidCircle, {center, axisEnd}, {color}, radius);
-    if (!g_glEnabled)
+    if (!g_backend)
         return;
     CirclePoints points = circlePoints(center, radius);
     solidRun(points.data(), k_circleSegments, color);
-    DrawBackend::Segment(center, opaque(color), axisEnd, opaque(color));
+    g_backend->Segment(center, opaque(color), axisEnd, opaque(color));
 }
 
 void DebugDraw::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color)
@@ -147,16 +189,16 @@ void DebugDraw::DrawGradientSegment(const b2Vec2& p1, const b2Color& c1, const b
                                     const b2Color& c2)
 {
     record(DrawCommand::Kind::Segment, {p1, p2}, {c1, c2});
-    if (g_glEnabled)
-        DrawBackend::Segment(p1, c1, p2, c2);
+    if (g_backend)
+        g_backend->Segment(p1, c1, p2, c2);
 }
 
 void DebugDraw::DrawPolygonOutline(const b2Vec2* vertices, int32 vertexCount, const b2Color& color,
                                    float lineWidth)
 {
     record(DrawCommand::Kind::Polygon, vertices, vertexCount, {color}, lineWidth);
-    if (g_glEnabled)
-        DrawBackend::Outline(vertices, vertexCount, color, lineWidth);
+    if (g_backend)
+        g_backend->Outline(vertices, vertexCount, color, lineWidth);
 }
 
 void DebugDraw::DrawTransform(const b2Transform& xf)
@@ -164,17 +206,17 @@ void DebugDraw::DrawTransform(const b2Transform& xf)
     b2Vec2 xAxisEnd = xf.p + k_axisScale * xf.q.GetXAxis();
     b2Vec2 yAxisEnd = xf.p + k_axisScale * xf.q.GetYAxis();
     record(DrawCommand::Kind::Transform, {xf.p, xAxisEnd, yAxisEnd}, {k_xAxisColor, k_yAxisColor});
-    if (!g_glEnabled)
+    if (!g_backend)
         return;
-    DrawBackend::Segment(xf.p, k_xAxisColor, xAxisEnd, k_xAxisColor);
-    DrawBackend::Segment(xf.p, k_yAxisColor, yAxisEnd, k_yAxisColor);
+    g_backend->Segment(xf.p, k_xAxisColor, xAxisEnd, k_xAxisColor);
+    g_backend->Segment(xf.p, k_yAxisColor, yAxisEnd, k_yAxisColor);
 }
 
 void DebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color)
 {
     record(DrawCommand::Kind::Point, {p}, {color}, size);
-    if (g_glEnabled)
-        DrawBackend::Point(p, size, color);
+    if (g_backend)
+        g_backend->Point(p, size, color);
 }
 
 void DebugDraw::DrawString(int x, int y, const char* format, ...)

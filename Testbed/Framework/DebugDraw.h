@@ -2,6 +2,8 @@
 
 #include <box2d/box2d.h>
 
+class DrawBackend;
+
 #include <string>
 #include <vector>
 
@@ -48,9 +50,9 @@ class DrawRecorder
 };
 
 // The renderer behind the physics library's debug drawing, plus the overlays and screen text the
-// scenes draw, through the platform's GL back end (DrawBackend.h). Until a window exists
-// (EnableGL) it issues no GL or GLUT call, so tests, tools and benchmarks can step scenes with no
-// display at all.
+// scenes draw, through the platform's GL back end (DrawBackend.h). Until a platform sets its back
+// end it draws nothing but into the recorder, so tests, tools and benchmarks can step scenes with
+// no display at all.
 class DebugDraw : public b2Draw
 {
   public:
@@ -78,10 +80,13 @@ class DebugDraw : public b2Draw
     void DrawString(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // A text line in the colour of errors, for messages such as a refused scene file.
     void DrawErrorString(int x, int y, const char* text);
+    // UTF-8 text as the back ends' Text draws it: one byte a character, the font's own or
+    // DrawBackend::k_missingGlyph.
+    static std::string GlyphsOf(const char* text);
 
-    // Switched on by the shell once its window and GL context exist.
-    static void EnableGL(bool enabled);
-    static bool GLEnabled();
+    // Set by the platform layer once its window and GL context exist (null: none, headless).
+    static void SetBackend(DrawBackend* backend);
+    static DrawBackend* Backend();
     // Every drawing call is also handed to the recorder while one is set (null: none).
     static void SetRecorder(DrawRecorder* recorder);
     static DrawRecorder* Recorder();

@@ -1,24 +1,27 @@
 #pragma once
 
+#include "Framework/Keys.h"
+
 // Which mouse events reach the scene, the same in every window: a button's events go to the
 // scene only when it was pressed over the scene viewport (events of a press over the panel stay
 // in the panel, to its release), and motion only while the scene holds a button.
 class MouseRouting
 {
   public:
-    static constexpr int k_buttons = 3;
+    static constexpr int k_buttons = static_cast<int>(MouseButton::Count);
 
     // Whether the scene gets this press or release of a button at window pixel column x, given
     // the viewport's width.
-    bool ToScene(int button, bool down, int x, int viewportWidth)
+    bool ToScene(MouseButton button, bool down, int x, int viewportWidth)
     {
-        if (button < 0 || button >= k_buttons)
+        int index = static_cast<int>(button);
+        if (index < 0 || index >= k_buttons)
             return false;
         if (down)
-            m_sceneOwns[button] = x < viewportWidth;
-        bool toScene = m_sceneOwns[button];
+            m_sceneOwns[index] = x < viewportWidth;
+        bool toScene = m_sceneOwns[index];
         if (!down)
-            m_sceneOwns[button] = false;
+            m_sceneOwns[index] = false;
         return toScene;
     }
 

@@ -1,5 +1,7 @@
 #include "Framework/Panel.h"
 
+#include "Framework/PanelSections.h"
+
 #include <imgui.h>
 
 #include <sys/stat.h>
@@ -35,6 +37,7 @@ struct SceneFileControls
     int decimalFloats = 0;
     std::string replacing; // the existing file Save as waits to replace
     std::string message;
+    std::string messagePath; // the path the message is about: it goes when the field changes
     bool messageIsError = false;
 };
 SceneFileControls g_sceneFileControls;
@@ -82,8 +85,8 @@ void solverControls(Shell& shell)
 {
     Settings& settings = shell.settings;
     bool edited = settingControls(settings, SettingsControl::Spinner);
-    edited |=
-        ImGui::InputFloat("Hertz", &shell.settingsHz, k_hertzStep, 10.0f * k_hertzStep, "%.1f");
+    edited |= ImGui::InputFloat(k_hertzSetting.label, &shell.settingsHz, k_hertzStep,
+                                10.0f * k_hertzStep, "%.1f");
     if (edited)
         shell.ClampPanelValues();
     settingControls(settings, SettingsControl::WorldSwitch);
@@ -113,15 +116,17 @@ void buttons(Shell& shell)
 void report(SceneFileControls& controls, const std::string& message, bool isError)
 {
     controls.message = message;
+    controls.messagePath = controls.path;
     controls.messageIsError = isError;
 }
 
 void openFile(Shell& shell, SceneFileControls& controls)
 {
-    if (shell.OpenSceneFile(controls.path))
+    std::string error;
+    if (shell.OpenSceneFile(controls.path, error))
         report(controls, "Opened " + fileNameOf(controls.path), false);
     else
-        report(controls, shell.SceneFileState().Error(), true);
+        report(controls, error, true);
 }
 
 void saveFile(Shell& shell, SceneFileControls& controls)
@@ -135,8 +140,13 @@ void saveFile(Shell& shell, SceneFileControls& controls)
 
 void askSave(Shell& shell, SceneFileControls& controls)
 {
-    if (controls.path.empty())
+    // A file that cannot be replaced is refused at once, not offered for replacing.
+    std::string refusal = writeRefusal(controls.path);
+    if (!refusal.empty())
+    {
+        report(controls, refusal, true);
         return;
+    }
     if (!fileExists(controls.path))
     {
         saveFile(shell, controls);
@@ -186,7 +196,7 @@ void sceneFileSection(Shell& shell)
     bool entered = ImGui::InputText("##Path", controls.field, sizeof(controls.field),
                                     ImGuiInputTextFlags_EnterReturnsTrue);
     controls.path = controls.field;
-    if (!controls.replacing.empty() && controls.path != controls.replacing)
+    if (controls.path != controls.messagePath)
     {
         controls.replacing.clear();
         controls.message.clear();
@@ -208,6 +218,33 @@ void sceneFileSection(Shell& shell)
 }
 } // namespace
 
+void addMissingGlyphBox()
+{
+    // ProggyClean, ImGui's own font: 7 pixels a character, 13 a line.
+    constexpr int k_boxWidth = 5;
+    constexpr int k_boxHeight = 9;
+    constexpr float k_advance = 7.0f;
+    const ImVec2 k_offset(1.0f, 2.0f);
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ImFont* font = atlas.AddFontDefault();
+    int rectIndex = atlas.AddCustomRectFontGlyph(font, IM_UNICODE_CODEPOINT_INVALID, k_boxWidth,
+                                                 k_boxHeight, k_advance, k_offset);
+    atlas.Build();
+    unsigned char* pixels = nullptr;
+    int atlasWidth = 0;
+    int atlasHeight = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
+    const ImFontAtlasCustomRect& rect = *atlas.GetCustomRectByIndex(rectIndex);
+    for (int y = 0; y < rect.Height; ++y)
+        for (int x = 0; x < rect.Width; ++x)
+        {
+            bool edge = x == 0 || y == 0 || x + 1 == rect.Width || y + 1 == rect.Height;
+            ImU32* pixel =
+                reinterpret_cast<ImU32*>(pixels) + (rect.Y + y) * atlasWidth + rect.X + x;
+            *pixel = edge ? IM_COL32_WHITE : IM_COL32_BLACK_TRANS;
+        }
+}
+
 void drawPanel(Shell& shell)
 {
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(shell.width - Shell::k_panelWidth), 0.0f));
@@ -220,6 +257,8 @@ void drawPanel(Shell& shell)
     drawGroup(shell.settings);
     buttons(shell);
     sceneFileSection(shell);
+    sceneSection(shell);
+    selectionSection(shell);
     ImGui::PopItemWidth();
     ImGui::End();
 }

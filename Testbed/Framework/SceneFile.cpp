@@ -2,26 +2,84 @@
 
 #include "Halvex.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <iostream>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
+std::string folderOf(const std::string& path)
+{
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The reason a system call on a path failed, in a few plain words.
+std::string reasonOf(int error, const std::string& path)
+{
+    switch (error)
+    {
+    case ENOENT:
+        return isFolder(folderOf(path)) ? "no such file" : "no such folder";
+    case ENOTDIR:
+        return "no such folder";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EISDIR:
+        return "is a folder";
+    case EROFS:
+        return "read-only file system";
+    default:
+        std::string reason = std::strerror(error);
+        if (!reason.empty())
+            reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+        return reason;
+    }
+}
+
+// The library's own failure text, with the reason after it.
+std::string openFailure(const std::string& path, const char* purpose, const std::string& reason)
+{
+    std::string file = path.empty() ? "" : path + " ";
+    return "Could not open file " + file + "for " + purpose + ": " + reason;
+}
+
 // Only regular files of a sane size are handed to the library: a directory or a pipe could
 // block it or be read without end.
 bool checkReadable(const std::string& path, std::string& error)
 {
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
-        error = "Could not open file " + path + " for reading";
+    int descriptor = -1;
+    if (path.empty())
+        error = openFailure(path, "reading", "no path given");
+    else if (::stat(path.c_str(), &status) != 0)
+        error = openFailure(path, "reading", reasonOf(errno, path));
     else if (!S_ISREG(status.st_mode))
         error = path + " is not a regular file";
     else if (status.st_size > k_maxSceneFileBytes)
         error = path + " is too large: " + std::to_string(status.st_size) + " bytes, at most " +
                 std::to_string(k_maxSceneFileBytes);
+    else if ((descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
+        error = openFailure(path, "reading", reasonOf(errno, path));
     else
+    {
+        ::close(descriptor);
         return true;
+    }
     return false;
 }
 
@@ -87,11 +145,9 @@ SceneFileLoad loadSceneFile(const std::string& path)
 {
     SceneFileLoad load;
     if (!checkReadable(path, load.error))
-    {
-        std::cout << load.error << std::endl;
         return load;
-    }
     Halvex json(false);
+    json.setQuiet(true);
     load.world.reset(json.readFromFile(path.c_str()));
     if (load.world)
     {
@@ -106,12 +162,45 @@ SceneFileLoad loadSceneFile(const std::string& path)
 bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& path,
                    bool decimalFloats, std::string& error)
 {
+    error = writeRefusal(path);
+    if (!error.empty())
+        return false;
     Halvex json(decimalFloats);
+    json.setQuiet(true);
     nameLiveObjects(*world, names, json);
     bool written = json.writeToFile(world, path.c_str());
     if (!written)
         error = json.lastError();
     return written;
+}
+
+std::string writeRefusal(const std::string& path)
+{
+    struct stat status;
+    if (path.empty())
+        return openFailure(path, "writing", "no path given");
+    if (::stat(path.c_str(), &status) == 0)
+    {
+        if (S_ISDIR(status.st_mode))
+            return openFailure(path, "writing", "is a folder");
+        if (::access(path.c_str(), W_OK) != 0)
+            return openFailure(path, "writing", reasonOf(errno, path));
+        return "";
+    }
+    if (errno != ENOENT)
+        return openFailure(path, "writing", reasonOf(errno, path));
+    std::string folder = folderOf(path);
+    if (!isFolder(folder))
+        return openFailure(path, "writing", "no such folder");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return openFailure(path, "writing", reasonOf(errno, folder));
+    return "";
+}
+
+void reportLoad(const SceneFileLoad& load)
+{
+    if (!load.error.empty())
+        std::fprintf(stderr, "%s\n", load.error.c_str());
 }
 
 bool fixtureBounds(const b2World& world, b2AABB& bounds)
@@ -146,24 +235,29 @@ std::string fileNameOf(const std::string& path)
     return path.substr(slash + 1);
 }
 
-SceneFileLoad SceneFile::Read(const std::string& path)
-{
-    SceneFileLoad load = loadSceneFile(path);
-    m_error = load.error;
-    return load;
-}
-
 void SceneFile::Assign(const std::string& path)
 {
     m_path = path;
     m_name = fileNameOf(path);
+    m_error.clear();
+    m_reads = 0;
     m_watcher = FileWatcher(path);
 }
 
 SceneFileLoad SceneFile::Reload()
 {
     m_watcher.Reset();
-    return Read(m_path);
+    SceneFileLoad load = loadSceneFile(m_path);
+    m_error = load.error;
+    if (load.world)
+        NoteRead();
+    return load;
+}
+
+void SceneFile::NoteRead()
+{
+    ++m_reads;
+    m_lastRead = std::time(nullptr);
 }
 
 bool SceneFile::ChangedOnDisk()

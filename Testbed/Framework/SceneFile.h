@@ -4,6 +4,7 @@
 
 #include <box2d/box2d.h>
 
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,10 +39,17 @@ struct SceneFileLoad
 // wrong file cannot exhaust memory.
 constexpr long long k_maxSceneFileBytes = 64ll * 1024 * 1024;
 
-// Reads a scene file with the scene-file library. A missing, unreadable, oversized or refused
-// file gives no world and a one-line-per-fact message; nothing of it reaches the physics library.
+// Reads a scene file with the scene-file library, printing nothing. A missing, unreadable,
+// oversized or refused file gives no world and a one-line-per-fact message, with the reason a
+// file could not be opened after the library's text; nothing of it reaches the physics library.
 SceneFileLoad loadSceneFile(const std::string& path);
+// Prints a load's message on standard error: standard output carries only the data the user
+// asked for.
+void reportLoad(const SceneFileLoad& load);
 
+// Why a world cannot be written to this path, as the library's message with the reason after
+// it, or "" when writing looks possible: no path, a folder, no such folder, no permission.
+std::string writeRefusal(const std::string& path);
 // Writes a world with the scene-file library, atomically, with the names of those of its
 // objects that have one: on failure the old file stays as it was and the message says why.
 bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& path,
@@ -54,18 +62,18 @@ bool fixtureBounds(const b2World& world, b2AABB& bounds);
 // The file name of a path, without its folders.
 std::string fileNameOf(const std::string& path);
 
-// The scene file the application has open: its path, whether it is watched for changes, and the
-// loader's last refusal.
+// The scene file the application has open: its path, whether it is watched for changes, the
+// loader's last refusal of it and when it was last read.
 class SceneFile
 {
   public:
-    // Reads any scene file; the loader's message is kept when it is refused and forgotten when a
-    // read succeeds.
-    SceneFileLoad Read(const std::string& path);
-    // Makes this path the open file, watched from its present state on.
+    // Makes this path the open file, watched from its present state on, with no read yet.
     void Assign(const std::string& path);
-    // Reads the open file again.
+    // Reads the open file again; its message is kept when it is refused and forgotten when a
+    // read succeeds. Prints nothing.
     SceneFileLoad Reload();
+    // Counts a successful read of the open file done elsewhere.
+    void NoteRead();
     // True when Watch is on and the open file changed on disk since it was last read; looks at
     // the disk at most a few times a second.
     bool ChangedOnDisk();
@@ -74,6 +82,9 @@ class SceneFile
     const std::string& Path() const { return m_path; }
     const std::string& Name() const { return m_name; }
     const std::string& Error() const { return m_error; }
+    // Successful reads since the file was opened, and the wall-clock time of the last one.
+    int Reads() const { return m_reads; }
+    std::time_t LastRead() const { return m_lastRead; }
 
     bool watch = false;
 
@@ -81,5 +92,7 @@ class SceneFile
     std::string m_path;
     std::string m_name;
     std::string m_error;
+    int m_reads = 0;
+    std::time_t m_lastRead = 0;
     FileWatcher m_watcher;
 };

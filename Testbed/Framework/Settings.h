@@ -31,10 +31,6 @@ struct Settings
     int32 singleStep = 0;
 };
 
-// The step rate the panel's Hertz spinner allows.
-constexpr float k_minHertz = 5.0f;
-constexpr float k_maxHertz = 200.0f;
-
 // Where the panel shows an integer field of Settings.
 enum class SettingsControl
 {
@@ -44,7 +40,8 @@ enum class SettingsControl
     None,        // set by keys and buttons only
 };
 
-// One integer field of Settings, as the panel, the headless runner's --set and the soak know it.
+// One integer field of Settings, as the panel, the headless runner's --set and the soak know it,
+// with the values every one of them keeps it within.
 struct IntSetting
 {
     const char* name;
@@ -54,6 +51,17 @@ struct IntSetting
     int32 min;
     int32 max;
 };
+
+// The step rate, as the panel's Hertz spinner, the programs' --hertz and --set know it.
+struct FloatSetting
+{
+    const char* name;
+    const char* label;
+    float Settings::*field;
+    float min;
+    float max;
+};
+inline constexpr FloatSetting k_hertzSetting = {"hertz", "Hertz", &Settings::hertz, 5.0f, 200.0f};
 
 // Every integer field in the order the panel lists its controls.
 inline constexpr IntSetting k_intSettings[] = {

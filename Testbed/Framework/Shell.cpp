@@ -2,8 +2,7 @@
 
 #include "Framework/DrawBackend.h"
 
-#include <GL/freeglut_std.h>
-
+#include <cctype>
 #include <cstdlib>
 
 namespace
@@ -27,6 +26,49 @@ constexpr float k_minFramingZoom = 1e-4f;
 constexpr float k_maxFramingZoom = 1e6f;
 
 constexpr unsigned char k_escapeKey = 27;
+// A press and release this many pixels apart or less, in x and in y, is a click.
+constexpr int k_clickSlop = 3;
+
+// The world switches of the settings, each with what a world reports for it.
+struct WorldSwitch
+{
+    int32 Settings::*field;
+    bool (b2World::*get)() const;
+};
+constexpr WorldSwitch k_worldSwitches[] = {
+    {&Settings::enableSleep, &b2World::GetAllowSleeping},
+    {&Settings::enableWarmStarting, &b2World::GetWarmStarting},
+    {&Settings::enableTimeOfImpact, &b2World::GetContinuousPhysics},
+    {&Settings::enableSubStepping, &b2World::GetSubStepping},
+};
+
+int hexDigit(char c)
+{
+    if (std::isdigit(static_cast<unsigned char>(c)))
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// A scene name as names are compared: %XX escapes decoded, then its letters and digits only,
+// in lower case.
+std::string nameKey(const std::string& name)
+{
+    std::string key;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '%' && i + 2 < name.size() && hexDigit(name[i + 1]) >= 0 &&
+            hexDigit(name[i + 2]) >= 0)
+        {
+            c = static_cast<unsigned char>(16 * hexDigit(name[i + 1]) + hexDigit(name[i + 2]));
+            i += 2;
+        }
+        if (std::isalnum(c))
+            key += static_cast<char>(std::tolower(c));
+    }
+    return key;
+}
 
 void exitProcess(int code)
 {
@@ -37,6 +79,8 @@ void exitProcess(int code)
 Shell::Shell(const TestEntry* entries)
     : m_entries(entries), m_registryCount(countTestEntries(entries)), m_quit(exitProcess)
 {
+    for (int row = 0; row < m_registryCount; ++row)
+        m_paramValues.emplace_back(entries[row].params);
 }
 
 void Shell::Start()
@@ -61,6 +105,15 @@ const char* Shell::SceneName(int row) const
     return row < m_registryCount ? m_entries[row].name : m_file.Name().c_str();
 }
 
+int Shell::FindScene(const std::string& name) const
+{
+    std::string wanted = nameKey(name);
+    for (int row = 0; row < SceneCount(); ++row)
+        if (nameKey(SceneName(row)) == wanted)
+            return row;
+    return -1;
+}
+
 void Shell::DeleteTest()
 {
     m_test.reset();
@@ -75,8 +128,53 @@ void Shell::CreateTest()
         return;
     }
     DeleteTest();
+    RestoreWorldSwitches();
     m_entry = m_entries + testIndex;
+    SceneParamScope scope(m_paramValues[testIndex]);
     m_test.reset(m_entry->createFunction());
+}
+
+SceneParamValues* Shell::CurrentParams()
+{
+    return m_fileTest != nullptr ? nullptr : &m_paramValues[testIndex];
+}
+
+void Shell::ResetParams()
+{
+    SceneParamValues* values = CurrentParams();
+    if (values == nullptr)
+        return;
+    bool rebuild = false;
+    for (int row = 0; row < values->Table().count; ++row)
+        rebuild |= values->Table().rows[row].timing == ParamTiming::Restart &&
+                   values->Get(row) != values->Table().rows[row].defaultValue;
+    values->ResetToDefaults();
+    if (rebuild)
+        Restart();
+}
+
+// While a scene file runs, its world switches are what runs and what the panel shows; the
+// panel's own come back when another scene takes over.
+void Shell::TakeWorldSwitches(const b2World& world)
+{
+    if (!m_switchesBeforeFile)
+    {
+        std::array<int32, std::size(k_worldSwitches)> saved;
+        for (size_t i = 0; i < saved.size(); ++i)
+            saved[i] = settings.*k_worldSwitches[i].field;
+        m_switchesBeforeFile = saved;
+    }
+    for (const WorldSwitch& worldSwitch : k_worldSwitches)
+        settings.*worldSwitch.field = (world.*worldSwitch.get)() ? 1 : 0;
+}
+
+void Shell::RestoreWorldSwitches()
+{
+    if (!m_switchesBeforeFile)
+        return;
+    for (size_t i = 0; i < m_switchesBeforeFile->size(); ++i)
+        settings.*k_worldSwitches[i].field = (*m_switchesBeforeFile)[i];
+    m_switchesBeforeFile.reset();
 }
 
 // A refused reload leaves a running world of the file as it was; with none running yet, the
@@ -84,6 +182,7 @@ void Shell::CreateTest()
 void Shell::CreateFileTest()
 {
     SceneFileLoad load = m_file.Reload();
+    reportLoad(load);
     if (load.world == nullptr && m_fileTest != nullptr)
         return;
     RunFileTest(std::move(load));
@@ -92,17 +191,22 @@ void Shell::CreateFileTest()
 void Shell::RunFileTest(SceneFileLoad load)
 {
     DeleteTest();
+    if (load.world)
+        TakeWorldSwitches(*load.world);
     m_entry = nullptr;
     m_fileTest = new SceneFileTest(m_file, std::move(load));
     m_test.reset(m_fileTest);
 }
 
-bool Shell::OpenSceneFile(const std::string& path)
+bool Shell::OpenSceneFile(const std::string& path, std::string& error)
 {
-    SceneFileLoad load = m_file.Read(path);
+    SceneFileLoad load = loadSceneFile(path);
+    reportLoad(load);
+    error = load.error;
     if (load.world == nullptr)
         return false;
     m_file.Assign(path);
+    m_file.NoteRead();
     testCount = m_registryCount + 1;
     testIndex = testSelection = m_registryCount;
     RunFileTest(std::move(load));
@@ -179,11 +283,12 @@ void Shell::Resize(int w, int h)
 
 void Shell::ApplyProjection() const
 {
-    if (!DebugDraw::GLEnabled())
+    DrawBackend* backend = DebugDraw::Backend();
+    if (backend == nullptr)
         return;
     b2Vec2 lower, upper;
     ViewBounds(lower, upper);
-    DrawBackend::SetView(tx, ty, tw, th, lower, upper);
+    backend->SetView(tx, ty, tw, th, lower, upper);
 }
 
 b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const
@@ -222,7 +327,7 @@ void Shell::ClampPanelValues()
     for (const IntSetting& setting : k_intSettings)
         if (setting.control == SettingsControl::Spinner)
             settings.*setting.field = b2Clamp(settings.*setting.field, setting.min, setting.max);
-    settingsHz = b2Clamp(settingsHz, k_minHertz, k_maxHertz);
+    settingsHz = b2Clamp(settingsHz, k_hertzSetting.min, k_hertzSetting.max);
 }
 
 void Shell::Pause()
@@ -282,24 +387,24 @@ void Shell::Keyboard(unsigned char key)
     }
 }
 
-void Shell::KeyboardSpecial(int key)
+void Shell::KeyboardSpecial(SpecialKey key)
 {
     switch (key)
     {
-    case GLUT_KEY_LEFT:
-    case GLUT_KEY_F1:
+    case SpecialKey::Left:
+    case SpecialKey::F1:
         settings.viewCenter.x -= k_panStep;
         break;
-    case GLUT_KEY_RIGHT:
+    case SpecialKey::Right:
         settings.viewCenter.x += k_panStep;
         break;
-    case GLUT_KEY_DOWN:
+    case SpecialKey::Down:
         settings.viewCenter.y -= k_panStep;
         break;
-    case GLUT_KEY_UP:
+    case SpecialKey::Up:
         settings.viewCenter.y += k_panStep;
         break;
-    case GLUT_KEY_HOME:
+    case SpecialKey::Home:
         ResetCamera();
         break;
     default:
@@ -313,21 +418,31 @@ void Shell::KeyboardUp(unsigned char key)
     m_test->KeyboardUp(key);
 }
 
-void Shell::Mouse(int button, int state, int modifiers, int x, int y)
+void Shell::Mouse(MouseButton button, bool down, int modifiers, int x, int y)
 {
-    if (button == GLUT_LEFT_BUTTON)
+    if (button == MouseButton::Left)
     {
         b2Vec2 p = ConvertScreenToWorld(x, y);
-        if (state == GLUT_UP)
+        if (!down)
+        {
             m_test->MouseUp(p);
-        else if (modifiers == GLUT_ACTIVE_SHIFT)
+            if (m_leftPressPlain && std::abs(x - m_leftPressX) <= k_clickSlop &&
+                std::abs(y - m_leftPressY) <= k_clickSlop)
+                m_test->SelectBodyAt(p);
+            m_leftPressPlain = false;
+            return;
+        }
+        m_leftPressPlain = modifiers != k_modifierShift;
+        m_leftPressX = x;
+        m_leftPressY = y;
+        if (modifiers == k_modifierShift)
             m_test->ShiftMouseDown(p);
         else
             m_test->MouseDown(p);
     }
-    else if (button == GLUT_RIGHT_BUTTON)
+    else if (button == MouseButton::Right)
     {
-        m_rightMouseDown = state == GLUT_DOWN;
+        m_rightMouseDown = down;
         if (m_rightMouseDown)
             m_lastp = ConvertScreenToWorld(x, y);
     }

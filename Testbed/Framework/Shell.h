@@ -1,16 +1,20 @@
 #pragma once
 
+#include "Framework/Keys.h"
 #include "Framework/SceneFile.h"
 #include "Framework/SceneFileTest.h"
 #include "Framework/Settings.h"
 #include "Framework/Test.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The application's state and the behaviour of its camera, keys, mouse, buttons and frame loop,
-// apart from the window itself, so the same rules run under GLUT, on the web page, in the headless
-// runner and in tests. Window pixel coordinates have y growing downwards.
+// apart from the window itself, so the same rules run in the native window, on the web page, in the
+// headless runner and in tests. Window pixel coordinates have y growing downwards.
 class Shell
 {
   public:
@@ -46,8 +50,9 @@ class Shell
     void ClampPanelValues();
 
     // Opens a scene file as the scene after the registry's and switches to it, framing its
-    // world. A refused file changes nothing; SceneFileState().Error() says why.
-    bool OpenSceneFile(const std::string& path);
+    // world and taking its world switches. A refused file changes nothing (the running file
+    // keeps its own message); error says why.
+    bool OpenSceneFile(const std::string& path, std::string& error);
     // Writes the running scene's world; on failure the old file stays and error says why.
     bool SaveWorld(const std::string& path, bool decimalFloats, std::string& error) const;
 
@@ -57,9 +62,10 @@ class Shell
     void Quit(int code);
 
     void Keyboard(unsigned char key);
-    void KeyboardSpecial(int key);
+    void KeyboardSpecial(SpecialKey key);
     void KeyboardUp(unsigned char key);
-    void Mouse(int button, int state, int modifiers, int x, int y);
+    // modifiers: KeyModifier bits.
+    void Mouse(MouseButton button, bool down, int modifiers, int x, int y);
     void MouseMotion(int x, int y);
     void MouseWheel(int direction);
 
@@ -70,7 +76,19 @@ class Shell
     int SceneCount() const { return m_registryCount + (m_file.IsOpen() ? 1 : 0); }
     // The name of a row of the scene list: the registry's, then the open scene file's.
     const char* SceneName(int row) const;
+    // The row of the scene list whose name matches: letters and digits only, in any case, after
+    // decoding %XX escapes, so "Top-down car race", "topdown-car-race" and
+    // "Top-down%20car%20race" all find the race. -1 when none does.
+    int FindScene(const std::string& name) const;
     SceneFile& SceneFileState() { return m_file; }
+    // The parameter values of a registry row, kept across restarts and switches; live ones act
+    // on the running scene at once, the others when it is next built.
+    SceneParamValues& ParamValues(int row) { return m_paramValues[row]; }
+    // The running scene's, or null while the scene file runs.
+    SceneParamValues* CurrentParams();
+    // Every parameter of the running scene back to its default; the scene is built again when
+    // one that acts at restart changed.
+    void ResetParams();
     // The running scene when it is the scene file's, else null.
     SceneFileTest* FileTest() const { return m_fileTest; }
 
@@ -97,15 +115,24 @@ class Shell
     void ResetCamera();
     void ApplyProjection() const;
     void ViewBounds(b2Vec2& lower, b2Vec2& upper) const;
+    void TakeWorldSwitches(const b2World& world);
+    void RestoreWorldSwitches();
 
     const TestEntry* m_entries;
     const TestEntry* m_entry = nullptr;
     std::unique_ptr<Test> m_test;
     SceneFileTest* m_fileTest = nullptr; // m_test, when it runs the scene file
     int m_registryCount;
+    std::vector<SceneParamValues> m_paramValues; // one per registry row
     SceneFile m_file;
     bool m_rightMouseDown = false;
+    // A plain left press, where it was: a release near it is a click that selects.
+    bool m_leftPressPlain = false;
+    int m_leftPressX = 0;
+    int m_leftPressY = 0;
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;
     SavedFcn m_saved = nullptr;
+    // The panel's world switches from before a scene file's own took their place.
+    std::optional<std::array<int32, 4>> m_switchesBeforeFile;
 };

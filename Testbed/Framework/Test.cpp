@@ -29,6 +29,26 @@ constexpr float k_addedPointSize = 10.0f;
 constexpr float k_persistPointSize = 5.0f;
 constexpr float k_normalLength = 0.3f;
 constexpr float k_impulseScale = 0.1f;
+const b2Color k_selectionColor(1.0f, 0.8f, 0.1f);
+constexpr float k_selectionLineWidth = 3.0f;
+
+// Every fixture of the bodies under a point, dynamic bodies' first.
+class PickCallback : public b2QueryCallback
+{
+  public:
+    explicit PickCallback(const b2Vec2& point) : m_point(point) {}
+    bool ReportFixture(b2Fixture* fixture) override
+    {
+        if (!fixture->TestPoint(m_point))
+            return true;
+        if (m_body == nullptr || fixture->GetBody()->GetType() == b2_dynamicBody)
+            m_body = fixture->GetBody();
+        return m_body->GetType() != b2_dynamicBody;
+    }
+
+    b2Vec2 m_point;
+    b2Body* m_body = nullptr;
+};
 
 // The profile fields in the order the timing lines list them, with their labels.
 struct ProfileLine
@@ -66,6 +86,8 @@ void DestructionListener::SayGoodbye(b2Joint* joint)
 
 void DestructionListener::SayGoodbye(b2Fixture* fixture)
 {
+    if (fixture->GetBody() == m_test->m_selectedBody)
+        m_test->m_selectedBody = nullptr;
     m_test->FixtureDestroyed(fixture);
 }
 
@@ -100,6 +122,13 @@ void Test::AttachWorld()
 
     b2BodyDef groundDef;
     m_groundBody = m_world->CreateBody(&groundDef);
+}
+
+void Test::DeclareParams(SceneParamTable table)
+{
+    m_ownParams = SceneParamValues(table);
+    SceneParamValues* given = SceneParamScope::Current(table);
+    m_params = given != nullptr ? given : &m_ownParams;
 }
 
 void Test::ReplaceWorld(b2World* world)
@@ -231,6 +260,76 @@ void Test::Step(Settings* settings)
     DrawMouseAndBomb();
     if (settings->drawContactPoints)
         DrawContactPoints(*settings);
+    DrawSelection();
+}
+
+void Test::SelectBodyAt(const b2Vec2& p)
+{
+    m_selectedBody = nullptr;
+    if (!p.IsValid())
+        return;
+    PickCallback pick(p);
+    b2AABB box;
+    box.lowerBound = p - b2Vec2(k_queryHalfExtent, k_queryHalfExtent);
+    box.upperBound = p + b2Vec2(k_queryHalfExtent, k_queryHalfExtent);
+    m_world->QueryAABB(&pick, box);
+    m_selectedBody = pick.m_body;
+}
+
+bool Test::InWorld(const b2Body* body) const
+{
+    for (const b2Body* b = m_world->GetBodyList(); b != nullptr; b = b->GetNext())
+        if (b == body)
+            return true;
+    return false;
+}
+
+// Outlines every fixture of the selected body; a body the scene destroyed without fixtures to
+// report it is dropped here.
+void Test::DrawSelection()
+{
+    if (m_selectedBody == nullptr)
+        return;
+    if (!InWorld(m_selectedBody))
+    {
+        m_selectedBody = nullptr;
+        return;
+    }
+    const b2Transform& xf = m_selectedBody->GetTransform();
+    for (b2Fixture* f = m_selectedBody->GetFixtureList(); f != nullptr; f = f->GetNext())
+    {
+        const b2Shape* shape = f->GetShape();
+        switch (shape->GetType())
+        {
+        case b2Shape::e_circle:
+        {
+            const auto* circle = static_cast<const b2CircleShape*>(shape);
+            m_debugDraw.DrawCircle(b2Mul(xf, circle->m_p), circle->m_radius, k_selectionColor);
+            break;
+        }
+        case b2Shape::e_polygon:
+        {
+            const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+            b2Vec2 vertices[b2_maxPolygonVertices];
+            for (int32 i = 0; i < polygon->m_count; ++i)
+                vertices[i] = b2Mul(xf, polygon->m_vertices[i]);
+            m_debugDraw.DrawPolygonOutline(vertices, polygon->m_count, k_selectionColor,
+                                           k_selectionLineWidth);
+            break;
+        }
+        default:
+            for (int32 i = 0; i < shape->GetChildCount(); ++i)
+            {
+                b2EdgeShape edge;
+                if (shape->GetType() == b2Shape::e_chain)
+                    static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, i);
+                else
+                    edge = *static_cast<const b2EdgeShape*>(shape);
+                m_debugDraw.DrawSegment(b2Mul(xf, edge.m_vertex1), b2Mul(xf, edge.m_vertex2),
+                                        k_selectionColor);
+            }
+        }
+    }
 }
 
 void Test::DrawStatistics()

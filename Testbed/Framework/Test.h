@@ -2,6 +2,7 @@
 
 #include "Framework/DebugDraw.h"
 #include "Framework/Random.h"
+#include "Framework/SceneParams.h"
 #include "Framework/Settings.h"
 
 #include <box2d/box2d.h>
@@ -13,11 +14,12 @@ class Test;
 
 using TestCreateFcn = Test* (*)();
 
-// One row of the scene registry.
+// One row of the scene registry: its name, how to build it and its parameter table.
 struct TestEntry
 {
     const char* name;
     TestCreateFcn createFunction;
+    SceneParamTable params = {};
 };
 
 // Every registered scene in display order, ended by a row whose createFunction is null.
@@ -73,6 +75,9 @@ class QueryCallback : public b2QueryCallback
 class Test : public b2ContactListener
 {
   public:
+    // A scene without parameters; a scene with some declares its own table by this name.
+    static constexpr SceneParamTable k_params = {};
+
     // Screen text: lines run down the left edge 15 pixels apart from y = 30 each frame; the
     // title sits above them.
     static constexpr int k_textX = 5;
@@ -115,6 +120,17 @@ class Test : public b2ContactListener
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 
     b2World* GetWorld() const { return m_world; }
+    // Whether the left button holds a body with the mouse joint.
+    bool DraggingBody() const { return m_mouseJoint != nullptr; }
+
+    // The body the inspector shows: the one under `p` (a dynamic one before others), or none.
+    // A destroyed body is no longer selected.
+    void SelectBodyAt(const b2Vec2& p);
+    void ClearSelection() { m_selectedBody = nullptr; }
+    b2Body* SelectedBody() const { return m_selectedBody; }
+
+    // The values of the scene's parameter table (empty for a scene without one).
+    SceneParamValues& Params() { return *m_params; }
 
   protected:
     friend class DestructionListener;
@@ -126,6 +142,11 @@ class Test : public b2ContactListener
 
     // The keys whose held state the base keeps in bits of `bits`, a member of the scene.
     void HoldKeys(int32& bits, std::initializer_list<HeldKey> keys);
+
+    // Called first by a scene's constructor: the scene reads its parameters from the values the
+    // shell built it with, or from its defaults.
+    void DeclareParams(SceneParamTable table);
+    float Param(int row) const { return m_params->Get(row); }
 
     // Takes over `world` (a loaded scene, say) in place of the scene's own, which is deleted,
     // with the scene's listeners and renderer and a new ground body.
@@ -153,8 +174,13 @@ class Test : public b2ContactListener
     void DrawProfile();
     void DrawMouseAndBomb();
     void DrawContactPoints(const Settings& settings);
+    void DrawSelection();
+    bool InWorld(const b2Body* body) const;
     void AttachWorld();
 
+    b2Body* m_selectedBody = nullptr;
+    SceneParamValues m_ownParams;
+    SceneParamValues* m_params = &m_ownParams;
     int32* m_heldKeyBits = nullptr;
     std::vector<HeldKey> m_heldKeys;
 };

@@ -8,10 +8,6 @@ namespace
 {
 // Fixed rather than read from the world, so a scene's own gravity does not change the lift.
 const b2Vec2 k_fluidGravity(0.0f, -10.0f);
-constexpr float k_dragFactor = 0.25f;
-constexpr float k_liftFactor = 0.25f;
-constexpr float k_maxDrag = 2000.0f;
-constexpr float k_maxLift = 500.0f;
 
 const b2Color k_overlapColor(0.0f, 1.0f, 1.0f);
 constexpr float k_overlapLineWidth = 2.0f;
@@ -162,7 +158,7 @@ const std::vector<BodyPlan> k_bodies = {
        false}}},
 };
 
-void createBody(b2World* world, const BodyPlan& plan)
+void createBody(b2World* world, const BodyPlan& plan, std::vector<b2Fixture*>& fluids)
 {
     b2BodyDef bd;
     bd.type = plan.type;
@@ -178,16 +174,45 @@ void createBody(b2World* world, const BodyPlan& plan)
         fd.density = fixture.density;
         fd.friction = k_friction;
         fd.isSensor = fixture.sensor;
-        body->CreateFixture(&fd);
+        b2Fixture* created = body->CreateFixture(&fd);
+        if (fixture.sensor)
+            fluids.push_back(created);
     }
 }
 } // namespace
 
 zelvan_Buoyancy::zelvan_Buoyancy()
 {
+    DeclareParams(k_params);
     m_world->SetGravity(b2Vec2(0.0f, -10.0f));
     for (const BodyPlan& plan : k_bodies)
-        createBody(m_world, plan);
+        createBody(m_world, plan, m_fluids);
+}
+
+FluidDrag zelvan_Buoyancy::fluidDrag() const
+{
+    return {Param(DragFactor), Param(LiftFactor), Param(MaxDrag), Param(MaxLift)};
+}
+
+void zelvan_Buoyancy::setFluidDensity(const std::vector<b2Fixture*>& fluids, float density)
+{
+    for (b2Fixture* fluid : fluids)
+    {
+        if (fluid->GetDensity() == density)
+            continue;
+        fluid->SetDensity(density);
+        fluid->GetBody()->ResetMassData();
+    }
+}
+
+void zelvan_Buoyancy::forgetFixture(std::vector<b2Fixture*>& fixtures, b2Fixture* fixture)
+{
+    fixtures.erase(std::remove(fixtures.begin(), fixtures.end(), fixture), fixtures.end());
+}
+
+void zelvan_Buoyancy::FixtureDestroyed(b2Fixture* fixture)
+{
+    forgetFixture(m_fluids, fixture);
 }
 
 bool zelvan_Buoyancy::fluidPairOf(b2Contact* contact, FixturePair& pair)
@@ -227,7 +252,8 @@ zelvan_Buoyancy::FluidForce zelvan_Buoyancy::buoyancyOf(const std::vector<b2Vec2
 }
 
 bool zelvan_Buoyancy::edgeForcesOf(const b2Body* fluidBody, const b2Body* floatingBody,
-                                   float density, b2Vec2 start, b2Vec2 end, EdgeForces& forces)
+                                   float density, b2Vec2 start, b2Vec2 end, EdgeForces& forces,
+                                   const FluidDrag& drag)
 {
     b2Vec2 mid = 0.5f * (start + end);
     b2Vec2 dir = floatingBody->GetLinearVelocityFromWorldPoint(mid) -
@@ -242,20 +268,22 @@ bool zelvan_Buoyancy::edgeForcesOf(const b2Body* fluidBody, const b2Body* floati
     if (dragDot < 0.0f)
         return false;
 
-    float dragMagnitude = dragDot * k_dragFactor * edgeLength * density * speed * speed;
-    dragMagnitude = std::min(dragMagnitude, k_maxDrag);
+    float dragMagnitude = dragDot * drag.dragFactor * edgeLength * density * speed * speed;
+    dragMagnitude = std::min(dragMagnitude, drag.maxDrag);
     forces.drag = {dragMagnitude * -dir, mid};
 
     float liftDot = b2Dot(edge, dir);
-    float liftMagnitude = dragDot * liftDot * k_liftFactor * edgeLength * density * speed * speed;
+    float liftMagnitude =
+        dragDot * liftDot * drag.liftFactor * edgeLength * density * speed * speed;
     // Bounded on both sides: a lift that only had an upper cap grows without limit when it
     // points the other way and throws fast bodies out of the fluid.
-    liftMagnitude = b2Clamp(liftMagnitude, -k_maxLift, k_maxLift);
+    liftMagnitude = b2Clamp(liftMagnitude, -drag.maxLift, drag.maxLift);
     forces.lift = {liftMagnitude * b2Vec2(-dir.y, dir.x), mid};
     return true;
 }
 
-void zelvan_Buoyancy::applyFluidForces(const FixturePair& pair, const std::vector<b2Vec2>& overlap)
+void zelvan_Buoyancy::applyFluidForces(const FixturePair& pair, const std::vector<b2Vec2>& overlap,
+                                       const FluidDrag& drag)
 {
     b2Fixture* fluid = pair.first;
     b2Fixture* floating = pair.second;
@@ -271,7 +299,7 @@ void zelvan_Buoyancy::applyFluidForces(const FixturePair& pair, const std::vecto
     {
         EdgeForces forces;
         if (!edgeForcesOf(fluidBody, floatingBody, density, overlap[i], overlap[(i + 1) % count],
-                          forces))
+                          forces, drag))
             continue;
         floatingBody->ApplyForce(forces.drag.force, forces.drag.point, true);
         floatingBody->ApplyForce(forces.lift.force, forces.lift.point, true);
@@ -280,6 +308,7 @@ void zelvan_Buoyancy::applyFluidForces(const FixturePair& pair, const std::vecto
 
 void zelvan_Buoyancy::Step(Settings* settings)
 {
+    setFluidDensity(m_fluids, Param(FluidDensity));
     int32 stepsBefore = m_stepCount;
     Test::Step(settings);
     // A paused frame steps nothing that would use up the forces, so applying them anyway
@@ -292,7 +321,7 @@ void zelvan_Buoyancy::Step(Settings* settings)
         if (!findIntersectionOfFixtures(pair.first, pair.second, overlap))
             continue;
         if (worldMoved)
-            applyFluidForces(pair, overlap);
+            applyFluidForces(pair, overlap, fluidDrag());
         m_debugDraw.DrawPolygonOutline(overlap.data(), static_cast<int32>(overlap.size()),
                                        k_overlapColor, k_overlapLineWidth);
     }

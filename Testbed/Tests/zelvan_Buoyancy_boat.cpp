@@ -1,8 +1,8 @@
 #include "zelvan_Buoyancy_boat.h"
 
-#include "HalvexCompat.h"
 #include "zelvan_Buoyancy_functions.h"
 
+#include <cfloat>
 #include <utility>
 #include <vector>
 
@@ -16,8 +16,7 @@ constexpr uint16 k_touchAll = 0xFFFF;
 constexpr uint16 k_touchSeaOnly = 0xFFFE;
 
 constexpr double k_maxDriveHeight = 10.1;
-const b2Vec2 k_driveForce(400.0f, -25.0f);
-constexpr float k_sprayBackSpeed = -50.0f;
+constexpr float k_driveDownForce = -25.0f;
 constexpr float k_sprayMinDownSpeed = -20.0f;
 constexpr float k_sprayDownSpeedRange = -40.0f;
 constexpr float k_sprayHalfSize = 0.25f;
@@ -223,7 +222,7 @@ const std::vector<JointPlan> k_joints = {
     hinge({k_hull, k_ball, {5.09277f, 2.58471f}, {-0.036438f, -0.656793f}, -0.607138f, 0.3783507f}),
 };
 
-void createFixture(b2Body* body, const FixturePlan& plan)
+b2Fixture* createFixture(b2Body* body, const FixturePlan& plan)
 {
     b2PolygonShape polygonShape;
     b2CircleShape circleShape;
@@ -243,17 +242,21 @@ void createFixture(b2Body* body, const FixturePlan& plan)
     fd.isSensor = plan.sensor;
     fd.filter.categoryBits = plan.category;
     fd.filter.maskBits = plan.mask;
-    body->CreateFixture(&fd);
+    return body->CreateFixture(&fd);
 }
 
-b2Body* createBody(b2World* world, const BodyPlan& plan)
+b2Body* createBody(b2World* world, const BodyPlan& plan, std::vector<b2Fixture*>& sea)
 {
     b2BodyDef bd;
     bd.type = plan.type;
     bd.position = plan.position;
     b2Body* body = world->CreateBody(&bd);
     for (const FixturePlan& fixture : plan.fixtures)
-        createFixture(body, fixture);
+    {
+        b2Fixture* created = createFixture(body, fixture);
+        if (fixture.sensor)
+            sea.push_back(created);
+    }
     return body;
 }
 
@@ -265,8 +268,11 @@ void createSpring(b2World* world, const std::vector<b2Body*>& bodies, const Spri
     jd.bodyB = bodies[plan.bodyB];
     jd.localAnchorA = plan.anchorA;
     jd.localAnchorB = plan.anchorB;
-    halvex::compat::setDistanceSpring(jd, plan.length, {plan.frequencyHz, plan.dampingRatio},
-                                      jd.bodyA->GetMass(), jd.bodyB->GetMass());
+    jd.length = plan.length;
+    jd.minLength = 0.0f;
+    jd.maxLength = FLT_MAX;
+    b2LinearStiffness(jd.stiffness, jd.damping, plan.frequencyHz, plan.dampingRatio, jd.bodyA,
+                      jd.bodyB);
     world->CreateJoint(&jd);
 }
 
@@ -288,10 +294,11 @@ void createHinge(b2World* world, const std::vector<b2Body*>& bodies, const Hinge
 
 zelvan_Buoyancy_boat::zelvan_Buoyancy_boat()
 {
+    DeclareParams(k_params);
     m_world->SetGravity(b2Vec2(0.0f, -10.0f));
     std::vector<b2Body*> bodies;
     for (const BodyPlan& plan : k_bodies)
-        bodies.push_back(createBody(m_world, plan));
+        bodies.push_back(createBody(m_world, plan, m_sea));
     for (const JointPlan& joint : k_joints)
     {
         if (joint.isSpring)
@@ -311,6 +318,7 @@ zelvan_Buoyancy_boat::zelvan_Buoyancy_boat()
 
 void zelvan_Buoyancy_boat::FixtureDestroyed(b2Fixture* fixture)
 {
+    zelvan_Buoyancy::forgetFixture(m_sea, fixture);
     if (fixture->GetBody() == m_boatBody)
         m_boatBody = nullptr;
 }
@@ -352,6 +360,7 @@ void zelvan_Buoyancy_boat::KeyboardUp(unsigned char key)
 void zelvan_Buoyancy_boat::Step(Settings* settings)
 {
     DrawTextLine("Press a to drive the boat");
+    zelvan_Buoyancy::setFluidDensity(m_sea, Param(SeaDensity));
 
     int32 stepsBefore = m_stepCount;
     Test::Step(settings);
@@ -368,11 +377,14 @@ void zelvan_Buoyancy_boat::Step(Settings* settings)
         wrapAround(settings);
     }
 
+    FluidDrag drag;
+    drag.dragFactor = Param(DragFactor);
+    drag.liftFactor = Param(LiftFactor);
     for (const zelvan_Buoyancy::FixturePair& pair : m_fixturePairs)
     {
         std::vector<b2Vec2> overlap;
         if (worldMoved && findIntersectionOfFixtures(pair.first, pair.second, overlap))
-            zelvan_Buoyancy::applyFluidForces(pair, overlap);
+            zelvan_Buoyancy::applyFluidForces(pair, overlap, drag);
     }
 
     drawScenery();
@@ -380,9 +392,9 @@ void zelvan_Buoyancy_boat::Step(Settings* settings)
 
 void zelvan_Buoyancy_boat::drive()
 {
-    m_boatBody->ApplyForce(m_boatBody->GetWorldVector(k_driveForce), m_boatBody->GetPosition(),
-                           true);
-    if (m_sprayTimer > 0)
+    b2Vec2 driveForce(Param(Thrust), k_driveDownForce);
+    m_boatBody->ApplyForce(m_boatBody->GetWorldVector(driveForce), m_boatBody->GetPosition(), true);
+    if (m_sprayTimer > 0 && Param(Spray) != 0.0f)
         throwSpray();
 }
 
@@ -390,7 +402,7 @@ void zelvan_Buoyancy_boat::throwSpray()
 {
     b2Vec2 spawnPoint = m_boatBody->GetPosition();
     b2Vec2 velocity = m_boatBody->GetWorldVector(
-        b2Vec2(k_sprayBackSpeed, k_sprayMinDownSpeed + k_sprayDownSpeedRange * rnd_1()));
+        b2Vec2(-Param(SpraySpeed), k_sprayMinDownSpeed + k_sprayDownSpeedRange * rnd_1()));
 
     b2Body*& body = m_sprayBodies[m_sprayIndex];
     if (body == nullptr)

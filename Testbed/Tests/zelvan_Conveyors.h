@@ -34,11 +34,28 @@ class zelvan_Conveyors : public Test
     // Every direction but exactly +-pi.
     static constexpr ConveyorInfo wholeSurface(float speed) { return {-b2_pi, b2_pi, speed}; }
 
+    enum : int
+    {
+        UpperBeltSpeed,
+        LowerBeltSpeed,
+        DriveSpeed,
+        JumpImpulse,
+        BeltFriction,
+    };
+    static constexpr SceneParam k_params[] = {
+        {"upperBeltSpeed", "Upper belt speed", k_upperBeltSpeed, -20.0f, 20.0f, ParamTiming::Live},
+        {"lowerBeltSpeed", "Lower belt speed", k_lowerBeltSpeed, -20.0f, 20.0f, ParamTiming::Live},
+        {"driveSpeed", "Drive speed", k_driveSpeed, 0.0f, 20.0f, ParamTiming::Live},
+        {"jumpImpulse", "Jump impulse", k_jumpImpulse, 0.0f, 1000.0f, ParamTiming::Live},
+        {"beltFriction", "Belt friction", 0.9f, 0.0f, 2.0f, ParamTiming::Restart},
+    };
+
     zelvan_Conveyors()
         : m_circleConveyor(k_stillUnderside), m_polygonConveyor(k_stillUnderside),
           m_upperBeltConveyor(wholeSurface(k_upperBeltSpeed)),
           m_lowerBeltConveyor(wholeSurface(k_lowerBeltSpeed)), m_circleBody(nullptr)
     {
+        DeclareParams(k_params);
         createCircle();
         createPolygon();
         createRoomAndBelts();
@@ -60,6 +77,8 @@ class zelvan_Conveyors : public Test
     void Step(Settings* settings) override
     {
         DrawTextLine("Use q/w/e to control circle, a/d to control polygon");
+        m_upperBeltConveyor.tangentSpeed = Param(UpperBeltSpeed);
+        m_lowerBeltConveyor.tangentSpeed = Param(LowerBeltSpeed);
         Test::Step(settings);
     }
 
@@ -68,20 +87,20 @@ class zelvan_Conveyors : public Test
         switch (key)
         {
         case 'q':
-            m_circleConveyor.tangentSpeed = -k_driveSpeed;
+            m_circleConveyor.tangentSpeed = -Param(DriveSpeed);
             break;
         case 'e':
-            m_circleConveyor.tangentSpeed = k_driveSpeed;
+            m_circleConveyor.tangentSpeed = Param(DriveSpeed);
             break;
         case 'w':
-            m_circleBody->ApplyLinearImpulse(b2Vec2(0.0f, k_jumpImpulse),
+            m_circleBody->ApplyLinearImpulse(b2Vec2(0.0f, Param(JumpImpulse)),
                                              m_circleBody->GetWorldCenter(), true);
             break;
         case 'a':
-            m_polygonConveyor.tangentSpeed = -k_driveSpeed;
+            m_polygonConveyor.tangentSpeed = -Param(DriveSpeed);
             break;
         case 'd':
-            m_polygonConveyor.tangentSpeed = k_driveSpeed;
+            m_polygonConveyor.tangentSpeed = Param(DriveSpeed);
             break;
         default:
             Test::Keyboard(key);
@@ -115,7 +134,6 @@ class zelvan_Conveyors : public Test
   private:
     static constexpr float k_friction = 0.8f;
     static constexpr float k_roomHalfSize = 20.0f;
-    static constexpr float k_beltFriction = 0.9f;
     static constexpr float k_boxFriction = 0.9f;
     static constexpr float k_boxDensity = 3.0f;
 
@@ -202,7 +220,7 @@ class zelvan_Conveyors : public Test
             b2FixtureDef fd;
             fd.shape = &edge;
             fd.density = 0.0f;
-            fd.friction = k_beltFriction;
+            fd.friction = Param(BeltFriction);
             fd.userData.pointer = userData(info);
             ground->CreateFixture(&fd);
         }

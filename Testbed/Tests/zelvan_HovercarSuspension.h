@@ -42,8 +42,26 @@ class zelvan_HovercarSuspension : public Test
     static constexpr int k_terrainLastX = 59;
     static constexpr int k_boxCount = 10;
 
+    enum : int
+    {
+        HoverHeight,
+        SpringStiffness,
+        Damping,
+        PushForce,
+        LiftForce,
+    };
+    // The ray reaches 4.5 m below the car's underside: a car held higher cannot see the ground.
+    static constexpr SceneParam k_params[] = {
+        {"hoverHeight", "Hover height", k_targetHeight, 0.5f, 4.5f, ParamTiming::Live},
+        {"springStiffness", "Spring stiffness", k_springConstant, 0.0f, 1000.0f, ParamTiming::Live},
+        {"damping", "Spring damping (s)", k_dampingFactor, 0.0f, 2.0f, ParamTiming::Live},
+        {"pushForce", "Push force", k_lateralForce, 0.0f, 500.0f, ParamTiming::Live},
+        {"liftForce", "Lift force", k_verticalForce, 0.0f, 1000.0f, ParamTiming::Live},
+    };
+
     zelvan_HovercarSuspension() : m_carBody(nullptr), m_controlState(0)
     {
+        DeclareParams(k_params);
         createTerrain();
         createCar();
         createBoxes();
@@ -64,7 +82,7 @@ class zelvan_HovercarSuspension : public Test
         if (callback.m_hit)
             distance = b2Distance(rayStart, callback.m_point);
 
-        if (distance < k_targetHeight)
+        if (distance < Param(HoverHeight))
             distance = applySuspension(distance);
         applyControls();
 
@@ -92,9 +110,9 @@ class zelvan_HovercarSuspension : public Test
     float applySuspension(float distance)
     {
         const b2Vec2 center = m_carBody->GetWorldCenter();
-        float damped = distance + k_dampingFactor * m_carBody->GetLinearVelocity().y;
-        float error = k_targetHeight - damped;
-        m_carBody->ApplyForce(b2Vec2(0.0f, k_springConstant * error), center, true);
+        float damped = distance + Param(Damping) * m_carBody->GetLinearVelocity().y;
+        float error = Param(HoverHeight) - damped;
+        m_carBody->ApplyForce(b2Vec2(0.0f, Param(SpringStiffness) * error), center, true);
         m_carBody->ApplyForce(-m_carBody->GetMass() * m_world->GetGravity(), center, true);
         return damped;
     }
@@ -106,11 +124,11 @@ class zelvan_HovercarSuspension : public Test
         b2Vec2 force(0.0f, 0.0f);
         const int32 lateral = m_controlState & (k_leftBit | k_rightBit);
         if (lateral == k_leftBit && velocity.x > -k_maxLateralSpeed)
-            force.x = -k_lateralForce;
+            force.x = -Param(PushForce);
         else if (lateral == k_rightBit && velocity.x < k_maxLateralSpeed)
-            force.x = k_lateralForce;
+            force.x = Param(PushForce);
         if ((m_controlState & k_upBit) != 0 && velocity.y < k_maxVerticalSpeed)
-            force.y = k_verticalForce;
+            force.y = Param(LiftForce);
         m_carBody->ApplyForce(force, m_carBody->GetWorldCenter(), true);
     }
 

@@ -23,7 +23,8 @@ constexpr double k_oneWayTopFaceMargin = 0.05;
 // other body: true when at any point it comes down fast onto the wall's solid side, or touches
 // near the top face without moving away from it fast. The top face lies at 0.5 / scaleDivisor.
 inline bool oneWayContactHolds(b2Contact* contact, b2Fixture* wall, b2Fixture* other,
-                               unsigned long scaleDivisor)
+                               unsigned long scaleDivisor,
+                               float approachSpeed = k_oneWayApproachSpeed)
 {
     b2WorldManifold worldManifold;
     contact->GetWorldManifold(&worldManifold);
@@ -37,7 +38,7 @@ inline bool oneWayContactHolds(b2Contact* contact, b2Fixture* wall, b2Fixture* o
         b2Vec2 relative =
             wallBody->GetLocalVector(otherBody->GetLinearVelocityFromWorldPoint(point) -
                                      wallBody->GetLinearVelocityFromWorldPoint(point));
-        if (relative.y < k_oneWayApproachSpeed)
+        if (relative.y < approachSpeed)
             return true;
         if (relative.y < k_oneWaySlowSpeed && wallBody->GetLocalPoint(point).y > topFace)
             return true;
@@ -49,7 +50,7 @@ inline bool oneWayContactHolds(b2Contact* contact, b2Fixture* wall, b2Fixture* o
 // 4 wide and 5.1 high about centreA, wall B up and down about centreB against it. Fixed, whatever
 // the step rate: at 60 Hz a wall reaches its target in one step.
 inline void driveMovingWalls(int32 stepCount, b2Body* wallA, const b2Vec2& centreA, b2Body* wallB,
-                             const b2Vec2& centreB)
+                             const b2Vec2& centreB, float pace = 1.0f)
 {
     constexpr double k_anglePerStep = 0.025;
     constexpr float k_halfWidth = 2.0f;
@@ -58,7 +59,7 @@ inline void driveMovingWalls(int32 stepCount, b2Body* wallA, const b2Vec2& centr
     auto driveTowards = [](b2Body* wall, const b2Vec2& target)
     { wall->SetLinearVelocity(k_catchUpRate * (target - wall->GetPosition())); };
 
-    float angle = static_cast<float>(stepCount * k_anglePerStep);
+    float angle = static_cast<float>(stepCount * k_anglePerStep * pace);
     driveTowards(wallA, b2Vec2(centreA.x + k_halfWidth * std::sin(angle),
                                centreA.y + k_travel * std::cos(angle)));
     driveTowards(wallB, b2Vec2(centreB.x, centreB.y - k_travel * std::cos(angle)));
@@ -96,8 +97,20 @@ class OneWayPassingContacts
 class zelvan_OneWayWalls : public Test
 {
   public:
+    enum : int
+    {
+        ApproachSpeed,
+        WallPace,
+    };
+    static constexpr SceneParam k_params[] = {
+        {"approachSpeed", "Landing speed held anywhere", -k_oneWayApproachSpeed, 0.0f, 20.0f,
+         ParamTiming::Live},
+        {"wallPace", "Moving walls' pace", 1.0f, 0.0f, 4.0f, ParamTiming::Live},
+    };
+
     zelvan_OneWayWalls()
     {
+        DeclareParams(k_params);
         b2Body* ground = buildRoom();
         addWall(b2_staticBody, b2Vec2(0.0f, 7.55f));
         addWall(b2_staticBody, b2Vec2(-10.0f, 7.5f));
@@ -131,7 +144,7 @@ class zelvan_OneWayWalls : public Test
     void Step(Settings* settings) override
     {
         driveMovingWalls(m_stepCount, m_kinematicWallA, k_wallACentre, m_kinematicWallB,
-                         k_wallBCentre);
+                         k_wallBCentre, Param(WallPace));
         Test::Step(settings);
     }
 
@@ -149,7 +162,7 @@ class zelvan_OneWayWalls : public Test
 
     void holdOrPass(b2Contact* contact, b2Fixture* wall, b2Fixture* other)
     {
-        if (!oneWayContactHolds(contact, wall, other, 1))
+        if (!oneWayContactHolds(contact, wall, other, 1, -Param(ApproachSpeed)))
             m_disabledContacts.disable(contact);
     }
 

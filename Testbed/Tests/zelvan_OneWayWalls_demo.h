@@ -10,8 +10,29 @@
 class zelvan_OneWayWalls_demo : public Test
 {
   public:
+    enum : int
+    {
+        WalkSpeed,
+        WalkAcceleration,
+        JumpHeight,
+        AirControl,
+        JumpTimeout,
+        ApproachSpeed,
+    };
+    static constexpr SceneParam k_params[] = {
+        {"walkSpeed", "Walk speed", 5.0f, 0.0f, 30.0f, ParamTiming::Live},
+        {"walkAcceleration", "Speed gained a step", 0.5f, 0.0f, 5.0f, ParamTiming::Live},
+        {"jumpHeight", "Jump height", 6.0f, 0.0f, 30.0f, ParamTiming::Live},
+        {"airControl", "Air control", 0.1f, 0.0f, 1.0f, ParamTiming::Live},
+        {"jumpTimeout", "Steps between jumps", 15.0f, 0.0f, 120.0f, ParamTiming::Live,
+         ParamKind::Count},
+        {"approachSpeed", "Landing speed held anywhere", -k_oneWayApproachSpeed, 0.0f, 20.0f,
+         ParamTiming::Live},
+    };
+
     zelvan_OneWayWalls_demo()
     {
+        DeclareParams(k_params);
         b2Body* ground = buildRoom();
         b2Body* walls[k_tableWallCount];
         for (int i = 0; i < k_tableWallCount; ++i)
@@ -47,9 +68,9 @@ class zelvan_OneWayWalls_demo : public Test
         }
         bool solid = true;
         if (isWall(dataA))
-            solid = oneWayContactHolds(contact, fixtureA, fixtureB, dataA);
+            solid = oneWayContactHolds(contact, fixtureA, fixtureB, dataA, -Param(ApproachSpeed));
         else if (isWall(dataB))
-            solid = oneWayContactHolds(contact, fixtureB, fixtureA, dataB);
+            solid = oneWayContactHolds(contact, fixtureB, fixtureA, dataB, -Param(ApproachSpeed));
 
         if (solid)
             countFootContacts(contact, 1);
@@ -144,12 +165,6 @@ class zelvan_OneWayWalls_demo : public Test
     static constexpr float k_halfTurnDegrees = 180.0f;
     static constexpr float k_snapAngle = 0.034906585f;
     static constexpr float k_turnRate = b2_pi;
-
-    static constexpr float k_walkSpeedStep = 0.5f;
-    static constexpr float k_maxWalkSpeed = 5.0f;
-    static constexpr float k_airControl = 0.1f;
-    static constexpr int k_jumpTimeoutSteps = 15;
-    static constexpr float k_jumpHeight = 6.0f;
 
     struct Placement
     {
@@ -320,17 +335,17 @@ class zelvan_OneWayWalls_demo : public Test
         switch (m_controlState & (k_leftBit | k_rightBit))
         {
         case k_leftBit:
-            desired = b2Max(vx - k_walkSpeedStep, -k_maxWalkSpeed);
+            desired = b2Max(vx - Param(WalkAcceleration), -Param(WalkSpeed));
             break;
         case k_rightBit:
-            desired = b2Min(vx + k_walkSpeedStep, k_maxWalkSpeed);
+            desired = b2Min(vx + Param(WalkAcceleration), Param(WalkSpeed));
             break;
         default:
             break;
         }
         float impulse = m_playerBody->GetMass() * (desired - vx);
         if (m_numFootContacts <= 0)
-            impulse *= k_airControl;
+            impulse *= Param(AirControl);
         m_playerBody->ApplyLinearImpulse(b2Vec2(impulse, 0.0f), m_playerBody->GetWorldCenter(),
                                          true);
     }
@@ -341,8 +356,8 @@ class zelvan_OneWayWalls_demo : public Test
         m_jumpTimeout = std::max(m_jumpTimeout - 1, -1);
         if (m_jumpTimeout >= 0 || m_numFootContacts <= 0 || !(m_controlState & k_jumpBit))
             return;
-        m_jumpTimeout = k_jumpTimeoutSteps;
-        b2Vec2 velocity(vx, calculateVerticalVelocityForHeight(k_jumpHeight));
+        m_jumpTimeout = static_cast<int>(Param(JumpTimeout));
+        b2Vec2 velocity(vx, calculateVerticalVelocityForHeight(Param(JumpHeight)));
         m_playerBody->SetLinearVelocity(velocity);
         m_footBody->SetLinearVelocity(velocity);
     }

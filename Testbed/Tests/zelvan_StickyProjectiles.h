@@ -90,17 +90,33 @@ inline StickyProjectilesDebugDraw spDebugDraw;
 class zelvan_StickyProjectiles : public Test
 {
   public:
+    enum : int
+    {
+        LaunchSpeed,
+        HardnessSoft,
+        HardnessMedium,
+        HardnessHard,
+        ArrowDrag,
+    };
+    static constexpr SceneParam k_params[] = {
+        {"launchSpeed", "Launch speed at start", 50.0f, k_minLaunchSpeed, k_maxLaunchSpeed,
+         ParamTiming::Restart},
+        {"hardnessSoft", "Post and ball hardness", 1.0f, 0.0f, 200.0f, ParamTiming::Live},
+        {"hardnessMedium", "Walls and planks hardness", 5.0f, 0.0f, 200.0f, ParamTiming::Live},
+        {"hardnessHard", "Left wall hardness", 100.0f, 0.0f, 200.0f, ParamTiming::Live},
+        {"arrowDrag", "Arrow's turning drag", 0.1f, 0.0f, 1.0f, ParamTiming::Live},
+    };
+
     zelvan_StickyProjectiles()
     {
+        DeclareParams(k_params);
         m_world->SetDebugDraw(&spDebugDraw);
         buildRoom();
         buildLauncher();
         buildTargets();
         m_stickWithWeldJoint = true;
-        m_launchSpeed = k_startLaunchSpeed;
-        m_hardnessSoft = 1.0f;
-        m_hardnessMedium = 5.0f;
-        m_hardnessHard = 100.0f;
+        m_launchSpeed = Param(LaunchSpeed);
+        takeHardness();
         loadOneArrow();
     }
 
@@ -170,8 +186,9 @@ class zelvan_StickyProjectiles : public Test
     {
         m_arrowBody->SetTransform(m_launcherBody->GetWorldPoint(b2Vec2(3.5f, 0.0f)),
                                   m_launcherBody->GetAngle());
+        takeHardness();
         for (b2Body* arrow : m_flyingArrows)
-            applyArrowDrag(arrow);
+            applyArrowDrag(arrow, Param(ArrowDrag));
         moveMovingPlank();
 
         // The base class sets the flags of its own renderer only.
@@ -184,8 +201,6 @@ class zelvan_StickyProjectiles : public Test
 
   protected:
     static constexpr float k_friction = 0.2f;
-    static constexpr float k_startLaunchSpeed = 50.0f;
-    static constexpr float k_dragConstant = 0.1f;
     static constexpr float k_roomHalfSize = 50.0f;
     // Arrows welded into one spot also touch each other, so every arrow costs more than the one
     // before: q held down at 5 Hz, where they all land by the launcher, makes 100 arrows cost
@@ -210,6 +225,14 @@ class zelvan_StickyProjectiles : public Test
     bool m_stickWithWeldJoint;
 
   private:
+    // The targets point at these members, so a new value acts on the next strike.
+    void takeHardness()
+    {
+        m_hardnessSoft = Param(HardnessSoft);
+        m_hardnessMedium = Param(HardnessMedium);
+        m_hardnessHard = Param(HardnessHard);
+    }
+
     static b2PolygonShape arrowShape()
     {
         b2PolygonShape shape;
@@ -330,14 +353,14 @@ class zelvan_StickyProjectiles : public Test
     }
 
     // Pulls the tail against the flight direction, turning the arrow nose-first.
-    static void applyArrowDrag(b2Body* arrow)
+    static void applyArrowDrag(b2Body* arrow, float dragConstant)
     {
         b2Vec2 flightDirection = arrow->GetLinearVelocity();
         float flightSpeed = flightDirection.Normalize();
         b2Vec2 pointingDirection = arrow->GetWorldVector(b2Vec2(1.0f, 0.0f));
         float dot = b2Dot(flightDirection, pointingDirection);
         float dragMagnitude =
-            (1.0f - dot) * flightSpeed * flightSpeed * k_dragConstant * arrow->GetMass();
+            (1.0f - dot) * flightSpeed * flightSpeed * dragConstant * arrow->GetMass();
         arrow->ApplyForce(-dragMagnitude * flightDirection, arrow->GetWorldPoint(k_arrowTail),
                           true);
     }

@@ -331,6 +331,20 @@ class TDRCar
     TDRCar(const TDRCar&) = delete;
     TDRCar& operator=(const TDRCar&) = delete;
 
+    // Every tire's top speeds and grip; the rear tires push with rearDriveForce, the steering
+    // front ones with frontDriveForce.
+    void setTireCharacteristics(float maxForwardSpeed, float maxBackwardSpeed, float rearDriveForce,
+                                float frontDriveForce, float maxLateralImpulse)
+    {
+        for (size_t i = 0; i < m_tires.size(); ++i)
+        {
+            float driveForce =
+                topdown_car::k_tireMounts[i].steers ? frontDriveForce : rearDriveForce;
+            m_tires[i]->setCharacteristics(maxForwardSpeed, maxBackwardSpeed, driveForce,
+                                           maxLateralImpulse);
+        }
+    }
+
     void update(int controlState)
     {
         for (const std::unique_ptr<TDRTire>& tire : m_tires)

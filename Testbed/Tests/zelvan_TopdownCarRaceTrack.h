@@ -5,6 +5,7 @@
 #include "Framework/Test.h"
 #include "Tests/zelvan_TopdownCarModel.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -17,14 +18,37 @@ class zelvan_TopdownCarRaceTrack : public Test
     static constexpr const char* k_barrelName = "barrel";
     static constexpr const char* k_waterName = "water";
     static constexpr float k_barrelMaxForce = 400.0f;
-    static constexpr float k_barrelMaxTorque = 400.0f;
     static constexpr float k_waterTraction = 1.0f;
     static constexpr float k_waterDrag = 30.0f;
     static constexpr float k_lookAheadTime = 0.25f;
     static constexpr float k_cameraFollow = 0.1f;
 
+    enum : int
+    {
+        TopSpeed,
+        ReverseSpeed,
+        RearDriveForce,
+        FrontDriveForce,
+        SidewaysGrip,
+        WaterDrag,
+        BarrelFriction,
+    };
+    static constexpr SceneParam k_params[] = {
+        {"topSpeed", "Top speed", topdown_car::k_maxForwardSpeed, 0.0f, 1000.0f, ParamTiming::Live},
+        {"reverseSpeed", "Reverse speed", -topdown_car::k_maxBackwardSpeed, 0.0f, 300.0f,
+         ParamTiming::Live},
+        {"rearDriveForce", "Rear drive force", 950.0f, 0.0f, 5000.0f, ParamTiming::Live},
+        {"frontDriveForce", "Front drive force", 400.0f, 0.0f, 5000.0f, ParamTiming::Live},
+        {"sidewaysGrip", "Sideways grip", topdown_car::k_maxLateralImpulse, 0.0f, 100.0f,
+         ParamTiming::Live},
+        {"waterDrag", "Water's drag factor", k_waterDrag, 1.0f, 100.0f, ParamTiming::Live},
+        {"barrelFriction", "Barrels' ground friction", k_barrelMaxForce, 0.0f, 5000.0f,
+         ParamTiming::Restart},
+    };
+
     zelvan_TopdownCarRaceTrack()
     {
+        DeclareParams(k_params);
         loadTrack();
         m_world->SetGravity(b2Vec2(0.0f, 0.0f));
         m_car = std::make_unique<TDRCar>(m_world);
@@ -55,6 +79,9 @@ class zelvan_TopdownCarRaceTrack : public Test
 
     void Step(Settings* settings) override
     {
+        m_car->setTireCharacteristics(Param(TopSpeed), -Param(ReverseSpeed), Param(RearDriveForce),
+                                      Param(FrontDriveForce), Param(SidewaysGrip));
+        setWaterDrag(Param(WaterDrag));
         m_car->update(m_controlState);
         Test::Step(settings);
         followCar(settings);
@@ -92,15 +119,30 @@ class zelvan_TopdownCarRaceTrack : public Test
     int m_controlState = 0;
     MyDestructionListenerR m_carDestructionListener;
     std::unique_ptr<TDRCar> m_car;
+    std::vector<GroundAreaFUDR*> m_water; // owned by their fixtures
 
   private:
+    // The tires on water feel a new drag at once.
+    void setWaterDrag(float drag)
+    {
+        if (m_water.empty() || m_water.front()->m_dragModifier == drag)
+            return;
+        for (GroundAreaFUDR* area : m_water)
+            area->m_dragModifier = drag;
+        for (const std::unique_ptr<TDRTire>& tire : m_car->m_tires)
+            tire->updateTractionAndDrag();
+    }
+
     // Without a readable file the car drives alone in the base world.
     void loadTrack()
     {
         Halvex json(false);
+        json.setQuiet(true);
         b2World* track = json.readFromFile(FindDataFile(k_trackFile).c_str());
         if (track != nullptr)
             ReplaceWorld(track);
+        else
+            std::fprintf(stderr, "%s\n", json.lastError().c_str());
 
         std::vector<b2Body*> barrels;
         json.getBodiesByName(k_barrelName, barrels);
@@ -109,7 +151,10 @@ class zelvan_TopdownCarRaceTrack : public Test
         std::vector<b2Fixture*> water;
         json.getFixturesByName(k_waterName, water);
         for (b2Fixture* fixture : water)
-            setFixtureRecord(fixture, new GroundAreaFUDR(k_waterTraction, k_waterDrag));
+        {
+            m_water.push_back(new GroundAreaFUDR(k_waterTraction, Param(WaterDrag)));
+            setFixtureRecord(fixture, m_water.back());
+        }
     }
 
     // A friction joint to the ground makes a barrel slide to rest as if pushed over the ground.
@@ -119,8 +164,8 @@ class zelvan_TopdownCarRaceTrack : public Test
         jointDef.bodyA = m_groundBody;
         jointDef.localAnchorA.SetZero();
         jointDef.localAnchorB.SetZero();
-        jointDef.maxForce = k_barrelMaxForce;
-        jointDef.maxTorque = k_barrelMaxTorque;
+        jointDef.maxForce = Param(BarrelFriction);
+        jointDef.maxTorque = Param(BarrelFriction);
         jointDef.collideConnected = true;
         for (b2Body* barrel : barrels)
         {

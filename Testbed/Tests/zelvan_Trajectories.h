@@ -34,8 +34,20 @@ class TrajectoryRayCastClosestCallback : public b2RayCastCallback
 class zelvan_Trajectories : public Test
 {
   public:
+    enum : int
+    {
+        LaunchSpeed,
+        Gravity,
+    };
+    static constexpr SceneParam k_params[] = {
+        {"launchSpeed", "Launch speed at start", 10.0f, k_minLaunchSpeed, k_maxLaunchSpeed,
+         ParamTiming::Restart},
+        {"gravity", "Gravity (down)", 10.0f, 0.5f, 50.0f, ParamTiming::Live},
+    };
+
     zelvan_Trajectories()
     {
+        DeclareParams(k_params);
         b2FixtureDef fd;
         fd.friction = 0.2f;
         fd.density = 0.0f;
@@ -48,7 +60,7 @@ class zelvan_Trajectories : public Test
         m_computerProjectile->SetGravityScale(0.0f);
         m_playerFiring = false;
         m_computerFiring = false;
-        m_launchSpeed = 10.0f;
+        m_launchSpeed = Param(LaunchSpeed);
         m_mouseWorld.Set(11.0f, 22.0f);
     }
 
@@ -134,6 +146,7 @@ class zelvan_Trajectories : public Test
 
     void Step(Settings* settings) override
     {
+        setGravity(Param(Gravity));
         b2Vec2 p = launchPoint();
         b2Vec2 v = launchVelocity();
         if (!m_playerFiring)
@@ -170,6 +183,17 @@ class zelvan_Trajectories : public Test
     float m_launchSpeed;
 
   private:
+    // The predicted paths and the computer's aim follow the world's gravity; resting bodies
+    // wake to feel the new one.
+    void setGravity(float downwards)
+    {
+        if (m_world->GetGravity().y == -downwards)
+            return;
+        m_world->SetGravity(b2Vec2(0.0f, -downwards));
+        for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext())
+            body->SetAwake(true);
+    }
+
     // Steps a ball launched level takes to fall to a height at or below the launch height, so
     // that it passes the near rim there instead of being fired away from the target.
     float stepsToFallTo(float height) const

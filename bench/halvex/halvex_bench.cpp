@@ -3,6 +3,7 @@
 // a StyledWriter pass over an equivalent value) and against the JsonCpp paths
 // they replace; ends with a table of the best runs, the ratios and the memory
 // a load peaks at.
+#include "EveryKindWorld.h"
 #include "Halvex.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,6 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,6 +24,7 @@ namespace
 const int k_bodyCount = 10000;
 const int k_columns = 100;
 const int k_jointEvery = 3;
+const unsigned k_jointSeed = 1;
 
 b2Vec2 gridPoint(int i)
 {
@@ -89,107 +90,6 @@ b2Body* addBody(b2World& world, int i)
     return body;
 }
 
-void addJoint(b2World& world, int kind, b2Body* a, b2Body* b, b2Joint*& lastRevolute,
-              b2Joint*& lastPrismatic)
-{
-    b2Vec2 pa = a->GetPosition();
-    b2Vec2 pb = b->GetPosition();
-    switch (kind)
-    {
-    case 0:
-    {
-        b2RevoluteJointDef def;
-        def.Initialize(a, b, pb);
-        lastRevolute = world.CreateJoint(&def);
-        break;
-    }
-    case 1:
-    {
-        b2PrismaticJointDef def;
-        def.Initialize(a, b, pb, b2Vec2(1.0f, 0.0f));
-        lastPrismatic = world.CreateJoint(&def);
-        break;
-    }
-    case 2:
-    {
-        b2DistanceJointDef def;
-        def.Initialize(a, b, pa, pb);
-        b2LinearStiffness(def.stiffness, def.damping, 2.0f, 0.5f, a, b);
-        def.minLength = 0.0f;
-        def.maxLength = FLT_MAX;
-        world.CreateJoint(&def);
-        break;
-    }
-    case 3:
-    {
-        b2DistanceJointDef def;
-        def.Initialize(a, b, pa, pb);
-        def.minLength = 0.0f;
-        world.CreateJoint(&def);
-        break;
-    }
-    case 4:
-    {
-        b2PulleyJointDef def;
-        def.Initialize(a, b, pa + b2Vec2(0.0f, 5.0f), pb + b2Vec2(0.0f, 5.0f), pa, pb, 1.0f);
-        world.CreateJoint(&def);
-        break;
-    }
-    case 5:
-    {
-        b2MouseJointDef def;
-        def.bodyA = a;
-        def.bodyB = b;
-        def.target = pb + b2Vec2(0.1f, 0.1f);
-        def.maxForce = 100.0f;
-        b2LinearStiffness(def.stiffness, def.damping, 5.0f, 0.7f, a, b);
-        world.CreateJoint(&def);
-        break;
-    }
-    case 6:
-    {
-        if (lastRevolute && lastPrismatic)
-        {
-            b2GearJointDef def;
-            def.bodyA = lastRevolute->GetBodyB();
-            def.bodyB = lastPrismatic->GetBodyB();
-            def.joint1 = lastRevolute;
-            def.joint2 = lastPrismatic;
-            def.ratio = 2.0f;
-            if (def.bodyA != def.bodyB)
-            {
-                world.CreateJoint(&def);
-            }
-        }
-        break;
-    }
-    case 7:
-    {
-        b2WheelJointDef def;
-        def.Initialize(a, b, pb, b2Vec2(0.0f, 1.0f));
-        b2LinearStiffness(def.stiffness, def.damping, 4.0f, 0.7f, a, b);
-        world.CreateJoint(&def);
-        break;
-    }
-    case 8:
-    {
-        b2WeldJointDef def;
-        def.Initialize(a, b, pb);
-        world.CreateJoint(&def);
-        break;
-    }
-    default:
-    {
-        b2FrictionJointDef def;
-        def.Initialize(a, b, pb);
-        def.maxForce = 10.0f;
-        def.maxTorque = 5.0f;
-        world.CreateJoint(&def);
-        break;
-    }
-    }
-}
-
 // The scene, built with direct Box2D calls.
 std::unique_ptr<b2World> buildDirectly()
 {
@@ -200,19 +100,24 @@ std::unique_ptr<b2World> buildDirectly()
     {
         bodies.push_back(addBody(*world, i));
     }
-    b2Joint* lastRevolute = nullptr;
-    b2Joint* lastPrismatic = nullptr;
+    // Joints of every kind in turn, each turn ended by a gear; every joint's body B is dynamic,
+    // as gear joints need.
+    everykind::WorldMaker joints(k_jointSeed);
+    int kindCount = static_cast<int>(everykind::k_jointKinds.size());
     int kind = 0;
     for (int i = 0; i + 1 < k_bodyCount; i += k_jointEvery)
     {
-        // Every joint's body B is dynamic, as gear joints need.
         b2Body* b = bodies[static_cast<size_t>(i + 1)];
         if (b->GetType() != b2_dynamicBody)
         {
             continue;
         }
-        addJoint(*world, kind++ % 10, bodies[static_cast<size_t>(i)], b, lastRevolute,
-                 lastPrismatic);
+        joints.addJoint(*world, bodies[static_cast<size_t>(i)], b, kind);
+        if (++kind == kindCount)
+        {
+            joints.addGear(*world);
+            kind = 0;
+        }
     }
     return world;
 }

@@ -39,17 +39,23 @@ struct StressCase
     int counts[2];
 };
 
-const StressCase k_stressCases[] = {
-    {"Buoyancy", Load::Bombs, {50, 200}},
-    {"Buoyancy - boat", Load::Bombs, {50, 200}},
+// The load each scene is stressed with where bombs do not suit it; every other scene takes
+// k_defaultStress.
+constexpr StressCase k_stressCases[] = {
     {"One-way walls example", Load::Boxes, {50, 200}},
     {"One-way walls", Load::Boxes, {50, 200}},
-    {"Top-down car race", Load::Bombs, {50, 200}},
-    {"Hovercar suspension", Load::Bombs, {50, 200}},
     {"Sticky projectiles", Load::Arrows, {25, 50}},
-    {"Trajectories", Load::Bombs, {50, 200}},
     {"Conveyor belts", Load::Boxes, {50, 200}},
 };
+constexpr StressCase k_defaultStress = {nullptr, Load::Bombs, {50, 200}};
+
+const StressCase& stressOf(const char* scene)
+{
+    for (const StressCase& stress : k_stressCases)
+        if (std::string(scene) == stress.scene)
+            return stress;
+    return k_defaultStress;
+}
 
 const char* loadName(Load load)
 {
@@ -184,14 +190,6 @@ void stressedFrame(benchmark::State& state, int row, Load load, int count)
     measureFrames(state, run);
 }
 
-int findRow(const char* name)
-{
-    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
-        if (std::string(name) == g_testEntries[row].name)
-            return row;
-    return -1;
-}
-
 void configure(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Iterations(k_measuredFrames)->Unit(benchmark::kMicrosecond);
@@ -202,15 +200,14 @@ void registerBenchmarks()
     for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
         configure(benchmark::RegisterBenchmark(
             ("Frame/" + std::string(g_testEntries[row].name)).c_str(), sceneFrame, row));
-    for (const StressCase& stress : k_stressCases)
+    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
     {
-        int row = findRow(stress.scene);
-        if (row < 0)
-            continue;
+        const char* scene = g_testEntries[row].name;
+        const StressCase& stress = stressOf(scene);
         for (int count : stress.counts)
         {
-            std::string name = "Stress/" + std::string(stress.scene) + "/" + loadName(stress.load) +
-                               ":" + std::to_string(count);
+            std::string name = "Stress/" + std::string(scene) + "/" + loadName(stress.load) + ":" +
+                               std::to_string(count);
             configure(
                 benchmark::RegisterBenchmark(name.c_str(), stressedFrame, row, stress.load, count));
         }

@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 out=$("$tool" check "$data/worked_example_hex.json" "$data/every_kind_hex.json")
 [ $? -eq 0 ] || fail "good files should pass: $out"
 expected="$data/worked_example_hex.json: 2 bodies, 2 fixtures, 1 joints
-$data/every_kind_hex.json: 7 bodies, 10 fixtures, 11 joints"
+$data/every_kind_hex.json: 7 bodies, 10 fixtures, 12 joints"
 [ "$out" = "$expected" ] || fail "unexpected report: $out"
 
 printf '{"body": [ {"type": 7} ]}' > "$work/type7.json"
@@ -33,12 +33,12 @@ echo "$out" | grep -qx "$work/missing.json: Could not open file $work/missing.js
     fail "missing file not reported: $out"
 
 out=$("$tool" check --two-sided-chains "$data/every_kind_hex.json") || fail "two-sided chains: $out"
-[ "$out" = "$data/every_kind_hex.json: 7 bodies, 15 fixtures, 11 joints" ] ||
+[ "$out" = "$data/every_kind_hex.json: 7 bodies, 15 fixtures, 12 joints" ] ||
     fail "two-sided chains should split the chain and the loop into edges: $out"
 
 # --steps steps each world and names the bodies that left the finite range.
 out=$("$tool" check --steps 60 "$data/every_kind_hex.json") || fail "every kind should step finite: $out"
-[ "$out" = "$data/every_kind_hex.json: 7 bodies, 10 fixtures, 11 joints; after 60 steps every body is finite" ] ||
+[ "$out" = "$data/every_kind_hex.json: 7 bodies, 10 fixtures, 12 joints; after 60 steps every body is finite" ] ||
     fail "unexpected --steps report: $out"
 cp "$SOURCE_DIR/tests/halvex/fuzz-regressions/crash-3ee35a2b04a6af6b65879b6446a1e7ec777d63e5" \
     "$work/diverging.json"
@@ -64,7 +64,10 @@ expect_usage_error "unknown subcommand 'bogus'" bogus
 expect_usage_error "subcommand is required" 
 expect_usage_error "unexpected argument '--nope'" check "$data/worked_example_hex.json" --nope
 expect_usage_error "input is required" convert --hex
-expect_usage_error "steps" check --steps -1 "$data/every_kind_hex.json"
+expect_usage_error "^scenefile: --steps: expected a whole number from 0 to 1000000, not '-1'$" \
+  check --steps -1 "$data/every_kind_hex.json"
+expect_usage_error "^scenefile: --steps: expected a whole number from 0 to 1000000, not 'abc'$" \
+  check --steps abc "$data/every_kind_hex.json"
 "$tool" --help >"$work/out" 2>&1 || fail "--help failed"
 grep -q "^Subcommands:" "$work/out" || fail "--help does not list the subcommands"
 echo "scenefile check: ok"

@@ -21,7 +21,7 @@ cmp -s <(tr -d ' \n' < "$data/worked_example_hex.json") <(tr -d ' \n' < "$work/h
     fail "hex -> decimal -> hex changed the document"
 
 "$tool" convert --hex "$data/every_kind_decimal.json" "$work/every.json" || fail "every kind"
-[ "$("$tool" check "$work/every.json")" = "$work/every.json: 7 bodies, 10 fixtures, 11 joints" ] ||
+[ "$("$tool" check "$work/every.json")" = "$work/every.json: 7 bodies, 10 fixtures, 12 joints" ] ||
     fail "converted file does not load the same world"
 
 # Standard output and pipes are written directly.

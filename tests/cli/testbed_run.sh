@@ -27,6 +27,35 @@ expect_usage_error --scene Buoyancy --frames 1 --set velocityIterations=many
 expect_usage_error --no-such-option
 expect_usage_error --scene Buoyancy --frames 0 --text
 
+# One set of limits, the panel's, on every path; the error names the field and its range.
+expect_range_error() {
+  local field="$1"
+  [ "$1" = --set ] && field="${2%%=*}"
+  expect_usage_error --scene Buoyancy --frames 1 "$@"
+  grep -q -- "$field.* from .* to " "$tmp/err" || fail "'$*' did not name the range: $(cat "$tmp/err")"
+}
+for setting in hertz=-60 hertz=1e-6 hertz=201 velocityIterations=0 velocityIterations=100000 \
+  positionIterations=-5 positionIterations=101 enableSleep=2 drawShapes=7 drawJoints=-1 pause=2; do
+  expect_range_error --set "$setting"
+done
+expect_range_error --hertz 4.9
+expect_range_error --frames -1
+"$run" --scene Buoyancy --frames 1 --set hertz=5 --set velocityIterations=500 \
+  --set positionIterations=0 --set enableSleep=0 || fail "the limits themselves were refused"
+grep -qx "testbed-run: --set velocityIterations must be from 1 to 500, not '0'" \
+  <("$run" --scene Buoyancy --set velocityIterations=0 2>&1) || fail "unexpected range message"
+
+# A scripted Escape ends the run before that frame's step and still writes what was asked: the
+# text and world of the frames before it.
+escape=$'\x1b'
+"$run" --scene Buoyancy --frames 100 --at "5:key $escape" --text --dump "$tmp/escape.json" \
+  >"$tmp/escape.txt" || fail "a scripted Escape did not exit 0"
+"$run" --scene Buoyancy --frames 5 --text --dump "$tmp/five.json" >"$tmp/five.txt" || fail "5 frames"
+[ -s "$tmp/escape.txt" ] && cmp -s "$tmp/escape.txt" "$tmp/five.txt" ||
+  fail "the text after Escape is not that of frame 4: $(cat "$tmp/escape.txt")"
+cmp -s "$tmp/escape.json" "$tmp/five.json" || fail "the dump after Escape is not the world of 5 frames"
+expect_usage_error --scene Buoyancy --frames 10 --at "0:key $escape" --text
+
 # Without --frames one frame runs, so --text has lines to print.
 "$run" --scene Buoyancy --text >"$tmp/text" 2>"$tmp/err" || fail "--text without --frames failed"
 [ "$(cat "$tmp/text")" = "Buoyancy" ] || fail "--text without --frames printed: $(cat "$tmp/text")"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # testbed-run --file: a scene file runs headless with every option the registered scenes take,
 # gives the same world twice under the same scripted input, keeps the file's names in a dump,
-# and a refused file exits 1 with the loader's message on standard error.
+# keeps the file's world switches after stepping, writes nothing but the data asked for on
+# standard output, and a refused file exits 1 with the loader's message on standard error only,
+# once, with the reason a file could not be opened.
 set -u
 run="$BUILD_DIR/tools/testbed-run/testbed-run"
 track="$SOURCE_DIR/Testbed/Data/racetrack.json"
@@ -51,6 +53,61 @@ printf '{ "body": [ ' >"$tmp/truncated.json"
 expect_refusal "$tmp/truncated.json" "Failed to parse"
 expect_refusal "$tmp/missing.json" "Could not open file"
 expect_refusal "$tmp" "is not a regular file"
+
+# The file's world switches are what runs, so a dump after stepping still holds them.
+switches='"allowSleep": false, "warmStarting": false, "continuousPhysics": false, "subStepping": true'
+printf '{ %s, "autoClearForces": true, "gravity": {"x": 0, "y": -10}, "body": [ {"type": 2, "massData-mass": 1, "fixture": [ {"circle": {"radius": 1}} ]} ] }' \
+  "$switches" >"$tmp/switches.json"
+for frames in 0 1 30; do
+  "$run" --file "$tmp/switches.json" --frames "$frames" --dump "$tmp/switches-$frames.json" 2>/dev/null ||
+    fail "the switches file did not run $frames frames"
+  for key in '"allowSleep" : false' '"warmStarting" : false' '"continuousPhysics" : false' \
+    '"subStepping" : true'; do
+    grep -qF "$key" "$tmp/switches-$frames.json" || fail "after $frames frames the dump lost $key"
+  done
+done
+
+# Standard output carries only the dump or the text: the library's notes and messages go to
+# standard error.
+"$run" --file "$track" --frames 10 --dump /dev/stdout 2>"$tmp/err" |
+  "$BUILD_DIR/tools/scenefile/scenefile" check /dev/stdin >"$tmp/out" 2>&1 ||
+  fail "a dump on standard output does not check: $(cat "$tmp/out")"
+"$run" --file "$track" --frames 1 --text 2>/dev/null >"$tmp/text"
+[ "$(head -n1 "$tmp/text")" = "racetrack.json: 15 bodies, 20 fixtures, 0 joints" ] ||
+  fail "--text does not start with the counts line: $(cat "$tmp/text")"
+(cd "$BUILD_DIR/Testbed" && "$run" --scene "Top-down car race" --frames 1 --text 2>/dev/null) >"$tmp/text"
+[ "$(head -n1 "$tmp/text")" = "Press w/a/s/d to control the car" ] ||
+  fail "the race's loader printed on standard output: $(cat "$tmp/text")"
+"$run" --file "$tmp/missing.json" --frames 1 >"$tmp/out" 2>"$tmp/err"
+[ ! -s "$tmp/out" ] || fail "a refused file printed on standard output: $(cat "$tmp/out")"
+[ "$(grep -c "missing.json" "$tmp/err")" = 1 ] || fail "the message is not there once: $(cat "$tmp/err")"
+grep -qx "Could not open file $tmp/missing.json for reading: no such file" "$tmp/err" ||
+  fail "no reason in the message: $(cat "$tmp/err")"
+
+# Files the user may not read or write: run as an unprivileged user, as root may do anything.
+as_user() { if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi; }
+chmod 755 "$tmp"
+mkdir "$tmp/locked"
+cp "$tmp/switches.json" "$tmp/locked/secret.json"
+cp "$tmp/switches.json" "$tmp/kept.json"
+chmod 000 "$tmp/locked/secret.json"
+chmod 555 "$tmp/locked"
+chmod 444 "$tmp/kept.json"
+expect_reason() {
+  as_user "$run" "$@" >/dev/null 2>"$tmp/err"
+  [ $? = 1 ] || fail "'$*' did not fail"
+}
+expect_reason --file "$tmp/locked/secret.json" --frames 1
+grep -qx "Could not open file $tmp/locked/secret.json for reading: permission denied" "$tmp/err" ||
+  fail "unreadable file: $(cat "$tmp/err")"
+expect_reason --scene Buoyancy --frames 1 --dump "$tmp/locked/new.json"
+grep -qx "testbed-run: Could not open file $tmp/locked/new.json for writing: permission denied" "$tmp/err" ||
+  fail "read-only folder: $(cat "$tmp/err")"
+expect_reason --scene Buoyancy --frames 1 --dump "$tmp/kept.json"
+grep -qx "testbed-run: Could not open file $tmp/kept.json for writing: permission denied" "$tmp/err" ||
+  fail "read-only file: $(cat "$tmp/err")"
+cmp -s "$tmp/kept.json" "$tmp/switches.json" || fail "the read-only file was changed"
+chmod 755 "$tmp/locked"
 
 "$run" --file "$track" --scene Buoyancy --frames 1 >/dev/null 2>&1
 [ $? = 2 ] || fail "--file with --scene is not a usage error"

@@ -7,8 +7,8 @@ namespace
 constexpr int k_viewportWidth = 952;
 constexpr int k_overScene = 400;
 constexpr int k_overPanel = 1000;
-constexpr int k_left = 0;
-constexpr int k_right = 2;
+constexpr MouseButton k_left = MouseButton::Left;
+constexpr MouseButton k_right = MouseButton::Right;
 
 TEST(MouseRoutingTest, PressOverTheSceneGoesToTheSceneToItsReleaseWherever)
 {
@@ -41,8 +41,8 @@ TEST(MouseRoutingTest, ButtonsAreRoutedEachOnItsOwn)
 TEST(MouseRoutingTest, WheelAndExtraButtonsNeverReachTheScene)
 {
     MouseRouting routing;
-    EXPECT_FALSE(routing.ToScene(MouseRouting::k_buttons, true, k_overScene, k_viewportWidth));
-    EXPECT_FALSE(routing.ToScene(-1, true, k_overScene, k_viewportWidth));
+    EXPECT_FALSE(routing.ToScene(MouseButton::Count, true, k_overScene, k_viewportWidth));
+    EXPECT_FALSE(routing.ToScene(static_cast<MouseButton>(-1), true, k_overScene, k_viewportWidth));
     EXPECT_FALSE(routing.SceneHoldsButton());
 }
 } // namespace

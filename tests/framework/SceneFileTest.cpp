@@ -3,9 +3,9 @@
 #include "Framework/FileWatcher.h"
 #include "Framework/Shell.h"
 
-#include <GL/freeglut_std.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -138,8 +138,8 @@ TEST_F(SceneFileFixture, TheCameraFramesEveryFixtureAndHomeReturnsThere)
     float framedZoom = shell.viewZoom;
 
     shell.Keyboard('z');
-    shell.KeyboardSpecial(GLUT_KEY_LEFT);
-    shell.KeyboardSpecial(GLUT_KEY_HOME);
+    shell.KeyboardSpecial(SpecialKey::Left);
+    shell.KeyboardSpecial(SpecialKey::Home);
     EXPECT_EQ(shell.settings.viewCenter, framedCenter);
     EXPECT_EQ(shell.viewZoom, framedZoom);
 
@@ -200,13 +200,14 @@ TEST_F(SceneFileFixture, BadFilesNeverStopTheRunningScene)
     };
     for (const Case& c : cases)
     {
-        EXPECT_FALSE(shell.OpenSceneFile(c.path.string())) << c.path;
+        std::string error;
+        EXPECT_FALSE(shell.OpenSceneFile(c.path.string(), error)) << c.path;
         EXPECT_EQ(shell.CurrentTest(), running) << c.path;
         EXPECT_EQ(shell.testCount, 2) << c.path;
-        EXPECT_NE(shell.SceneFileState().Error().find(c.message), std::string::npos)
-            << shell.SceneFileState().Error();
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
-    EXPECT_TRUE(shell.OpenSceneFile(level.string()));
+    std::string error;
+    EXPECT_TRUE(shell.OpenSceneFile(level.string(), error)) << error;
     EXPECT_EQ(shell.testCount, 3);
     EXPECT_EQ(shell.SceneFileState().Error(), "");
 }
@@ -273,9 +274,109 @@ TEST_F(SceneFileFixture, SaveAsWritesARegisteredScenesWorldThatOpensAsAFile)
     fs::path saved = folder / "first.json";
     std::string error;
     ASSERT_TRUE(shell.SaveWorld(saved.string(), false, error)) << error;
-    ASSERT_TRUE(shell.OpenSceneFile(saved.string())) << shell.SceneFileState().Error();
+    ASSERT_TRUE(shell.OpenSceneFile(saved.string(), error)) << error;
     EXPECT_STREQ(shell.SceneName(shell.testIndex), "first.json");
     EXPECT_EQ(shell.FileTest()->Counts().bodies, 2) << "the ground body and the bomb";
+}
+
+// The four switches Test::Step writes into the world every frame, as the file sets them and
+// as the panel had them.
+std::array<int32, 4> switchesOf(const Settings& settings)
+{
+    return {settings.enableSleep, settings.enableWarmStarting, settings.enableTimeOfImpact,
+            settings.enableSubStepping};
+}
+
+std::array<int32, 4> switchesOf(const b2World& world)
+{
+    return {world.GetAllowSleeping(), world.GetWarmStarting(), world.GetContinuousPhysics(),
+            world.GetSubStepping()};
+}
+
+TEST_F(SceneFileFixture, TheFilesWorldSwitchesRunUntilAnotherSceneBringsThePanelsBack)
+{
+    const std::array<int32, 4> files = {0, 0, 0, 1};
+    std::string text = k_twoBoxes;
+    text.insert(1, R"("allowSleep": false, "warmStarting": false, "continuousPhysics": false,
+                      "subStepping": true, "autoClearForces": true,)");
+    writeFile(level, text);
+    const std::array<int32, 4> panels = switchesOf(shell.settings);
+    ASSERT_NE(panels, files);
+
+    start();
+    for (int frame = 0; frame < 3; ++frame)
+        shell.RunFrame();
+    EXPECT_EQ(switchesOf(shell.settings), files) << "the panel shows the file's switches";
+    EXPECT_EQ(switchesOf(*world()), files) << "the file's switches run";
+    std::string error;
+    fs::path saved = folder / "saved.json";
+    ASSERT_TRUE(shell.SaveWorld(saved.string(), true, error)) << error;
+    SceneFileLoad load = loadSceneFile(saved.string());
+    ASSERT_NE(load.world, nullptr) << load.error;
+    EXPECT_EQ(switchesOf(*load.world), files) << "Save as keeps what runs";
+
+    shell.settings.enableWarmStarting = 1;
+    shell.RunFrame();
+    EXPECT_TRUE(world()->GetWarmStarting()) << "a box of the panel changes the running world";
+
+    shell.testSelection = 0;
+    shell.SwitchSceneIfSelected();
+    EXPECT_EQ(switchesOf(shell.settings), panels);
+    shell.testSelection = 2;
+    shell.SwitchSceneIfSelected();
+    EXPECT_EQ(switchesOf(shell.settings), files) << "coming back reads the file again";
+    ASSERT_TRUE(shell.OpenSceneFile(saved.string(), error)) << error;
+    shell.Keyboard(']');
+    shell.SwitchSceneIfSelected();
+    EXPECT_EQ(switchesOf(shell.settings), panels) << "a second file kept the first saving";
+}
+
+TEST_F(SceneFileFixture, AFailedOpenSaysWhichPathFailedAndLeavesTheRunningFilesHeader)
+{
+    start();
+    std::string missing = (folder / "nothere.json").string();
+    std::string error;
+    EXPECT_FALSE(shell.OpenSceneFile(missing, error));
+    EXPECT_EQ(error, "Could not open file " + missing + " for reading: no such file");
+    EXPECT_EQ(shell.SceneFileState().Error(), "");
+    std::vector<b2Color> colors;
+    std::vector<std::string> lines = frameTexts(shell, &colors);
+    EXPECT_EQ(lines.front(), "level.json: 3 bodies, 3 fixtures, 0 joints");
+    EXPECT_FALSE(contains(lines, "nothere"));
+    for (const b2Color& color : colors)
+        EXPECT_NE(color.r, DebugDraw::k_errorTextColor.r) << "an error line under the header";
+}
+
+TEST(SceneFileMessages, SayWhyAFileCouldNotBeOpened)
+{
+    fs::path folder = fs::temp_directory_path() / ("reasons-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string missing = (folder / "missing.json").string();
+    std::string deep = (folder / "no-folder" / "new.json").string();
+    std::string plain = (folder / "plain").string();
+    writeFile(plain, "");
+    struct Case
+    {
+        std::string message;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {loadSceneFile("").error, "Could not open file for reading: no path given"},
+        {loadSceneFile(missing).error,
+         "Could not open file " + missing + " for reading: no such file"},
+        {loadSceneFile(deep).error, "Could not open file " + deep + " for reading: no such folder"},
+        {loadSceneFile(plain + "/x.json").error,
+         "Could not open file " + plain + "/x.json for reading: no such folder"},
+        {writeRefusal(""), "Could not open file for writing: no path given"},
+        {writeRefusal(deep), "Could not open file " + deep + " for writing: no such folder"},
+        {writeRefusal(folder.string()),
+         "Could not open file " + folder.string() + " for writing: is a folder"},
+        {writeRefusal(missing), ""},
+        {writeRefusal(plain), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.message, c.expected);
+    fs::remove_all(folder);
 }
 
 TEST_F(SceneFileFixture, AWorldLeavingTheFiniteRangeIsPausedWithAMessage)

@@ -1,6 +1,5 @@
 #include "Framework/Shell.h"
 
-#include <GL/freeglut_std.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,7 +73,7 @@ TEST_F(ShellFixture, BracketsWrapAndTheSwitchWaitsForTheNextFrameAndResetsTheCam
     EXPECT_EQ(shell.testSelection, 1);
 
     shell.Keyboard('z');
-    shell.KeyboardSpecial(GLUT_KEY_UP);
+    shell.KeyboardSpecial(SpecialKey::Up);
     shell.RunFrame();
     shell.SwitchSceneIfSelected();
     EXPECT_EQ(shell.CurrentEntry(), &k_entries[1]);
@@ -89,7 +88,7 @@ TEST_F(ShellFixture, BracketsWrapAndTheSwitchWaitsForTheNextFrameAndResetsTheCam
 TEST_F(ShellFixture, RestartAndRKeepTheCamera)
 {
     shell.Keyboard('x');
-    shell.KeyboardSpecial(GLUT_KEY_LEFT);
+    shell.KeyboardSpecial(SpecialKey::Left);
     int created = RecordingScene::s_created;
     shell.Keyboard('r');
     shell.Restart();
@@ -128,8 +127,8 @@ TEST_F(ShellFixture, WheelStopsWhereTheCameraStaysFinite)
         EXPECT_LT(topLeft.x, bottomRight.x);
         EXPECT_GT(topLeft.y, bottomRight.y);
 
-        shell.Mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, GLUT_ACTIVE_SHIFT, 0, 0);
-        shell.Mouse(GLUT_LEFT_BUTTON, GLUT_UP, GLUT_ACTIVE_SHIFT, 952, 720);
+        shell.Mouse(MouseButton::Left, true, k_modifierShift, 0, 0);
+        shell.Mouse(MouseButton::Left, false, k_modifierShift, 952, 720);
         shell.RunFrame();
         for (b2Body* body = scene().GetWorld()->GetBodyList(); body; body = body->GetNext())
             EXPECT_TRUE(body->GetPosition().IsValid() && body->GetLinearVelocity().IsValid());
@@ -144,22 +143,22 @@ TEST_F(ShellFixture, CameraKeys)
 {
     struct Case
     {
-        int key;
+        SpecialKey key;
         b2Vec2 center;
     };
     const Case cases[] = {
-        {GLUT_KEY_LEFT, {-0.5f, 20.0f}}, {GLUT_KEY_F1, {-0.5f, 20.0f}},
-        {GLUT_KEY_RIGHT, {0.5f, 20.0f}}, {GLUT_KEY_DOWN, {0.0f, 19.5f}},
-        {GLUT_KEY_UP, {0.0f, 20.5f}},    {GLUT_KEY_PAGE_UP, {0.0f, 20.0f}},
+        {SpecialKey::Left, {-0.5f, 20.0f}}, {SpecialKey::F1, {-0.5f, 20.0f}},
+        {SpecialKey::Right, {0.5f, 20.0f}}, {SpecialKey::Down, {0.0f, 19.5f}},
+        {SpecialKey::Up, {0.0f, 20.5f}},    {SpecialKey::PageUp, {0.0f, 20.0f}},
     };
     for (const Case& c : cases)
     {
         shell.settings.viewCenter.Set(0.0f, 20.0f);
         shell.KeyboardSpecial(c.key);
-        EXPECT_EQ(shell.settings.viewCenter, c.center) << "key " << c.key;
+        EXPECT_EQ(shell.settings.viewCenter, c.center) << "key " << static_cast<int>(c.key);
     }
     shell.viewZoom = 3.0f;
-    shell.KeyboardSpecial(GLUT_KEY_HOME);
+    shell.KeyboardSpecial(SpecialKey::Home);
     EXPECT_EQ(shell.viewZoom, 1.0f);
     EXPECT_EQ(shell.settings.viewCenter, b2Vec2(0.0f, 20.0f));
 }
@@ -203,14 +202,14 @@ TEST_F(ShellFixture, RightDragKeepsTheWorldPointUnderTheCursor)
 {
     shell.Resize(1152, 720);
     b2Vec2 grabbed = shell.ConvertScreenToWorld(300, 200);
-    shell.Mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, 300, 200);
+    shell.Mouse(MouseButton::Right, true, 0, 300, 200);
     shell.MouseMotion(350, 260);
     shell.MouseMotion(420, 300);
     b2Vec2 under = shell.ConvertScreenToWorld(420, 300);
     EXPECT_NEAR(under.x, grabbed.x, 1e-4f);
     EXPECT_NEAR(under.y, grabbed.y, 1e-4f);
 
-    shell.Mouse(GLUT_RIGHT_BUTTON, GLUT_UP, 0, 420, 300);
+    shell.Mouse(MouseButton::Right, false, 0, 420, 300);
     b2Vec2 center = shell.settings.viewCenter;
     shell.MouseMotion(500, 500);
     EXPECT_EQ(shell.settings.viewCenter, center);
@@ -218,15 +217,15 @@ TEST_F(ShellFixture, RightDragKeepsTheWorldPointUnderTheCursor)
 
 TEST_F(ShellFixture, OnlyShiftAloneStartsABomb)
 {
-    shell.Mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL, 100, 100);
+    shell.Mouse(MouseButton::Left, true, k_modifierShift | k_modifierCtrl, 100, 100);
     EXPECT_EQ(scene().m_mouseDowns, 1);
     EXPECT_FALSE(scene().m_bombSpawning);
-    shell.Mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 100, 100);
+    shell.Mouse(MouseButton::Left, false, 0, 100, 100);
 
-    shell.Mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, GLUT_ACTIVE_SHIFT, 100, 100);
+    shell.Mouse(MouseButton::Left, true, k_modifierShift, 100, 100);
     EXPECT_EQ(scene().m_mouseDowns, 1);
     EXPECT_TRUE(scene().m_bombSpawning);
-    shell.Mouse(GLUT_LEFT_BUTTON, GLUT_UP, GLUT_ACTIVE_SHIFT, 120, 100);
+    shell.Mouse(MouseButton::Left, false, k_modifierShift, 120, 100);
     EXPECT_FALSE(scene().m_bombSpawning);
 }
 

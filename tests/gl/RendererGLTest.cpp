@@ -2,6 +2,7 @@
 // Xvfb, and it skips itself where there is no display.
 
 #include "Framework/DebugDraw.h"
+#include "Framework/Native/DrawBackendGL.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -32,10 +34,10 @@ class RendererGL : public ::testing::Test
         // Let the window be mapped: an unmapped window's pixels are undefined.
         for (int i = 0; i < 20; ++i)
             glutMainLoopEvent();
-        DebugDraw::EnableGL(true);
+        DebugDraw::SetBackend(&s_backend);
         s_ready = true;
     }
-    static void TearDownTestSuite() { DebugDraw::EnableGL(false); }
+    static void TearDownTestSuite() { DebugDraw::SetBackend(nullptr); }
 
     void SetUp() override
     {
@@ -82,8 +84,10 @@ class RendererGL : public ::testing::Test
 
     DebugDraw draw;
     static bool s_ready;
+    static DrawBackendGL s_backend;
 };
 bool RendererGL::s_ready = false;
+DrawBackendGL RendererGL::s_backend;
 
 const b2Vec2 k_square[] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
 const b2Color k_red(1.0f, 0.0f, 0.0f);
@@ -158,5 +162,49 @@ TEST_F(RendererGL, TextIsDrawnInItsColourFromTheTopLeft)
     for (int x = 0; x < 80; ++x)
         found = found || (row[3 * x] == 230 && row[3 * x + 1] == 153 && row[3 * x + 2] == 153);
     EXPECT_TRUE(found) << "text colour (0.9, 0.6, 0.6) near the top-left corner";
+}
+
+// Pixels of the text colour in each 8-pixel cell of a line drawn at (0, 15).
+std::vector<int> textPixelsPerCell(int cells)
+{
+    glFinish();
+    std::vector<unsigned char> rgb(static_cast<size_t>(8 * cells * 14 * 3));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, k_size - 18, 8 * cells, 14, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<int> counts(static_cast<size_t>(cells));
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 8 * cells; ++x)
+        {
+            const unsigned char* p = &rgb[static_cast<size_t>(3 * (y * 8 * cells + x))];
+            if (p[0] == 230 && p[1] == 153 && p[2] == 153)
+                ++counts[static_cast<size_t>(x / 8)];
+        }
+    return counts;
+}
+
+TEST_F(RendererGL, EveryCharacterTheFontHasIsDrawnAndEachOtherAsOneBox)
+{
+    // "é漢字e", then the same box for a character of four bytes.
+    draw.DrawString(0, 15,
+                    "\xc3\xa9\xe6\xbc\xa2\xe5\xad\x97"
+                    "e\xf0\x9f\x98\x80");
+    std::vector<int> cells = textPixelsPerCell(6);
+    EXPECT_GT(cells[0], 0) << "no pixels where the e acute goes";
+    EXPECT_NE(cells[0], cells[3]) << "the e acute is drawn as a plain e";
+    EXPECT_GT(cells[1], 0) << "no box where the first character the font has not goes";
+    EXPECT_EQ(cells[1], cells[2]) << "the two boxes differ";
+    EXPECT_EQ(cells[4], cells[1]) << "a four-byte character is not one box";
+    EXPECT_EQ(cells[5], 0) << "a character took more than one cell";
+    for (unsigned codepoint = 160; codepoint < 256; ++codepoint)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        char utf8[] = {static_cast<char>(0xc0 | codepoint >> 6),
+                       static_cast<char>(0x80 | (codepoint & 0x3f)), 0};
+        draw.DrawString(0, 15, "%s", utf8);
+        if (codepoint != 160) // the no-break space
+        {
+            EXPECT_GT(textPixelsPerCell(1)[0], 0) << "nothing drawn for " << codepoint;
+        }
+    }
 }
 } // namespace

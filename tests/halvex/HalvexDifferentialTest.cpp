@@ -1,7 +1,7 @@
 // The fast reader and the JsonCpp path give the same world, written back byte
 // for byte in both spellings, or the same message. (Every document the other
 // scene-file tests load is compared too, in load().)
-#include "HalvexRandomWorld.h"
+#include "EveryKindWorld.h"
 #include "HalvexTestSupport.h"
 
 #include <cstdio>
@@ -246,7 +246,7 @@ TEST(Differential, GeneratedWorldsInBothSpellingsAgree)
         for (bool decimal : {false, true})
         {
             Halvex halvex(decimal);
-            std::unique_ptr<b2World> world = RandomWorld(seed).build(halvex);
+            std::unique_ptr<b2World> world = everykind::steppedWorld(seed, halvex);
             std::string text = halvex.writeToString(world.get());
             expectSameVerdict(text, seed % 2 == 0);
         }

@@ -1,9 +1,10 @@
 // The direct writer gives the bytes JsonCpp's styled writers give for b2j's
 // value of the same world, in both spellings and both layouts.
-#include "HalvexRandomWorld.h"
+#include "EveryKindWorld.h"
 #include "HalvexTestSupport.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace halvextest;
 
@@ -26,16 +27,37 @@ std::string styledStreamWriterText(const Json::Value& document)
 }
 #pragma GCC diagnostic pop
 
-void expectStyledBytes(Halvex& halvex, b2World* world, const std::string& what)
+// JsonCpp writes a byte that is not UTF-8 as U+FFFD; the library keeps the byte.
+std::string keepingBytes(std::string text, const std::string& byte)
 {
-    std::string expected = styledWriterText(halvex.b2j(world));
+    for (size_t at = text.find("\\ufffd"); at != std::string::npos; at = text.find("\\ufffd", at))
+    {
+        text.replace(at, 6, byte);
+    }
+    return text;
+}
+
+void expectStyledBytes(Halvex& halvex, b2World* world, const std::string& what,
+                       const std::string& notUtf8 = "")
+{
+    std::string expected = keepingBytes(styledWriterText(halvex.b2j(world)), notUtf8);
     EXPECT_EQ(expected, halvex.writeToString(world)) << what;
 
-    // One file for each test: ctest runs the tests of this file at once.
+    // One file for each test and process: other checkouts may run the same test at once.
     std::string path = testing::TempDir() + "halvex_direct_writer_" +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
-    ASSERT_TRUE(halvex.writeToFile(world, path.c_str()));
-    EXPECT_EQ(styledStreamWriterText(halvex.b2j(world)), readText(path)) << what;
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(getpid()) + ".json";
+    // A world that stepping turned non-finite, or that holds sizes beyond the reader's, is
+    // written as text but never saved.
+    if (halvex.lastErrorInfo().code == halvex::ErrorCode::notReadable)
+    {
+        EXPECT_FALSE(halvex.writeToFile(world, path.c_str())) << what;
+        EXPECT_EQ(halvex::ErrorCode::notReadable, halvex.lastErrorInfo().code) << what;
+        return;
+    }
+    ASSERT_TRUE(halvex.writeToFile(world, path.c_str())) << halvex.lastError();
+    EXPECT_EQ(keepingBytes(styledStreamWriterText(halvex.b2j(world)), notUtf8), readText(path))
+        << what;
     std::remove(path.c_str());
 }
 } // namespace
@@ -47,7 +69,8 @@ TEST(DirectWriter, GeneratedWorldsOfEveryShapeAndJointKindGiveStyledWritersBytes
         for (bool decimal : {false, true})
         {
             Halvex halvex(decimal);
-            std::unique_ptr<b2World> world = RandomWorld(seed).build(halvex);
+            halvex.setQuiet(true);
+            std::unique_ptr<b2World> world = everykind::steppedWorld(seed, halvex);
             expectStyledBytes(halvex, world.get(),
                               "seed " + std::to_string(seed) + (decimal ? " decimal" : " hex"));
         }
@@ -77,7 +100,7 @@ TEST(DirectWriter, OddValuesAndNamesGiveStyledWritersBytes)
         b2FixtureDef fixture;
         fixture.shape = &chain;
         body->CreateFixture(&fixture);
-        expectStyledBytes(halvex, &world, decimal ? "decimal" : "hex");
+        expectStyledBytes(halvex, &world, decimal ? "decimal" : "hex", "\xff");
         b2World empty(b2Vec2(0, 0));
         expectStyledBytes(halvex, &empty, "empty world");
     }

@@ -63,7 +63,8 @@ TEST(Messages, SuccessClearsTheLastErrorAndNotesAreNoErrors)
     EXPECT_EQ("", halvex.lastError());
 
     EXPECT_FALSE(halvex.writeToFile(world.get(), "/no-such-folder/out.json"));
-    EXPECT_EQ("Could not open file /no-such-folder/out.json for writing", halvex.lastError());
+    EXPECT_EQ("Could not open file /no-such-folder/out.json for writing: No such file or directory",
+              halvex.lastError());
     EXPECT_NE("", halvex.writeToString(world.get()));
     EXPECT_EQ("", halvex.lastError());
 }

@@ -1,6 +1,8 @@
 // Reading documents: defaults, notes, joint list places and gear joints.
 #include "HalvexTestSupport.h"
 
+#include <unistd.h>
+
 using namespace halvextest;
 
 namespace
@@ -221,6 +223,58 @@ TEST(Reader, MissingAndBrokenFiles)
 
     output = printedBy([&] { world = halvex.readFromString("[1, 2"); });
     EXPECT_EQ(0u, output.find("Failed to parse string\n* Line 1")) << output;
+    EXPECT_EQ(halvex::ErrorCode::parseError, halvex.lastErrorInfo().code);
+    EXPECT_EQ(1, halvex.lastErrorInfo().line);
+    EXPECT_EQ(6, halvex.lastErrorInfo().column);
+}
+
+TEST(Reader, WhatIsNoRegularFileOrTooLargeIsRefusedUnread)
+{
+    char pattern[] = "/tmp/halvex_filesXXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string sparse = folder + "/sparse.json";
+    std::ofstream(sparse).close();
+    ASSERT_EQ(0, truncate(sparse.c_str(), off_t(1) << 40)); // 1 TB, no disk used
+    std::string small = folder + "/small.json";
+    std::ofstream(small) << "{\"body\": [ {\"type\": 2} ] }";
+    const struct
+    {
+        std::string path;
+        size_t limit;
+        halvex::ErrorCode code;
+        std::string message;
+    } cases[] = {
+        {folder + "/missing.json", halvex::k_defaultMaxFileSize, halvex::ErrorCode::fileNotFound,
+         "Could not open file " + folder + "/missing.json for reading"},
+        {folder, halvex::k_defaultMaxFileSize, halvex::ErrorCode::notRegularFile,
+         "Could not read file " + folder + ": it is a folder, not a regular file"},
+        {sparse, halvex::k_defaultMaxFileSize, halvex::ErrorCode::tooLarge,
+         "Could not read file " + sparse + ": it is larger than the limit of 1073741824 bytes " +
+             "(Halvex::setMaxFileSize)"},
+        {small, 10, halvex::ErrorCode::tooLarge,
+         "Could not read file " + small + ": it is larger than the limit of 10 bytes " +
+             "(Halvex::setMaxFileSize)"},
+        {"/dev/zero", 1000, halvex::ErrorCode::tooLarge,
+         "Could not read file /dev/zero: it is larger than the limit of 1000 bytes " +
+             std::string("(Halvex::setMaxFileSize)")},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.path);
+        Halvex halvex(true);
+        halvex.setMaxFileSize(test.limit);
+        b2World* world = nullptr;
+        EXPECT_EQ(test.message + "\n",
+                  printedBy([&] { world = halvex.readFromFile(test.path.c_str()); }));
+        EXPECT_EQ(nullptr, world);
+        EXPECT_EQ(test.code, halvex.lastErrorInfo().code);
+    }
+    Halvex halvex(true);
+    halvex.setMaxFileSize(1000);
+    EXPECT_NE(nullptr, halvex.readWorldFromFile(small.c_str()));
+    unlink(sparse.c_str());
+    unlink(small.c_str());
+    rmdir(folder.c_str());
 }
 
 TEST(Reader, CommentsAreAllowed)

@@ -1,11 +1,16 @@
 // Every document the writer produces reads back into a world that writes the
 // same document again.
+#include "EveryKindWorld.h"
 #include "HalvexTestSupport.h"
+
+#include <iterator>
 
 using namespace halvextest;
 
 namespace
 {
+constexpr unsigned k_jointSeed = 27;
+
 b2Body* addBody(b2World& world, b2BodyType type, b2Vec2 position, float angle = 0.0f)
 {
     b2BodyDef def;
@@ -89,86 +94,17 @@ void buildEveryKind(b2World& world, Halvex& halvex)
     addFixture(disabled, polygon, 1.0f);
     disabled->SetEnabled(false);
 
-    b2RevoluteJointDef revolute;
-    revolute.Initialize(ground, wheel, wheel->GetWorldCenter());
-    revolute.enableLimit = true;
-    revolute.lowerAngle = -0.5f;
-    revolute.upperAngle = 0.75f;
-    revolute.enableMotor = true;
-    revolute.motorSpeed = 2.0f;
-    revolute.maxMotorTorque = 50.0f;
-    b2Joint* hinge = world.CreateJoint(&revolute);
-    halvex.setJointName(hinge, "hinge");
-
-    b2PrismaticJointDef prismatic;
-    prismatic.Initialize(ground, box, box->GetPosition(), b2Vec2(0.6f, 0.8f));
-    prismatic.enableLimit = true;
-    prismatic.lowerTranslation = -1.0f;
-    prismatic.upperTranslation = 2.0f;
-    prismatic.enableMotor = true;
-    prismatic.maxMotorForce = 30.0f;
-    prismatic.motorSpeed = -0.5f;
-    b2Joint* slider = world.CreateJoint(&prismatic);
-
-    b2GearJointDef gear;
-    gear.bodyA = wheel;
-    gear.bodyB = box;
-    gear.joint1 = hinge;
-    gear.joint2 = slider;
-    gear.ratio = 0.3f;
-    halvex.setJointName(world.CreateJoint(&gear), "gear");
-
-    b2DistanceJointDef rod;
-    rod.Initialize(wheel, weight, wheel->GetPosition(), weight->GetPosition());
-    rod.minLength = rod.maxLength = rod.length;
-    world.CreateJoint(&rod);
-
-    b2DistanceJointDef spring;
-    spring.Initialize(box, weight, box->GetPosition(), weight->GetPosition());
-    b2LinearStiffness(spring.stiffness, spring.damping, 3.0f, 0.4f, box, weight);
-    spring.minLength = 0.0f;
-    spring.maxLength = FLT_MAX;
-    world.CreateJoint(&spring);
-
-    b2DistanceJointDef rope;
-    rope.bodyA = ground;
-    rope.bodyB = sleeper;
-    rope.localAnchorA.Set(-8.0f, 12.0f);
-    rope.length = rope.maxLength = 4.5f;
-    rope.minLength = 0.0f;
-    world.CreateJoint(&rope);
-
-    b2PulleyJointDef pulley;
-    pulley.Initialize(box, weight, b2Vec2(2.0f, 10.0f), b2Vec2(8.0f, 10.0f), box->GetPosition(),
-                      weight->GetPosition(), 1.5f);
-    world.CreateJoint(&pulley);
-
-    b2MouseJointDef mouse;
-    mouse.bodyA = ground;
-    mouse.bodyB = weight;
-    mouse.target = weight->GetPosition() + b2Vec2(0.5f, 0.25f);
-    mouse.maxForce = 200.0f;
-    b2LinearStiffness(mouse.stiffness, mouse.damping, 5.0f, 0.7f, ground, weight);
-    world.CreateJoint(&mouse);
-
-    b2WheelJointDef wheelJoint;
-    wheelJoint.Initialize(box, wheel, wheel->GetPosition(), b2Vec2(0.0f, 1.0f));
-    wheelJoint.enableMotor = true;
-    wheelJoint.motorSpeed = 4.0f;
-    wheelJoint.maxMotorTorque = 12.0f;
-    b2LinearStiffness(wheelJoint.stiffness, wheelJoint.damping, 4.0f, 0.6f, box, wheel);
-    world.CreateJoint(&wheelJoint);
-
-    b2WeldJointDef weld;
-    weld.Initialize(sleeper, disabled, sleeper->GetPosition());
-    world.CreateJoint(&weld);
-
-    b2FrictionJointDef friction;
-    friction.Initialize(ground, weight, weight->GetPosition());
-    friction.maxForce = 7.0f;
-    friction.maxTorque = 3.0f;
-    friction.collideConnected = true;
-    world.CreateJoint(&friction);
+    // One joint of every kind, on the ground and between the moving bodies, and a gear.
+    everykind::WorldMaker joints(k_jointSeed);
+    b2Body* moving[] = {wheel, box, weight, sleeper, disabled};
+    for (size_t kind = 0; kind < everykind::k_jointKinds.size(); ++kind)
+    {
+        b2Body* a = kind % 2 == 0 ? ground : moving[(kind + 1) % std::size(moving)];
+        b2Body* b = moving[kind % std::size(moving)];
+        b2Joint* joint = joints.addJoint(world, a, b, static_cast<int>(kind));
+        halvex.setJointName(joint, everykind::k_jointKinds[kind].name);
+    }
+    joints.addGear(world);
 
     for (int i = 0; i < 20; ++i)
     {

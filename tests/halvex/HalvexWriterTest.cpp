@@ -1,8 +1,10 @@
 // Writing worlds: order, indices, per-kind keys and safe file replacement.
 #include "HalvexTestSupport.h"
 
+#include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -162,7 +164,7 @@ TEST(Writer, FailedFileWriteKeepsTheOldFile)
         rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string output = printedBy([&] { halvex.writeToFile(&world, path.c_str()); });
-        _exit(output == "Could not open file " + path + " for writing\n" ? 0 : 1);
+        _exit(output == "Could not open file " + path + " for writing: File too large\n" ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -174,7 +176,7 @@ TEST(Writer, FailedFileWriteKeepsTheOldFile)
     std::remove(path.c_str());
 
     bool written = true;
-    EXPECT_EQ("Could not open file /no/such/dir/x.json for writing\n",
+    EXPECT_EQ("Could not open file /no/such/dir/x.json for writing: No such file or directory\n",
               printedBy([&] { written = halvex.writeToFile(&world, "/no/such/dir/x.json"); }));
     EXPECT_FALSE(written);
 }
@@ -347,4 +349,194 @@ TEST(Writer, AFifoOrDeviceIsWrittenDirectly)
     EXPECT_TRUE(halvex.writeToFile(&world, "/dev/null"));
     unlink(fifo.c_str());
     rmdir(folder.c_str());
+}
+
+namespace
+{
+// A tiny filesystem of its own, where the test may mount one (it needs root); empty otherwise.
+std::string mountTinyFilesystem(const std::string& options)
+{
+    char pattern[] = "/tmp/halvex_tinyXXXXXX";
+    std::string folder = mkdtemp(pattern);
+    if (std::system(
+            ("mount -t tmpfs -o " + options + " tmpfs " + folder + " 2>/dev/null").c_str()) != 0)
+    {
+        rmdir(folder.c_str());
+        return "";
+    }
+    return folder;
+}
+
+void unmount(const std::string& folder)
+{
+    std::system(("umount " + folder).c_str());
+    rmdir(folder.c_str());
+}
+
+// Uses up the filesystem's free inodes.
+void takeEveryInode(const std::string& folder)
+{
+    for (int i = 0;; ++i)
+    {
+        int descriptor =
+            open((folder + "/inode" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+        if (descriptor < 0)
+        {
+            return;
+        }
+        close(descriptor);
+    }
+}
+
+// Fills the filesystem's free space with one file.
+void takeEverySpace(const std::string& path)
+{
+    int descriptor = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    std::string block(4096, 'x');
+    while (write(descriptor, block.data(), block.size()) > 0)
+    {
+    }
+    close(descriptor);
+}
+} // namespace
+
+TEST(Writer, AFullDiskWithoutATemporaryFileKeepsTheOldFile)
+{
+    std::string folder = mountTinyFilesystem("size=256k,nr_inodes=8");
+    if (folder.empty())
+    {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    b2World small(b2Vec2(0.0f, -10.0f));
+    addBody(small, b2_dynamicBody, b2Vec2(1.0f, 2.0f));
+    b2World large(b2Vec2(0.0f, -10.0f));
+    for (int i = 0; i < 300; ++i)
+    {
+        addBody(large, b2_dynamicBody, b2Vec2(static_cast<float>(i), 0.0f));
+    }
+    Halvex halvex(true);
+    std::string path = folder + "/scene.json";
+    std::string filler = folder + "/filler";
+    ASSERT_TRUE(halvex.writeToFile(&small, path.c_str()));
+    std::string old = readText(path);
+    takeEverySpace(filler);
+    takeEveryInode(folder);
+
+    std::string printed =
+        printedBy([&] { EXPECT_FALSE(halvex.writeToFile(&large, path.c_str())); });
+    EXPECT_EQ("Could not open file " + path + " for writing: No space left on device\n", printed);
+    EXPECT_EQ(halvex::ErrorCode::writeFailed, halvex.lastErrorInfo().code);
+    EXPECT_EQ(ENOSPC, halvex.lastErrorInfo().systemError);
+    EXPECT_EQ(old, readText(path));
+
+    unlink(filler.c_str());
+    EXPECT_TRUE(halvex.writeToFile(&large, path.c_str())) << halvex.lastError();
+    EXPECT_EQ(parse(halvex.writeToString(&large)), parse(readText(path)));
+    EXPECT_TRUE(halvex.writeToFile(&small, path.c_str()));
+    EXPECT_EQ(old, readText(path));
+    unmount(folder);
+}
+
+TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
+    addBody(world, b2_dynamicBody, b2Vec2(3e7f, 0.0f));
+    std::string path = testing::TempDir() + "halvex_beyond.json";
+    std::ofstream(path) << "old contents";
+    Halvex halvex(true);
+    const std::string refusal =
+        "it would not read back: Invalid scene: body 0: \"position\" (3e+07, 0) "
+        "is beyond 1e+07 in size, where stepping stays finite";
+
+    EXPECT_FALSE(halvex.writeToFile(&world, path.c_str()));
+    EXPECT_EQ("Could not write file " + path + ": " + refusal, halvex.lastError());
+    EXPECT_EQ("old contents", readText(path));
+    const halvex::Error& info = halvex.lastErrorInfo();
+    EXPECT_EQ(halvex::ErrorCode::notReadable, info.code);
+    EXPECT_EQ(0, info.body);
+    EXPECT_EQ("position", info.key);
+
+    std::string text = halvex.writeToString(&world);
+    EXPECT_EQ("The written scene: " + refusal, halvex.lastError());
+    EXPECT_NE(std::string::npos, text.find("30000000"));
+    std::remove(path.c_str());
+}
+
+TEST(Writer, MotorJointsAndWheelLimitsAreSavedAndSoftWeldsWarned)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
+    b2Body* platform = addBody(world, b2_dynamicBody, b2Vec2(2.0f, 1.0f));
+    b2Body* wheel = addBody(world, b2_dynamicBody, b2Vec2(4.0f, 1.0f));
+    b2MotorJointDef motorDef;
+    motorDef.Initialize(ground, platform);
+    motorDef.maxForce = 500.0f;
+    motorDef.maxTorque = 25.0f;
+    motorDef.correctionFactor = 0.5f;
+    motorDef.angularOffset = 0.25f;
+    b2WheelJointDef wheelDef;
+    wheelDef.Initialize(platform, wheel, wheel->GetPosition(), b2Vec2(0.0f, 1.0f));
+    wheelDef.enableLimit = true;
+    wheelDef.lowerTranslation = -0.5f;
+    wheelDef.upperTranslation = 0.75f;
+    b2WeldJointDef weldDef;
+    weldDef.Initialize(ground, wheel, b2Vec2(3.0f, 0.0f));
+    weldDef.stiffness = 100.0f;
+    Halvex halvex(true);
+    halvex.setJointName(world.CreateJoint(&motorDef), "platform-mover");
+    world.CreateJoint(&wheelDef);
+    world.CreateJoint(&weldDef);
+
+    Json::Value written = parse(halvex.writeToString(&world));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "joint 0: the weld joint's stiffness and damping are not saved; it reads back rigid"}),
+        halvex.warnings());
+    const Json::Value& motor = written["joint"][2];
+    EXPECT_EQ("motor", motor["type"].asString());
+    EXPECT_EQ("platform-mover", motor["name"].asString());
+    EXPECT_EQ(2.0f, Halvex::jsonToVec("linearOffset", motor).x);
+    EXPECT_EQ(0.25f, Halvex::jsonToFloat("angularOffset", motor));
+    EXPECT_EQ(500.0f, Halvex::jsonToFloat("maxForce", motor));
+    EXPECT_EQ(25.0f, Halvex::jsonToFloat("maxTorque", motor));
+    EXPECT_EQ(0.5f, Halvex::jsonToFloat("correctionFactor", motor));
+    const Json::Value& wheelJoint = written["joint"][1];
+    EXPECT_TRUE(wheelJoint["enableLimit"].asBool());
+    EXPECT_EQ(-0.5f, Halvex::jsonToFloat("lowerTranslation", wheelJoint));
+    EXPECT_EQ(0.75f, Halvex::jsonToFloat("upperTranslation", wheelJoint));
+
+    Loaded loaded;
+    load(halvex, halvex.writeToString(&world), loaded);
+    ASSERT_NE(nullptr, loaded.world);
+    auto* readMotor =
+        static_cast<b2MotorJoint*>(halvex.getJointByName(loaded.world, "platform-mover"));
+    ASSERT_NE(nullptr, readMotor);
+    EXPECT_EQ(e_motorJoint, readMotor->GetType());
+    EXPECT_EQ(500.0f, readMotor->GetMaxForce());
+    EXPECT_EQ(0.5f, readMotor->GetCorrectionFactor());
+    for (b2Joint* joint = loaded.world->GetJointList(); joint; joint = joint->GetNext())
+    {
+        if (auto* readWheel = dynamic_cast<b2WheelJoint*>(joint))
+        {
+            EXPECT_TRUE(readWheel->IsLimitEnabled());
+            EXPECT_EQ(-0.5f, readWheel->GetLowerLimit());
+            EXPECT_EQ(0.75f, readWheel->GetUpperLimit());
+        }
+    }
+
+    const std::string twoBodies = R"("body": [{"type": 0}, {"type": 2, "massData-mass": 1}])";
+    Loaded refused;
+    load(halvex,
+         "{" + twoBodies +
+             R"(, "joint": [{"type": "motor", "bodyA": 0, "bodyB": 1, "correctionFactor": 2}]})",
+         refused);
+    EXPECT_EQ(nullptr, refused.world);
+    EXPECT_EQ("Invalid scene: joint 0: \"correctionFactor\" 2 is outside 0 to 1",
+              halvex.lastError());
+    Loaded older;
+    load(halvex, "{" + twoBodies + R"(, "joint": [{"type": "wheel", "bodyA": 0, "bodyB": 1}]})",
+         older);
+    ASSERT_NE(nullptr, older.world);
+    EXPECT_FALSE(static_cast<b2WheelJoint*>(older.world->GetJointList())->IsLimitEnabled());
 }

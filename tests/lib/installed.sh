@@ -1,7 +1,6 @@
 # Checks on an installed or unpacked tree. Source this file; it needs SOURCE_DIR, BUILD_DIR and a
 # function fail.
 RACE="Top-down car race"
-TRACK_LOADED="Note: world is set to use warm starting."
 
 # testbed-run from PREFIX/bin, started in the root folder, loads the installed race track.
 check_race_from_anywhere() {
@@ -9,7 +8,7 @@ check_race_from_anywhere() {
   out="$(mktemp -d)"
   (cd / && "$prefix/bin/testbed-run" --scene "$RACE" --frames 1 --dump "$out/world.json") \
     >"$out/log" 2>&1 || fail "the installed testbed-run failed: $(cat "$out/log")"
-  grep -qx "$TRACK_LOADED" "$out/log" || fail "the installed testbed-run loaded no track: $(cat "$out/log")"
+  [ ! -s "$out/log" ] || fail "the installed testbed-run printed a message: $(cat "$out/log")"
   # The car alone is 6 bodies; the track adds its walls and barrels.
   "$prefix/bin/scenefile" check "$out/world.json" >"$out/check" 2>&1
   local bodies

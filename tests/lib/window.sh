@@ -106,6 +106,19 @@ select_scene() {
 
 screenshot() { import -window root "$1" 2>/dev/null; }
 
+# Takes screenshots into $SHOT until the command that follows holds for it, for up to 15 s; fails
+# when it never does. The command reads "$SHOT".
+SHOT=""
+until_shown() {
+  SHOT="$window_tmp/now.png"
+  for _ in $(seq 150); do
+    screenshot "$SHOT"
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Mean of a channel (red, green, blue) over a region WxH+X+Y of a screenshot, 0..255.
 region_mean() {
   convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)]" info:

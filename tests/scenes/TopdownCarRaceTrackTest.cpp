@@ -340,9 +340,12 @@ TEST_F(TopdownCarRace, WithoutAUsableTrackTheCarDrivesAloneInAnEmptyWorld)
         if (c.text != nullptr)
             writeTrack(c.text);
 
+        // The loader's message goes to standard error: standard output is the programs' data.
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         auto race = std::make_unique<Race>();
-        std::string output = testing::internal::GetCapturedStdout();
+        std::string output = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_FALSE(output.empty());
 

@@ -13,7 +13,6 @@
 #include "Framework/Shell.h"
 #include "Tests/zelvan_StickyProjectiles.h"
 
-#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +28,7 @@
 namespace
 {
 constexpr int k_sweepFrames = 10000;
-constexpr float k_stepRates[] = {k_minHertz, k_maxHertz};
+constexpr float k_stepRates[] = {k_hertzSetting.min, k_hertzSetting.max};
 // The probe holds a key for half its frames and taps it for the other half: at 5 Hz that is 6 s
 // of each, long enough for a body to settle before a key acts on it (a jump needs a foot on the
 // ground).
@@ -50,15 +49,13 @@ std::string nameOf(const Key& key)
     return "key " + std::to_string(key.code);
 }
 
-// Every character code GLUT can deliver and every special key it names.
+// Every character code a window can deliver and every special key the core names.
 std::vector<Key> everyKey()
 {
     std::vector<Key> keys;
     for (int code = 0; code < 256; ++code)
         keys.push_back({false, code});
-    for (int code = GLUT_KEY_F1; code <= GLUT_KEY_F12; ++code)
-        keys.push_back({true, code});
-    for (int code = GLUT_KEY_LEFT; code <= GLUT_KEY_SUPER_R; ++code)
+    for (int code = 0; code < static_cast<int>(SpecialKey::Count); ++code)
         keys.push_back({true, code});
     return keys;
 }
@@ -148,7 +145,7 @@ void ignoreQuit(int)
 void press(Shell& shell, const Key& key)
 {
     if (key.special)
-        shell.KeyboardSpecial(key.code);
+        shell.KeyboardSpecial(static_cast<SpecialKey>(key.code));
     else
         shell.Keyboard(static_cast<unsigned char>(key.code));
 }

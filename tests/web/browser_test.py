@@ -18,6 +18,7 @@ import tempfile
 import traceback
 
 import cdp
+import scene_list
 
 # Regions (x, y, width, height) of the 1152 x 720 canvas, as in the native window tests.
 SCENE_REGION = (0, 0, 952, 720)
@@ -33,7 +34,6 @@ CYAN = (0, 255, 255)
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
 AABB_COLOUR = (230, 76, 230)
-TRACK_LOADED = "Note: world is set to use warm starting."
 # Outlines of dynamic bodies, awake and asleep.
 BODY_COLOURS = {(230, 178, 178), (153, 153, 153)}
 
@@ -52,9 +52,7 @@ TRACK_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
 LIST_ROW_HEIGHT = 17
 FIRST_LIST_ROW_Y = 59  # the first row of the opened list, when it shows the first scene
 
-SCENES = ["Buoyancy", "Buoyancy - boat", "One-way walls example", "One-way walls",
-          "Top-down car race", "Hovercar suspension", "Sticky projectiles", "Trajectories",
-          "Conveyor belts"]
+SCENES = scene_list.scene_names()
 
 
 class Failure(Exception):
@@ -210,11 +208,17 @@ def common_keys(page):
            "a right drag of (100, 60) moved the picture by (%d, %d)" % (dx, dy))
 
 
-def centre_box(page):
-    """The box resting on the centre wall of One-way walls, and its centre."""
+def press_on_box(page, press):
+    """Finds the box riding the centre wall of One-way walls with the scene paused, so that it
+    is still there when press(centre) puts the pointer on it, then lets the scene run on."""
+    page.key("p")
     box = page.picture().box((440, 505, 80, 30), is_body)
     expect(box is not None, "no box on the centre wall")
-    return box, ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+    centre = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+    press(centre)
+    page.frames_pass(2)
+    page.key("p")
+    return box, centre
 
 
 def mouse_drags_and_bombs(page):
@@ -223,9 +227,12 @@ def mouse_drags_and_bombs(page):
     browser = page.browser
     page.open("One-way walls")
     page.wait(1.0)
-    box, centre = centre_box(page)
-    browser.mouse("mouseMoved", *centre)
-    browser.mouse("mousePressed", *centre, buttons=1)
+
+    def press(centre):
+        browser.mouse("mouseMoved", *centre)
+        browser.mouse("mousePressed", *centre, buttons=1)
+
+    box, centre = press_on_box(page, press)
     for step in range(1, 11):
         browser.mouse("mouseMoved", centre[0], centre[1] - 12 * step, buttons=1)
         page.frames_pass(1)
@@ -291,13 +298,13 @@ def release_outside_ends_drag(page):
 
 
 def touch_drags_and_pinches(page):
-    """One finger on a body drags it with the mouse joint; two fingers spreading apart zoom in;
-    a tap on the panel clicks where the finger is."""
+    """One finger on a body drags it with the mouse joint; two fingers pinch to zoom out and
+    spread to zoom in; one finger on no body pans; a tap on the panel clicks where the finger
+    is."""
     browser = page.browser
     page.open("One-way walls")
     page.wait(1.0)
-    box, centre = centre_box(page)
-    browser.touch("touchStart", [centre])
+    box, centre = press_on_box(page, lambda centre: browser.touch("touchStart", [centre]))
     for step in range(1, 11):
         browser.touch("touchMove", [(centre[0], centre[1] - 12 * step)])
         page.frames_pass(1)
@@ -335,6 +342,17 @@ def touch_drags_and_pinches(page):
     spread = width()
     expect(abs(spread - before) < 0.15 * before, "spreading did not zoom back in: %d pixels "
            "wide, then %d, then %d" % (before, pinched, spread))
+
+    old = page.picture().box((0, 40, 940, 660), not_black)
+    browser.touch("touchStart", [(300, 120)])
+    for step in range(1, 9):
+        browser.touch("touchMove", [(300 + 10 * step, 120)])
+        page.frames_pass(1)
+    browser.touch("touchEnd", [])
+    page.frames_pass(2)
+    new = page.picture().box((0, 40, 940, 660), not_black)
+    expect(75 <= new[2] - old[2] <= 85, "a one-finger drag of 80 pixels on no body moved the "
+           "picture by %d" % (new[2] - old[2]))
 
     statistics = page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR)
     browser.touch("touchStart", [STATISTICS_BOX])
@@ -394,8 +412,11 @@ def scene_files(page, scenefile):
         drop_file(page, "dropped.json", f.read())
     wait_for_title(page, "dropped.json")
     expect(browser.evaluate("location.hash") == "#file=dropped.json", "no address for a drop")
+    noted = len(browser.console)
     drop_file(page, "broken.json", '{"world": [1, 2')
     page.frames_pass(2)
+    # The scene-file library's own report of the refusal, which the page shows in its status.
+    del browser.console[noted:]
     expect("broken.json" in status(page), "a broken drop said '%s'" % status(page))
     expect(page.title().startswith("dropped.json"), "a broken drop replaced the running file")
 
@@ -589,11 +610,10 @@ def hold(page, key, seconds):
 
 
 def race_drives(page):
-    """The race loads its track from racetrack.json in the page's file system, and w drives."""
+    """The race loads its track from racetrack.json in the page's file system (a failed load
+    prints its message as a console error, which the run refuses), and w drives."""
     browser = page.browser
     page.open("Top-down car race")
-    loaded = [text for kind, text in browser.console if text == TRACK_LOADED]
-    expect(len(loaded) == 1, "the track was loaded %d times: %s" % (len(loaded), browser.console))
     speed_line = (0, 35, 200, 13)
     start = page.picture()
     expect(start.count(speed_line, TEXT_COLOUR) > 20, "no speed text")

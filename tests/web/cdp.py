@@ -330,7 +330,8 @@ class Browser:
         """The canvas as the page shows it, as PNG bytes, in the screen's pixels."""
         left, top, width, height = self.canvas_box()
         clip = {"x": left, "y": top, "width": width, "height": height, "scale": 1}
-        data = self.page("Page.captureScreenshot", format="png", clip=clip)["data"]
+        data = self.page("Page.captureScreenshot", format="png", clip=clip,
+                         optimizeForSpeed=True)["data"]
         return base64.b64decode(data)
 
     def close(self):

@@ -17,7 +17,6 @@ start_display
 start_app /
 select_scene "$row"
 sleep 1.5
-app_output | grep -qx "$TRACK_LOADED" || fail "the installed application loaded no track: $(app_output)"
 ! app_output | grep -q "Could not open" || fail "the installed application missed a file: $(app_output)"
 kill -0 "$app_pid" || fail "the installed application died"
 

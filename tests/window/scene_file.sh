@@ -54,7 +54,8 @@ level 200 >"$files/level.json"
 start_display
 run_gl_program "$TESTBED_BIN" one.json two.json >/dev/null 2>"$window_tmp/usage.txt"
 [ $? = 2 ] || fail "two file arguments did not give a usage error"
-grep -q "^usage: testbed \[FILE.json\]" "$window_tmp/usage.txt" || fail "no usage line"
+grep -qx "testbed: one scene file at most: 'two.json' is a second (see --help)" "$window_tmp/usage.txt" ||
+  fail "no usage line: $(cat "$window_tmp/usage.txt")"
 
 start_app "$BUILD_DIR/Testbed" "$files/level.json"
 screenshot "$window_tmp/framed.png"

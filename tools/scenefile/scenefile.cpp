@@ -25,6 +25,8 @@ struct Options
 const float k_timeStep = 1.0f / 60.0f;
 const int k_velocityIterations = 8;
 const int k_positionIterations = 3;
+// A million steps at 60 Hz: over four hours of simulated time.
+constexpr int k_maxSteps = 1000000;
 
 int usageError(const std::string& message)
 {
@@ -164,7 +166,7 @@ int main(int argc, char** argv)
         ->add_option("--steps", options.steps,
                      "Step each world N times at 60 Hz and report bodies that left the finite "
                      "range")
-        ->check(CLI::NonNegativeNumber);
+        ->check(numberFrom(0, k_maxSteps));
 
     CLI::App* convertCommand =
         app.add_subcommand("convert", "Rewrite a scene file with the chosen float spelling");

@@ -108,36 +108,58 @@ bool parseScriptedAction(const std::string& text, int& frame, ScriptedAction& ac
     return valid;
 }
 
+namespace
+{
+template <typename T>
+std::string outOfRange(const char* name, T min, T max, const std::string& value)
+{
+    std::ostringstream message;
+    message << "--set " << name << " must be from " << min << " to " << max << ", not '" << value
+            << "'";
+    return message.str();
+}
+} // namespace
+
+// The limits are the settings table's, the ones the panel keeps.
 bool applySetting(Settings& settings, const std::string& assignment, std::string& error)
 {
     size_t equals = assignment.find('=');
     std::string name = assignment.substr(0, equals);
     std::string value = equals == std::string::npos ? "" : assignment.substr(equals + 1);
-    if (name == "hertz")
+    if (name == k_hertzSetting.name)
     {
-        if (parseFloat(value, settings.hertz))
-            return true;
+        float hertz = 0.0f;
+        bool valid =
+            parseFloat(value, hertz) && k_hertzSetting.min <= hertz && hertz <= k_hertzSetting.max;
+        if (valid)
+            settings.*k_hertzSetting.field = hertz;
+        else
+            error = outOfRange(name.c_str(), k_hertzSetting.min, k_hertzSetting.max, value);
+        return valid;
     }
-    else if (name == "viewCenter")
+    if (name == "viewCenter")
     {
         size_t comma = value.find(',');
         if (comma != std::string::npos &&
             parseFloat(value.substr(0, comma), settings.viewCenter.x) &&
             parseFloat(value.substr(comma + 1), settings.viewCenter.y))
             return true;
+        error = "--set viewCenter must be two finite numbers X,Y, not '" + value + "'";
+        return false;
     }
-    else if (const IntSetting* setting = findIntSetting(name.c_str()))
-    {
-        if (parseInt(value, settings.*setting->field))
-            return true;
-    }
-    else
+    const IntSetting* setting = findIntSetting(name.c_str());
+    if (setting == nullptr)
     {
         error = "unknown setting '" + name + "'";
         return false;
     }
-    error = "malformed value in '" + assignment + "'";
-    return false;
+    int number = 0;
+    bool valid = parseInt(value, number) && setting->min <= number && number <= setting->max;
+    if (valid)
+        settings.*setting->field = number;
+    else
+        error = outOfRange(setting->name, setting->min, setting->max, value);
+    return valid;
 }
 
 void applyScriptedAction(Shell& shell, const ScriptedAction& action)

@@ -2,8 +2,6 @@
 
 #include "Framework/Shell.h"
 
-#include <GL/freeglut_std.h>
-
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
@@ -16,8 +14,8 @@ namespace
 // Every key a user may press except Escape, which quits: the scenes' letters and digits, the
 // shell's zoom, restart, bomb, pause and scene keys, and the capitals the shell hands on.
 const char k_keys[] = "abcdefghijklmnopqrstuvwxyz0123456789ZXRPQWEASD []-=,./";
-const int k_specialKeys[] = {GLUT_KEY_LEFT, GLUT_KEY_RIGHT, GLUT_KEY_UP,
-                             GLUT_KEY_DOWN, GLUT_KEY_HOME,  GLUT_KEY_F1};
+const SpecialKey k_specialKeys[] = {SpecialKey::Left, SpecialKey::Right, SpecialKey::Up,
+                                    SpecialKey::Down, SpecialKey::Home,  SpecialKey::F1};
 
 // The settings of one kind of panel control, in the panel's order.
 std::vector<const IntSetting*> settingsWith(std::initializer_list<SettingsControl> controls)
@@ -66,7 +64,7 @@ struct HeldKey
 
 struct Drag
 {
-    int button = GLUT_LEFT_BUTTON;
+    MouseButton button = MouseButton::Left;
     int framesLeft = 0;
     int x = 0;
     int y = 0;
@@ -117,13 +115,13 @@ class Monkey
             Click();
             break;
         case Gesture::Drag:
-            StartDrag(GLUT_LEFT_BUTTON, 0);
+            StartDrag(MouseButton::Left, 0);
             break;
         case Gesture::ShiftDrag:
-            StartDrag(GLUT_LEFT_BUTTON, GLUT_ACTIVE_SHIFT);
+            StartDrag(MouseButton::Left, k_modifierShift);
             break;
         case Gesture::RightDrag:
-            StartDrag(GLUT_RIGHT_BUTTON, 0);
+            StartDrag(MouseButton::Right, 0);
             break;
         case Gesture::Wheel:
             m_shell.MouseWheel(Chance(50) ? 1 : -1);
@@ -171,16 +169,16 @@ class Monkey
             return;
         int x = ScreenX();
         int y = ScreenY();
-        m_shell.Mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, x, y);
-        m_shell.Mouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, x, y);
+        m_shell.Mouse(MouseButton::Left, true, 0, x, y);
+        m_shell.Mouse(MouseButton::Left, false, 0, x, y);
     }
 
-    void StartDrag(int button, int modifiers)
+    void StartDrag(MouseButton button, int modifiers)
     {
         if (m_drag.framesLeft > 0)
             return;
         m_drag = {button, 1 + Below(k_maxDragFrames), ScreenX(), ScreenY()};
-        m_shell.Mouse(button, GLUT_DOWN, modifiers, m_drag.x, m_drag.y);
+        m_shell.Mouse(button, true, modifiers, m_drag.x, m_drag.y);
     }
 
     void MoveDrag()
@@ -197,7 +195,7 @@ class Monkey
     void EndDrag()
     {
         m_drag.framesLeft = 0;
-        m_shell.Mouse(m_drag.button, GLUT_UP, 0, m_drag.x, m_drag.y);
+        m_shell.Mouse(m_drag.button, false, 0, m_drag.x, m_drag.y);
     }
 
     void TogglePanelFlag()

@@ -30,6 +30,8 @@ struct Options
     int frames = 1;
     std::optional<float> hertz;
     std::vector<std::string> settings;
+    bool listParams = false;
+    std::vector<std::string> params;
     std::vector<std::string> actions;
     bool text = false;
     std::string dump;
@@ -57,10 +59,28 @@ void listScenes()
         std::printf("%s\n", g_testEntries[row].name);
 }
 
+void listParams(int row)
+{
+    for (const SceneParam& param : g_testEntries[row].params)
+        std::printf("%s\n", describeSceneParam(param).c_str());
+}
+
+// Escape and Quit end the run where they come, before that frame's step; what was asked is
+// still written, of the last frame that ran.
+std::optional<int> g_quitCode;
+
 void quitRun(int code)
 {
-    std::fflush(stdout);
-    std::exit(code);
+    g_quitCode = code;
+}
+
+// Applies the frame's scripted actions until one quits; false when one did.
+bool applyActions(Shell& shell, const std::multimap<int, ScriptedAction>& script, int frame)
+{
+    auto [first, last] = script.equal_range(frame);
+    for (auto it = first; it != last && !g_quitCode; ++it)
+        applyScriptedAction(shell, it->second);
+    return !g_quitCode;
 }
 
 int run(const Options& options)
@@ -68,16 +88,29 @@ int run(const Options& options)
     int row = options.file.empty() ? findScene(options.scene) : 0;
     if (row < 0)
         return usageError("unknown scene '" + options.scene + "' (see --list)");
+    if (options.listParams)
+    {
+        listParams(row);
+        return 0;
+    }
+    if (!options.file.empty() && !options.params.empty())
+        return usageError("a scene file has no parameters: --param needs --scene");
 
     Shell shell;
     shell.SetQuitFunction(quitRun);
+    Settings checked;
     for (const std::string& assignment : options.settings)
     {
         std::string error;
-        if (!applySetting(shell.settings, assignment, error))
+        if (!applySetting(checked, assignment, error))
             return usageError(error);
     }
-    shell.settingsHz = options.hertz.value_or(shell.settings.hertz);
+    for (const std::string& assignment : options.params)
+    {
+        std::string error;
+        if (!shell.ParamValues(row).Assign(assignment, options.scene, error))
+            return usageError(error);
+    }
 
     std::multimap<int, ScriptedAction> script;
     for (const std::string& text : options.actions)
@@ -94,23 +127,29 @@ int run(const Options& options)
     if (!options.file.empty())
         shell.StartWithSceneFile(options.file, false);
     shell.Start();
+    // The shell has printed the loader's message on standard error.
     if (shell.FileTest() != nullptr && !shell.FileTest()->Loaded())
-    {
-        std::fprintf(stderr, "testbed-run: %s\n", shell.SceneFileState().Error().c_str());
         return k_failure;
-    }
-    DrawRecorder recorder;
-    for (int frame = 0; frame < options.frames; ++frame)
+    // After the start, so that they win over what a scene file set, as a panel edit would.
+    for (const std::string& assignment : options.settings)
     {
-        auto [first, last] = script.equal_range(frame);
-        for (auto it = first; it != last; ++it)
-            applyScriptedAction(shell, it->second);
-        bool lastFrame = frame + 1 == options.frames;
-        DebugDraw::SetRecorder(lastFrame ? &recorder : nullptr);
+        std::string unused;
+        applySetting(shell.settings, assignment, unused);
+    }
+    shell.settingsHz = options.hertz.value_or(shell.settings.hertz);
+    DrawRecorder recorder;
+    int framesRun = 0;
+    for (; framesRun < options.frames && applyActions(shell, script, framesRun); ++framesRun)
+    {
+        // Text is kept from every frame, as a quit may make any frame the last.
+        recorder = DrawRecorder(framesRun + 1 < options.frames);
+        DebugDraw::SetRecorder(&recorder);
         shell.RunFrame();
         DebugDraw::SetRecorder(nullptr);
         shell.SwitchSceneIfSelected();
     }
+    if (g_quitCode && options.text && framesRun == 0)
+        return usageError("the run quit at frame 0, before any frame drew text for --text");
 
     if (options.text)
         for (const std::string& line : recorder.Texts())
@@ -122,7 +161,7 @@ int run(const Options& options)
         std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
         return k_failure;
     }
-    return 0;
+    return g_quitCode.value_or(0);
 }
 } // namespace
 
@@ -135,25 +174,32 @@ int main(int argc, char** argv)
     app.add_option("--file", options.file, "Scene file to run as the window runs an opened file")
         ->excludes("--scene");
     app.add_option("--frames", options.frames, "Number of frames to run (1 by default)")
-        ->check(CLI::Range(0, k_maxFrames));
+        ->check(numberFrom(0, k_maxFrames));
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
-        ->check(CLI::Range(k_minHertz, k_maxHertz));
+        ->check(numberFrom(k_hertzSetting.min, k_hertzSetting.max));
     app.add_option("--set", options.settings, "FIELD=VALUE for any Settings field, repeatable");
     app.add_option("--at", options.actions,
                    "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
                    "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
                    "mousemove X Y, mouseup X Y (world coordinates), bomb, pause, singlestep or "
                    "restart");
+    app.add_flag("--params", options.listParams,
+                 "Print the scene's parameters, one a line: name default min max")
+        ->needs("--scene");
+    app.add_option("--param", options.params,
+                   "NAME=VALUE for one of the scene's parameters before the first frame, "
+                   "repeatable");
     app.add_flag("--text", options.text, "Print the text lines drawn in the last frame");
     app.add_option("--dump", options.dump, "Write the world after the last frame to FILE");
     app.add_option("--soak", options.soakRounds,
                    "Run every scene in turn for ROUNDS rounds of --frames frames each under "
                    "seeded random input, printing the resident size after every round")
-        ->check(CLI::Range(1, k_maxRounds));
-    app.add_option("--seed", options.seed, "Seed of the random input of --soak");
+        ->check(numberFrom(1, k_maxRounds));
+    app.add_option("--seed", options.seed, "Seed of the random input of --soak")
+        ->check(numberFrom<std::uint32_t>(0, UINT32_MAX));
     app.add_option("--rss-margin-kb", options.rssMarginKb,
                    "Most the resident size may grow from round 10 to the last round of --soak")
-        ->check(CLI::Range(0L, k_maxRssMarginKb));
+        ->check(numberFrom(0L, k_maxRssMarginKb));
 
     if (std::optional<int> status = parseCommandLine(app, argc, argv, "testbed-run"))
         return *status;
@@ -166,9 +212,9 @@ int main(int argc, char** argv)
     if (options.soakRounds > 0)
     {
         if (!options.scene.empty() || !options.file.empty() || !options.actions.empty() ||
-            options.text || !options.dump.empty())
+            options.text || !options.dump.empty() || !options.params.empty())
             return usageError("--soak runs every scene with random input: no --scene, --file, "
-                              "--at, --text or --dump");
+                              "--at, --param, --text or --dump");
         SoakOptions soak;
         soak.rounds = options.soakRounds;
         soak.framesPerScene = options.frames;

@@ -7,23 +7,61 @@
 #include <box2d/box2d.h>
 #include <json/json.h>
 
-#include <map>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace halvex
 {
-struct BodyPlan;
-struct FixturePlan;
-struct JointPlan;
-struct ScenePlan;
-class ObjectSink;
-enum class Layout;
-enum class FastRead;
-namespace codec
+// What made the last read or write fail, beside its text (Halvex::lastError()).
+enum class ErrorCode
 {
-struct Spelling;
-} // namespace codec
+    none,
+    fileNotFound,   // the file could not be opened for reading; systemError says why
+    notRegularFile, // the path names a folder
+    tooLarge,       // the file holds more than Options::maxFileSize bytes
+    readFailed,     // the file opened but could not be read; systemError says why
+    parseError,     // the text is not JSON; line and column say where
+    invalidScene,   // JSON, but no scene the library can build; the object and key say where
+    notReadable,    // writing: the world holds a value the reader refuses; the object and key
+                    // say which
+    writeFailed     // the file could not be written; systemError says why
+};
+
+struct Error
+{
+    ErrorCode code = ErrorCode::none;
+    // Places in the document's lists ("body", that body's "fixture", "joint"), -1 for none.
+    int body = -1;
+    int fixture = -1;
+    int joint = -1;
+    std::string key; // the key whose value was refused, or empty
+    int line = 0;    // of a parse error, counted from 1 (0: unknown)
+    int column = 0;
+    int systemError = 0; // errno of a failed file operation, 0 for none
+};
+
+// Files larger than this are refused unread unless the caller sets another limit.
+const size_t k_defaultMaxFileSize = size_t(1) << 30;
+
+// Every setting of a Halvex object in one place.
+struct Options
+{
+    // The writer spells scalars as decimal numbers (true) or as 8-digit hex bit patterns
+    // (false). Reading accepts both.
+    bool decimalFloats = true;
+    // Build every "chain" and "loop" as a run of two-sided edge fixtures.
+    bool twoSidedChains = false;
+    // Print nothing; errors and warnings are still kept.
+    bool quiet = false;
+    // Refuse what the default reading lets through for the sake of older files: text after the
+    // document, a key given twice in one object, an integer value with a fraction (read as its
+    // integer part by default) and a key the format does not have (a warning by default).
+    bool strict = false;
+    // readFromFile refuses a file holding more bytes than this.
+    size_t maxFileSize = k_defaultMaxFileSize;
+};
 } // namespace halvex
 
 class Halvex
@@ -32,24 +70,44 @@ class Halvex
     // decimalFloats: the writer spells scalars as decimal numbers (true) or as
     // 8-digit hex bit patterns (false). Reading accepts both.
     explicit Halvex(bool decimalFloats);
+    explicit Halvex(const halvex::Options& options);
+    Halvex(const Halvex& other);
+    Halvex& operator=(const Halvex& other);
+    ~Halvex();
+    const halvex::Options& options() const;
 
     // Off by default: build every "chain" and "loop" as a run of two-sided
     // edge fixtures, for documents made for two-sided chains.
-    void setTwoSidedChains(bool enabled) { m_twoSidedChains = enabled; }
-    bool getTwoSidedChains() const { return m_twoSidedChains; }
+    void setTwoSidedChains(bool enabled);
+    bool getTwoSidedChains() const;
+    // readFromFile refuses a file larger than this (halvex::k_defaultMaxFileSize unless set).
+    void setMaxFileSize(size_t bytes);
+    size_t getMaxFileSize() const;
 
     // Messages. Every failure is printed to standard output and kept as the
     // last error (without its final newline) until the next read or write
     // starts, so the text is empty after a success. Quiet: nothing is printed,
     // failures are still kept.
-    const std::string& lastError() const { return m_lastError; }
-    void setQuiet(bool quiet) { m_quiet = quiet; }
-    bool getQuiet() const { return m_quiet; }
+    const std::string& lastError() const;
+    // The code and place of that failure (code none after a success).
+    const halvex::Error& lastErrorInfo() const;
+    // What the last read or write did not fail on but a program may want to know, one entry a
+    // warning (world settings that may make the world behave differently, joints the reader
+    // skipped, objects a save left out or changed): printed like failures unless quiet, and
+    // emptied when the next read or write starts.
+    const std::vector<std::string>& warnings() const;
+    void setQuiet(bool quiet);
+    bool getQuiet() const;
 
     // Reading. A document that cannot be parsed or built gives null and a
     // message, and no world is left behind. The caller owns the returned world.
     b2World* readFromFile(const char* filename);
     b2World* readFromString(const std::string& text);
+    // The text as it lies in memory, read without a copy of it.
+    b2World* readFromBuffer(const char* text, size_t length);
+    // The same reads, handing the world over in a unique_ptr.
+    std::unique_ptr<b2World> readWorldFromFile(const char* filename);
+    std::unique_ptr<b2World> readWorldFromBuffer(const char* text, size_t length);
     b2World* j2b2World(const Json::Value& root);
     b2Body* j2b2Body(b2World* world, const Json::Value& body);
     b2Fixture* j2b2Fixture(b2Body* body, const Json::Value& fixture);
@@ -99,7 +157,31 @@ class Halvex
     static b2Vec2 jsonToVec(const char* name, const Json::Value& object, int index = -1,
                             b2Vec2 defaultValue = b2Vec2(0.0f, 0.0f));
 
-    // Names.
+    // Names. The object keeps the name of every body, fixture and joint that a read made or a
+    // set call named, keyed by its address, until clear() or forget(); reading another document
+    // adds to them, and an object a read makes never inherits the name of a destroyed one at its
+    // address. The lookups without a world may return a destroyed object: programs that delete
+    // or reload worlds look names up through the forms that take a world, which only ever return
+    // live objects of that world, or forget the names of what they destroy. A body, fixture or
+    // joint the program itself creates where Box2D reuses a destroyed one's memory keeps that
+    // one's name until forget().
+    void clear();
+    // Forgets one name. Safe to call before or after the object is destroyed (the pointer is
+    // not followed); a body's fixtures and joints keep theirs.
+    void forget(b2Body* body);
+    void forget(b2Fixture* fixture);
+    void forget(b2Joint* joint);
+    // Named objects of the world, in the world's list order; the plural forms append to the list
+    // and return its length.
+    b2Body* getBodyByName(const b2World* world, const std::string& name);
+    b2Fixture* getFixtureByName(const b2World* world, const std::string& name);
+    b2Joint* getJointByName(const b2World* world, const std::string& name);
+    int getBodiesByName(const b2World* world, const std::string& name,
+                        std::vector<b2Body*>& bodies);
+    int getFixturesByName(const b2World* world, const std::string& name,
+                          std::vector<b2Fixture*>& fixtures);
+    int getJointsByName(const b2World* world, const std::string& name,
+                        std::vector<b2Joint*>& joints);
     void setBodyName(b2Body* body, const char* name);
     void setFixtureName(b2Fixture* fixture, const char* name);
     void setJointName(b2Joint* joint, const char* name);
@@ -114,36 +196,9 @@ class Halvex
     b2Joint* getJointByName(const std::string& name);
 
   private:
-    // RapidJSON first, JsonCpp where their verdicts could differ.
-    b2World* readText(const std::string& text, const std::string& parseFailure);
-    halvex::FastRead decodeInPlace(std::string& text, halvex::ScenePlan& scene);
-    b2World* readThroughJsonCpp(const std::string& text, const std::string& parseFailure);
-    // Builds the checked plan; an exception on the way builds nothing.
-    b2World* buildChecked(const halvex::ScenePlan& scene);
-    b2World* buildWorld(const halvex::ScenePlan& scene);
-    b2Body* buildBody(b2World* world, const halvex::BodyPlan& plan);
-    void buildFixture(b2Body* body, const halvex::FixturePlan& plan,
-                      std::vector<b2Fixture*>* created);
-    b2Joint* buildJoint(b2World* world, const halvex::JointPlan& plan);
-    halvex::codec::Spelling spelling() const;
-    // What the document of each part holds, for b2j and for the direct writer.
-    std::string styledText(b2World* world, halvex::Layout layout);
-    void writeWorld(halvex::ObjectSink& out, b2World* world);
-    void writeBody(halvex::ObjectSink& out, b2Body* body);
-    void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);
-    void writeJoint(halvex::ObjectSink& out, b2Joint* joint);
-    void say(const std::string& text);
-    void fail(const std::string& message);
-
-    bool m_decimalFloats;
-    std::map<b2Body*, int> m_bodyIndexOf;
-    std::map<b2Joint*, int> m_jointIndexOf;
-    std::vector<b2Body*> m_readBodies;
-    std::vector<b2Joint*> m_readJoints;
-    std::map<b2Body*, std::string> m_bodyNames;
-    std::map<b2Fixture*, std::string> m_fixtureNames;
-    std::map<b2Joint*, std::string> m_jointNames;
-    bool m_twoSidedChains = false;
-    bool m_quiet = false;
-    std::string m_lastError;
+    // The settings, the reader's and the writer's lists, the name tables and
+    // the messages: the library's own state, kept out of this header so that
+    // a change inside the library does not recompile its users.
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
 };

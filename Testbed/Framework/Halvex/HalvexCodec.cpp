@@ -1,5 +1,6 @@
 #include "HalvexCodec.h"
-#include "Halvex.h"
+#include "HalvexImpl.h"
+#include "HalvexKeys.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -93,10 +94,73 @@ bool parseHex(const char* begin, const char* end, float& value)
     return true;
 }
 
-size_t byteOrderMarkLength(const std::string& text)
+size_t utf8Sequence(const char* at, const char* end, unsigned& codepoint)
 {
-    static const std::string byteOrderMark = "\xEF\xBB\xBF";
-    return text.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
+    auto byte = [at](size_t i) { return static_cast<unsigned char>(at[i]); };
+    unsigned first = byte(0);
+    if (first < 0x80)
+    {
+        codepoint = first;
+        return 1;
+    }
+    // The length of the sequence its first byte starts and the smallest code point it may hold.
+    static const struct
+    {
+        unsigned below;
+        size_t length;
+        unsigned leadMask;
+        unsigned smallest;
+    } k_sequences[] = {
+        {0xC0, 0, 0, 0}, {0xE0, 2, 0x1F, 0x80}, {0xF0, 3, 0x0F, 0x800}, {0xF8, 4, 0x07, 0x10000}};
+    for (const auto& sequence : k_sequences)
+    {
+        if (first >= sequence.below)
+        {
+            continue;
+        }
+        if (sequence.length == 0 || end - at < static_cast<ptrdiff_t>(sequence.length))
+        {
+            return 0;
+        }
+        codepoint = first & sequence.leadMask;
+        for (size_t i = 1; i < sequence.length; ++i)
+        {
+            if ((byte(i) & 0xC0) != 0x80)
+            {
+                return 0;
+            }
+            codepoint = (codepoint << 6) | (byte(i) & 0x3F);
+        }
+        bool surrogate = codepoint >= 0xD800 && codepoint <= 0xDFFF;
+        return codepoint < sequence.smallest || surrogate || codepoint > 0x10FFFF ? 0
+                                                                                  : sequence.length;
+    }
+    return 0;
+}
+
+bool isUtf8(const std::string& text)
+{
+    const char* end = text.data() + text.size();
+    unsigned codepoint = 0;
+    for (const char* at = text.data(); at < end;)
+    {
+        size_t length = utf8Sequence(at, end, codepoint);
+        if (length == 0)
+        {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+size_t byteOrderMarkLength(const char* text, size_t length)
+{
+    static const char k_byteOrderMark[] = "\xEF\xBB\xBF";
+    const size_t k_markLength = sizeof k_byteOrderMark - 1;
+    return length >= k_markLength && std::memcmp(text, k_byteOrderMark, k_markLength) == 0
+               ? k_markLength
+               : 0;
 }
 
 bool narrowToFloat(double wide, float& value)
@@ -170,8 +234,8 @@ void putVector(Json::Value& slot, b2Vec2 vector, const Spelling& spelling)
         slot = 0;
         return;
     }
-    putScalar(member(slot, "x"), vector.x, spelling);
-    putScalar(member(slot, "y"), vector.y, spelling);
+    putScalar(member(slot, keys::Vector::x), vector.x, spelling);
+    putScalar(member(slot, keys::Vector::y), vector.y, spelling);
 }
 
 namespace
@@ -184,14 +248,14 @@ Json::Value vertexComponent(float value, const Spelling& spelling)
 
 void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, const Spelling& spelling)
 {
-    member(list, "x")[index] = vertexComponent(point.x, spelling);
-    member(list, "y")[index] = vertexComponent(point.y, spelling);
+    member(list, keys::Vector::x)[index] = vertexComponent(point.x, spelling);
+    member(list, keys::Vector::y)[index] = vertexComponent(point.y, spelling);
 }
 
 void putVertexList(Json::Value& list, const b2Vec2* points, int count, const Spelling& spelling)
 {
-    Json::Value& xs = member(list, "x");
-    Json::Value& ys = member(list, "y");
+    Json::Value& xs = member(list, keys::Vector::x);
+    Json::Value& ys = member(list, keys::Vector::y);
     for (int i = 0; i < count; ++i)
     {
         xs.append(vertexComponent(points[i].x, spelling));
@@ -230,21 +294,21 @@ float lenientScalar(const Json::Value* value, float defaultValue)
 }
 } // namespace
 
-void Halvex::floatToJson(const char* name, float value, Json::Value& object)
+void Halvex::Impl::floatToJson(const char* name, float value, Json::Value& object)
 {
-    halvex::codec::putScalar(object[name], value, {m_decimalFloats});
+    halvex::codec::putScalar(object[name], value, {m_options.decimalFloats});
 }
 
-void Halvex::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
+void Halvex::Impl::vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index)
 {
     if (index < 0)
     {
-        halvex::codec::putVector(object[name], vector, {m_decimalFloats});
+        halvex::codec::putVector(object[name], vector, {m_options.decimalFloats});
     }
     else
     {
         halvex::codec::putVertex(object[name], static_cast<Json::ArrayIndex>(index), vector,
-                                 {m_decimalFloats});
+                                 {m_options.decimalFloats});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexJointKeys.h"
+#include "HalvexKeys.h"
 #include "HalvexLimits.h"
 
 namespace halvex
@@ -25,7 +26,7 @@ ReadJoint readJoint(const JointContext& context, const JointPlan& plan)
 template <class Node> bool SceneDecoder<Node>::decodeScene(const Node& root, ScenePlan& scene)
 {
     m_where = Where();
-    m_error.clear();
+    m_refusal = Refusal();
     if (!root.isObject())
     {
         return fail("the document is not a JSON object");
@@ -35,18 +36,19 @@ template <class Node> bool SceneDecoder<Node>::decodeScene(const Node& root, Sce
 
 template <class Node> bool SceneDecoder<Node>::decodeWorld(const Node& root, ScenePlan& scene)
 {
-    return vector(root, "gravity", scene.gravity) &&
-           flag(root, "allowSleep", false, scene.allowSleep) &&
-           flag(root, "autoClearForces", false, scene.autoClearForces) &&
-           flag(root, "warmStarting", false, scene.warmStarting) &&
-           flag(root, "continuousPhysics", false, scene.continuousPhysics) &&
-           flag(root, "subStepping", false, scene.subStepping);
+    using K = keys::World;
+    return vector(root, K::gravity, scene.gravity) &&
+           flag(root, K::allowSleep, false, scene.allowSleep) &&
+           flag(root, K::autoClearForces, false, scene.autoClearForces) &&
+           flag(root, K::warmStarting, false, scene.warmStarting) &&
+           flag(root, K::continuousPhysics, false, scene.continuousPhysics) &&
+           flag(root, K::subStepping, false, scene.subStepping);
 }
 
 template <class Node> bool SceneDecoder<Node>::decodeBodies(const Node& root, ScenePlan& scene)
 {
     std::vector<Node> bodies;
-    if (!objects(root, "body", bodies))
+    if (!objects(root, keys::World::body, bodies))
     {
         return false;
     }
@@ -66,7 +68,7 @@ template <class Node> bool SceneDecoder<Node>::decodeBodies(const Node& root, Sc
 template <class Node> bool SceneDecoder<Node>::decodeJoints(const Node& root, ScenePlan& scene)
 {
     std::vector<Node> joints;
-    if (!objects(root, "joint", joints))
+    if (!objects(root, keys::World::joint, joints))
     {
         return false;
     }
@@ -117,8 +119,8 @@ template <class Node> bool SceneDecoder<Node>::decodeJoints(const Node& root, Sc
 template <class Node> bool SceneDecoder<Node>::decodeBody(const Node& body, BodyPlan& plan)
 {
     std::vector<Node> fixtures;
-    if (!decodeBodyDef(body, plan.def) || !text(body, "name", plan.name) ||
-        !objects(body, "fixture", fixtures))
+    if (!decodeBodyDef(body, plan.def) || !text(body, keys::Body::name, plan.name) ||
+        !objects(body, keys::Body::fixture, fixtures))
     {
         return false;
     }
@@ -137,34 +139,37 @@ template <class Node> bool SceneDecoder<Node>::decodeBody(const Node& body, Body
 
 template <class Node> bool SceneDecoder<Node>::decodeBodyDef(const Node& body, b2BodyDef& def)
 {
+    using K = keys::Body;
     int type = 0;
-    if (!integer(body, "type", 0, type))
+    if (!integer(body, K::type, 0, type))
     {
         return false;
     }
     if (type < b2_staticBody || type > b2_dynamicBody)
     {
-        return fail("\"type\" " + std::to_string(type) +
+        return fail(quoted(K::type) + " " + std::to_string(type) +
                     " is not a body type (0 static, 1 kinematic, 2 dynamic)");
     }
     def.type = static_cast<b2BodyType>(type);
-    return vector(body, "position", def.position) && sized(body, "angle", 0.0f, def.angle) &&
-           vector(body, "linearVelocity", def.linearVelocity) &&
-           sized(body, "angularVelocity", 0.0f, def.angularVelocity) &&
-           amount(body, "linearDamping", def.linearDamping) &&
-           amount(body, "angularDamping", def.angularDamping) &&
-           sized(body, "gravityScale", 1.0f, def.gravityScale) &&
-           flag(body, "allowSleep", true, def.allowSleep) &&
-           flag(body, "awake", false, def.awake) &&
-           flag(body, "fixedRotation", false, def.fixedRotation) &&
-           flag(body, "bullet", false, def.bullet) && flag(body, "active", true, def.enabled);
+    return vector(body, K::position, def.position) && sized(body, K::angle, 0.0f, def.angle) &&
+           vector(body, K::linearVelocity, def.linearVelocity) &&
+           sized(body, K::angularVelocity, 0.0f, def.angularVelocity) &&
+           amount(body, K::linearDamping, def.linearDamping) &&
+           amount(body, K::angularDamping, def.angularDamping) &&
+           sized(body, K::gravityScale, K::gravityScaleDefault, def.gravityScale) &&
+           flag(body, K::allowSleep, K::allowSleepDefault, def.allowSleep) &&
+           flag(body, K::awake, false, def.awake) &&
+           flag(body, K::fixedRotation, false, def.fixedRotation) &&
+           flag(body, K::bullet, false, def.bullet) &&
+           flag(body, K::active, K::activeDefault, def.enabled);
 }
 
 template <class Node> bool SceneDecoder<Node>::decodeMassData(const Node& body, BodyPlan& plan)
 {
+    using K = keys::Body;
     b2MassData& mass = plan.massData;
-    if (!scalar(body, "massData-mass", 0.0f, mass.mass) ||
-        !vector(body, "massData-center", mass.center) || !scalar(body, "massData-I", 0.0f, mass.I))
+    if (!scalar(body, K::massDataMass, 0.0f, mass.mass) ||
+        !vector(body, K::massDataCenter, mass.center) || !scalar(body, K::massDataI, 0.0f, mass.I))
     {
         return false;
     }
@@ -174,7 +179,7 @@ template <class Node> bool SceneDecoder<Node>::decodeMassData(const Node& body, 
     }
     if (mass.mass > 0.0f && (mass.mass < limits::k_minMass || mass.mass > limits::k_maxMass))
     {
-        return fail("\"massData-mass\" " + number(mass.mass) + " is outside " +
+        return fail(quoted(K::massDataMass) + " " + number(mass.mass) + " is outside " +
                     number(limits::k_minMass) + " to " + number(limits::k_maxMass) +
                     ", where stepping stays finite");
     }
@@ -186,8 +191,9 @@ template <class Node> bool SceneDecoder<Node>::decodeMassData(const Node& body, 
         compat::inertiaAboutCentre(mass, compat::loadedBodyMass(plan.def.type, mass.mass));
     if (aboutCentre < 0.0f)
     {
-        return fail("\"massData-I\" " + number(mass.I) +
-                    " is below the mass times the squared distance of \"massData-center\"");
+        return fail(quoted(K::massDataI) + " " + number(mass.I) +
+                    " is below the mass times the squared distance of " +
+                    quoted(K::massDataCenter));
     }
     if (aboutCentre == 0.0f)
     {
@@ -196,7 +202,7 @@ template <class Node> bool SceneDecoder<Node>::decodeMassData(const Node& body, 
     }
     if (aboutCentre < limits::k_minMass)
     {
-        return fail("\"massData-I\" " + number(mass.I) +
+        return fail(quoted(K::massDataI) + " " + number(mass.I) +
                     " leaves a rotational inertia about the centre of " + number(aboutCentre) +
                     ", too small to invert (at least " + number(limits::k_minMass) + ")");
     }

@@ -2,13 +2,13 @@
 
 #include "HalvexCodec.h"
 #include "HalvexDecoder.h"
+#include "HalvexNumbers.h"
 
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,32 +23,6 @@ const unsigned k_maxFastDepth = 900;
 // Numbers come as their text and are converted here, the way JsonCpp converts them.
 const unsigned k_parseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag |
                               rapidjson::kParseNumbersAsStringsFlag;
-
-// A number's text as the nearest double; false beyond the double's range. strtod rounds as
-// from_chars does and is in every standard library (libc++, which the web build uses, has no
-// floating-point from_chars); the text is copied to end it with a NUL.
-bool readDouble(const char* text, const char* end, double& real)
-{
-    constexpr size_t k_shortNumber = 64;
-    size_t length = static_cast<size_t>(end - text);
-    char shortCopy[k_shortNumber];
-    std::string longCopy;
-    const char* copy = shortCopy;
-    if (length < k_shortNumber)
-    {
-        std::memcpy(shortCopy, text, length);
-        shortCopy[length] = '\0';
-    }
-    else
-    {
-        longCopy.assign(text, end);
-        copy = longCopy.c_str();
-    }
-    char* stop = nullptr;
-    errno = 0;
-    real = std::strtod(copy, &stop);
-    return errno != ERANGE && stop == copy + length;
-}
 
 bool isSpace(char c)
 {
@@ -91,11 +65,9 @@ const char* commentEnd(const char* slash, const char* end)
 // - a lone carriage return ends a // comment for JsonCpp only;
 // - JsonCpp refuses a comment between a key and its colon, and a comment
 //   inside an otherwise empty array.
-bool readsDifferently(const std::string& text)
+bool readsDifferently(const char* begin, const char* end)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (std::memchr(begin, '\0', text.size()))
+    if (std::memchr(begin, '\0', static_cast<size_t>(end - begin)))
     {
         return true;
     }
@@ -171,7 +143,7 @@ class CheckedBuilder
         }
         double real = 0.0;
         // Beyond the double range JsonCpp refuses or rounds to 0: its verdict.
-        return readDouble(text, end, real) && m_document.Double(real);
+        return numbers::parseDouble(text, end, real) && m_document.Double(real);
     }
     bool String(const char* text, rapidjson::SizeType length, bool copy)
     {
@@ -227,40 +199,62 @@ class CheckedBuilder
     unsigned m_depth = 0;
 };
 
-bool parse(std::string& text, rapidjson::Document& document)
+// Parses the stream into the document with the builder's checks.
+template <unsigned k_flags, class Stream> bool parse(Stream& stream, rapidjson::Document& document)
 {
     bool parsed = false;
-    auto generate = [&text, &parsed](rapidjson::Document& target)
+    auto generate = [&stream, &parsed](rapidjson::Document& target)
     {
         CheckedBuilder builder(target);
-        rapidjson::InsituStringStream stream(&text[codec::byteOrderMarkLength(text)]);
         rapidjson::Reader reader;
-        parsed =
-            !reader.Parse<k_parseFlags | rapidjson::kParseInsituFlag>(stream, builder).IsError();
+        parsed = !reader.Parse<k_parseFlags | k_flags>(stream, builder).IsError();
         return parsed;
     };
     document.Populate(generate);
     return parsed;
 }
+
+FastRead decode(const rapidjson::Document& document, ScenePlan& scene, Refusal& refusal)
+{
+    SceneDecoder<RapidNode> decoder;
+    if (!decoder.decodeScene(RapidNode(document), scene))
+    {
+        refusal = decoder.refusal();
+        return FastRead::refused;
+    }
+    return FastRead::decoded;
+}
 } // namespace
 
-FastRead fastRead(std::string& text, ScenePlan& scene, std::string& error)
+FastRead fastReadInPlace(std::string& text, ScenePlan& scene, Refusal& refusal)
 {
-    if (readsDifferently(text))
+    if (readsDifferently(text.data(), text.data() + text.size()))
     {
         return FastRead::fallBack;
     }
     rapidjson::Document document;
-    if (!parse(text, document))
+    rapidjson::InsituStringStream stream(
+        &text[codec::byteOrderMarkLength(text.data(), text.size())]);
+    if (!parse<rapidjson::kParseInsituFlag>(stream, document))
     {
         return FastRead::fallBack;
     }
-    SceneDecoder<RapidNode> decoder;
-    if (!decoder.decodeScene(RapidNode(document), scene))
+    return decode(document, scene, refusal);
+}
+
+FastRead fastRead(const char* text, size_t length, ScenePlan& scene, Refusal& refusal)
+{
+    if (readsDifferently(text, text + length))
     {
-        error = decoder.error();
-        return FastRead::refused;
+        return FastRead::fallBack;
     }
-    return FastRead::decoded;
+    size_t mark = codec::byteOrderMarkLength(text, length);
+    rapidjson::Document document;
+    rapidjson::MemoryStream stream(text + mark, length - mark);
+    if (!parse<0>(stream, document))
+    {
+        return FastRead::fallBack;
+    }
+    return decode(document, scene, refusal);
 }
 } // namespace halvex

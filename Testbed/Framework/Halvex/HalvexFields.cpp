@@ -2,11 +2,13 @@
 // key is missing and a refusal when the value is of the wrong kind.
 #include "HalvexCodec.h"
 #include "HalvexDecoder.h"
+#include "HalvexKeys.h"
 #include "HalvexLimits.h"
+#include "HalvexNumbers.h"
 
 #include <cmath>
 #include <cstdint>
-#include <sstream>
+#include <limits>
 
 namespace halvex
 {
@@ -53,9 +55,8 @@ template <class Node> NumberProblem readNumber(const Node& value, float& out)
 
 std::string number(double value)
 {
-    std::ostringstream text;
-    text << value;
-    return text.str();
+    const int k_messageDigits = 6; // as a stream prints a double
+    return numbers::general(value, k_messageDigits);
 }
 
 std::string quoted(const char* key)
@@ -99,7 +100,13 @@ template <class Node> bool FieldReader<Node>::fail(const std::string& what)
     add("body", m_where.body);
     add("fixture", m_where.fixture);
     add("joint", m_where.joint);
-    m_error = "Invalid scene: " + (where.empty() ? std::string() : where + ": ") + what;
+    m_refusal.message = "Invalid scene: " + (where.empty() ? std::string() : where + ": ") + what;
+    m_refusal.body = m_where.body;
+    m_refusal.fixture = m_where.fixture;
+    m_refusal.joint = m_where.joint;
+    // Every refusal that is about one key starts with it, quoted.
+    size_t close = what.size() > 1 && what[0] == '"' ? what.find('"', 1) : std::string::npos;
+    m_refusal.key = close == std::string::npos ? std::string() : what.substr(1, close - 1);
     return false;
 }
 
@@ -176,7 +183,7 @@ bool FieldReader<Node>::bits(const Node& object, const char* key, int fallback, 
     {
         return fail(quoted(key) + " is not an integer in range");
     }
-    out = static_cast<int>(wide & 0xFFFF);
+    out = static_cast<int>(wide & std::numeric_limits<uint16>::max()); // the filter's 16 bits
     return true;
 }
 
@@ -268,7 +275,8 @@ bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
     {
         return fail(quoted(key) + " is not a vector");
     }
-    if (!scalar(value, "x", 0.0f, out.x) || !scalar(value, "y", 0.0f, out.y))
+    if (!scalar(value, keys::Vector::x, 0.0f, out.x) ||
+        !scalar(value, keys::Vector::y, 0.0f, out.y))
     {
         return false;
     }
@@ -279,7 +287,7 @@ template <class Node>
 bool FieldReader<Node>::vertices(const Node& shape, const char* shapeKey, std::vector<b2Vec2>& out)
 {
     out.clear();
-    Node list = present(shape, "vertices");
+    Node list = present(shape, keys::Vector::vertices);
     if (!list)
     {
         return true;
@@ -289,11 +297,12 @@ bool FieldReader<Node>::vertices(const Node& shape, const char* shapeKey, std::v
     {
         return fail(where() + " is not an object");
     }
-    Node xs = present(list, "x");
-    Node ys = present(list, "y");
+    Node xs = present(list, keys::Vector::x);
+    Node ys = present(list, keys::Vector::y);
     if ((xs && !xs.isArray()) || (ys && !ys.isArray()))
     {
-        return fail(where() + " \"x\" and \"y\" are not arrays");
+        return fail(where() + " " + quoted(keys::Vector::x) + " and " + quoted(keys::Vector::y) +
+                    " are not arrays");
     }
     if (!xs)
     {

@@ -115,6 +115,13 @@ std::vector<Arm> armsOf(const JointContext& context, const JointPlan& plan)
             {
                 return {};
             }
+            else if constexpr (std::is_same_v<Def, b2MotorJointDef>)
+            {
+                // A motor joint pushes each body at its centre of mass.
+                auto centre = [&context](int body)
+                { return context.bodyInverses[static_cast<size_t>(body)].centre; };
+                return {{plan.bodyA, centre(plan.bodyA)}, {plan.bodyB, centre(plan.bodyB)}};
+            }
             else
             {
                 return {{plan.bodyA, def.localAnchorA}, {plan.bodyB, def.localAnchorB}};
@@ -167,6 +174,7 @@ bool JointDecoder<Node>::decodeJointKind(const std::string& type, const Node& jo
         {keys::Weld::type, &JointDecoder<Node>::decodeWeld},
         {keys::Friction::type, &JointDecoder<Node>::decodeFriction},
         {keys::Rope::type, &JointDecoder<Node>::decodeRope},
+        {keys::Motor::type, &JointDecoder<Node>::decodeMotor},
     };
     for (const auto& kind : kinds)
     {
@@ -373,9 +381,18 @@ bool JointDecoder<Node>::decodeWheel(const Node& joint, const JointContext& cont
         !flag(joint, K::enableMotor, false, def.enableMotor) ||
         !sized(joint, K::motorSpeed, 0.0f, def.motorSpeed) ||
         !amount(joint, K::maxMotorTorque, def.maxMotorTorque) ||
-        !spring(joint, K::springFrequency, K::springDampingRatio, massA, massB, frequency, ratio))
+        !spring(joint, K::springFrequency, K::springDampingRatio, massA, massB, frequency, ratio) ||
+        !flag(joint, K::enableLimit, false, def.enableLimit) ||
+        !sized(joint, K::lowerTranslation, 0.0f, def.lowerTranslation) ||
+        !sized(joint, K::upperTranslation, 0.0f, def.upperTranslation))
     {
         return false;
+    }
+    if (def.lowerTranslation > def.upperTranslation)
+    {
+        return fail(quoted(K::lowerTranslation) + " " + number(def.lowerTranslation) +
+                    " is above " + quoted(K::upperTranslation) + " " +
+                    number(def.upperTranslation));
     }
     compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
     def.stiffness = softness.stiffness;
@@ -412,6 +429,33 @@ bool JointDecoder<Node>::decodeRope(const Node& joint, const JointContext&, Join
         return false;
     }
     compat::setRope(def, maxLength);
+    return true;
+}
+
+template <class Node>
+bool JointDecoder<Node>::decodeMotor(const Node& joint, const JointContext&, JointPlan& plan)
+{
+    using K = keys::Motor;
+    b2MotorJointDef& def = plan.def.emplace<b2MotorJointDef>();
+    if (!vector(joint, K::linearOffset, def.linearOffset) ||
+        !sized(joint, K::angularOffset, 0.0f, def.angularOffset) ||
+        !scalar(joint, K::maxForce, K::maxForceDefault, def.maxForce) ||
+        !scalar(joint, K::maxTorque, K::maxTorqueDefault, def.maxTorque) ||
+        !scalar(joint, K::correctionFactor, K::correctionFactorDefault, def.correctionFactor))
+    {
+        return false;
+    }
+    if (def.maxForce < 0.0f || def.maxTorque < 0.0f)
+    {
+        const char* key = def.maxForce < 0.0f ? K::maxForce : K::maxTorque;
+        return fail(quoted(key) + " is negative (" +
+                    number(def.maxForce < 0.0f ? def.maxForce : def.maxTorque) + ")");
+    }
+    if (!(def.correctionFactor >= 0.0f && def.correctionFactor <= 1.0f))
+    {
+        return fail(quoted(K::correctionFactor) + " " + number(def.correctionFactor) +
+                    " is outside 0 to 1");
+    }
     return true;
 }
 

@@ -1,30 +1,65 @@
-#include "Halvex.h"
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexFastRead.h"
+#include "HalvexImpl.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+// Where a parse error lies: line and column from 1, counted in bytes.
+struct TextPlace
+{
+    int line = 0;
+    int column = 0;
+};
+
+TextPlace placeOf(const char* begin, const char* at)
+{
+    TextPlace place{1, 1};
+    for (const char* c = begin; c < at; ++c)
+    {
+        if (*c == '\n')
+        {
+            ++place.line;
+            place.column = 1;
+        }
+        else
+        {
+            ++place.column;
+        }
+    }
+    return place;
+}
+
 // Json::Reader throws on documents nested beyond its stack limit; that is a
 // parse failure like any other.
-bool parseDocument(const std::string& text, Json::Value& root, std::string& errors)
+bool parseDocument(const char* text, size_t length, Json::Value& root, std::string& errors,
+                   TextPlace& place)
 {
-    const char* begin = text.data() + halvex::codec::byteOrderMarkLength(text);
+    const char* begin = text + halvex::codec::byteOrderMarkLength(text, length);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     try
     {
         Json::Reader reader;
-        if (reader.parse(begin, text.data() + text.size(), root, true))
+        if (reader.parse(begin, text + length, root, true))
         {
             return true;
         }
         errors = reader.getFormattedErrorMessages();
+        std::vector<Json::Reader::StructuredError> found = reader.getStructuredErrors();
+        if (!found.empty())
+        {
+            place = placeOf(begin, begin + found.front().offset_start);
+        }
     }
     catch (const std::exception& error)
     {
@@ -34,88 +69,199 @@ bool parseDocument(const std::string& text, Json::Value& root, std::string& erro
     return false;
 }
 
-// A regular file goes straight into one string of its size, so that a large
-// file is held once; anything else is read as a stream and cannot be read
-// twice.
-bool readWholeFile(const char* filename, std::string& text, bool& readsAgain)
+// What reading a file gave: its text, or why there is none.
+enum class FileRead
 {
-    std::ifstream file(filename, std::ios::binary);
-    if (!file)
+    read,
+    notOpened,
+    folder,
+    tooLarge,
+    failed
+};
+
+// Appends what the descriptor holds up to its end, refusing more than the limit in all.
+FileRead readToEnd(int descriptor, std::string& text, size_t limit)
+{
+    const size_t k_chunk = 1 << 16;
+    for (;;)
     {
-        return false;
+        size_t held = text.size();
+        if (held > limit)
+        {
+            return FileRead::tooLarge;
+        }
+        text.resize(held + std::min(k_chunk, limit - held + 1));
+        ssize_t count = read(descriptor, &text[held], text.size() - held);
+        if (count < 0 && errno == EINTR)
+        {
+            text.resize(held);
+            continue;
+        }
+        text.resize(count > 0 ? held + static_cast<size_t>(count) : held);
+        if (count <= 0)
+        {
+            return count == 0 ? FileRead::read : FileRead::failed;
+        }
     }
-    std::streamoff size = file.seekg(0, std::ios::end).tellg();
-    file.seekg(0, std::ios::beg);
-    readsAgain = size >= 0 && file;
-    if (!readsAgain)
-    {
-        file.clear();
-        std::ostringstream content;
-        content << file.rdbuf();
-        text = content.str();
-        return !file.bad();
-    }
-    text.resize(static_cast<size_t>(size));
-    file.read(&text[0], size);
-    text.resize(static_cast<size_t>(file.gcount()));
-    // A file holding more than its size says (those in /proc) is read on to its end.
-    file.clear();
-    std::ostringstream rest;
-    rest << file.rdbuf();
-    text += rest.str();
-    return !file.bad();
 }
 
-std::string couldNotOpen(const char* filename)
+// A regular file goes straight into one string of its size, so that a large file is held once;
+// anything else but a folder is read as a stream and cannot be read twice. errno says why a
+// file could not be opened or read.
+FileRead readWholeFile(const char* filename, size_t limit, std::string& text, bool& readsAgain)
 {
-    return std::string("Could not open file ") + filename + " for reading";
+    text.clear();
+    int descriptor = open(filename, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+    {
+        return FileRead::notOpened;
+    }
+    struct stat status;
+    FileRead outcome = FileRead::failed;
+    if (fstat(descriptor, &status) == 0)
+    {
+        readsAgain = S_ISREG(status.st_mode);
+        if (S_ISDIR(status.st_mode))
+        {
+            outcome = FileRead::folder;
+        }
+        else if (readsAgain && static_cast<uintmax_t>(status.st_size) > limit)
+        {
+            outcome = FileRead::tooLarge;
+        }
+        else
+        {
+            // A file holding more than its size says (those in /proc) is read on to its end.
+            text.reserve(readsAgain ? static_cast<size_t>(status.st_size) + 1 : 0);
+            outcome = readToEnd(descriptor, text, limit);
+        }
+    }
+    int reason = errno;
+    close(descriptor);
+    errno = reason;
+    return outcome;
 }
 
-// The notes printed for world settings that may make a loaded world behave
-// differently from the one that was saved.
-std::string worldNotes(const b2World& world)
+std::string fileMessage(const char* filename, const std::string& what)
 {
-    std::string notes;
+    return std::string("Could not read file ") + filename + ": " + what;
+}
+// A new object's name, or none: never the name of a destroyed object that had its address.
+template <typename Object>
+void nameNew(std::map<Object*, std::string>& table, Object* object, const std::string& name)
+{
+    if (name.empty())
+    {
+        table.erase(object);
+    }
+    else
+    {
+        table[object] = name;
+    }
+}
+} // namespace
+
+// A failed file read, said as the library has always said it for a file that cannot be opened.
+void Halvex::Impl::failFileRead(const char* filename, int outcome, int reason)
+{
+    halvex::Error info;
+    info.systemError = reason;
+    std::string message;
+    switch (static_cast<FileRead>(outcome))
+    {
+    case FileRead::notOpened:
+        info.code = halvex::ErrorCode::fileNotFound;
+        message = std::string("Could not open file ") + filename + " for reading";
+        break;
+    case FileRead::folder:
+        info.code = halvex::ErrorCode::notRegularFile;
+        info.systemError = EISDIR;
+        message = fileMessage(filename, "it is a folder, not a regular file");
+        break;
+    case FileRead::tooLarge:
+        info.code = halvex::ErrorCode::tooLarge;
+        info.systemError = EFBIG;
+        message = fileMessage(filename, "it is larger than the limit of " +
+                                            std::to_string(m_options.maxFileSize) +
+                                            " bytes (Halvex::setMaxFileSize)");
+        break;
+    case FileRead::read:
+    case FileRead::failed:
+        info.code = halvex::ErrorCode::readFailed;
+        message = fileMessage(filename, std::strerror(reason));
+        break;
+    }
+    fail(message, info);
+}
+
+namespace
+{
+// The notes for world settings that may make a loaded world behave differently from the one
+// that was saved.
+std::vector<std::string> worldNotes(const b2World& world)
+{
+    std::vector<std::string> notes;
     auto note = [&notes](bool condition, const char* text)
     {
         if (condition)
         {
-            notes += text;
+            notes.push_back(text);
         }
     };
-    note(!world.GetAutoClearForces(), "Note: world is not set to auto clear forces.\n");
-    note(world.GetWarmStarting(), "Note: world is set to use warm starting.\n");
-    note(world.GetContinuousPhysics(), "Note: world is set to use continuous physics.\n");
-    note(world.GetSubStepping(), "Note: world is set to use sub stepping.\n");
-    if (!notes.empty())
-    {
-        notes += "Recreated behaviour may differ from original.\n";
-    }
+    note(!world.GetAutoClearForces(), "Note: world is not set to auto clear forces.");
+    note(world.GetWarmStarting(), "Note: world is set to use warm starting.");
+    note(world.GetContinuousPhysics(), "Note: world is set to use continuous physics.");
+    note(world.GetSubStepping(), "Note: world is set to use sub stepping.");
     return notes;
 }
 } // namespace
 
-b2World* Halvex::readFromFile(const char* filename)
+// Nothing but a world or null leaves the library: running out of memory on a huge document is
+// a failure like any other.
+template <class Read> b2World* Halvex::Impl::guarded(const Read& read)
 {
-    m_lastError.clear();
+    try
+    {
+        return read();
+    }
+    catch (const std::exception& error)
+    {
+        m_readBodies.clear();
+        m_readJoints.clear();
+        fail(halvex::ErrorCode::readFailed,
+             std::string("Could not read the scene: ") + error.what());
+        return nullptr;
+    }
+}
+
+b2World* Halvex::Impl::readFromFile(const char* filename)
+{
+    begin();
     if (!filename)
     {
         return nullptr;
     }
+    return guarded([this, filename] { return readFile(filename); });
+}
+
+b2World* Halvex::Impl::readFile(const char* filename)
+{
     std::string text;
     bool readsAgain = false;
-    if (!readWholeFile(filename, text, readsAgain))
+    FileRead outcome = readWholeFile(filename, m_options.maxFileSize, text, readsAgain);
+    if (outcome != FileRead::read)
     {
-        fail(couldNotOpen(filename));
+        failFileRead(filename, static_cast<int>(outcome), errno);
         return nullptr;
     }
     std::string parseFailure = std::string("Failed to parse ") + filename + "\n";
     if (!readsAgain)
     {
-        return readText(text, parseFailure);
+        return readText(text.data(), text.size(), parseFailure);
     }
     halvex::ScenePlan scene;
-    switch (decodeInPlace(text, scene))
+    halvex::Refusal refusal;
+    switch (decodeFast([&] { return halvex::fastReadInPlace(text, scene, refusal); }, refusal))
     {
     case halvex::FastRead::decoded:
         std::string().swap(text);
@@ -126,73 +272,104 @@ b2World* Halvex::readFromFile(const char* filename)
         break;
     }
     // The fast parse changed the text in place: JsonCpp reads the file again.
-    if (!readWholeFile(filename, text, readsAgain))
+    outcome = readWholeFile(filename, m_options.maxFileSize, text, readsAgain);
+    if (outcome != FileRead::read)
     {
-        fail(couldNotOpen(filename));
+        failFileRead(filename, static_cast<int>(outcome), errno);
         return nullptr;
     }
-    return readThroughJsonCpp(text, parseFailure);
+    return readThroughJsonCpp(text.data(), text.size(), parseFailure);
 }
 
-b2World* Halvex::readFromString(const std::string& text)
+b2World* Halvex::Impl::readFromString(const std::string& text)
 {
-    m_lastError.clear();
-    return readText(text, "Failed to parse string\n");
+    return readFromBuffer(text.data(), text.size());
 }
 
-b2World* Halvex::readText(const std::string& text, const std::string& parseFailure)
+b2World* Halvex::Impl::readFromBuffer(const char* text, size_t length)
 {
-    std::string buffer = text;
+    begin();
+    if (!text)
+    {
+        return nullptr;
+    }
+    return guarded([&] { return readText(text, length, "Failed to parse string\n"); });
+}
+
+b2World* Halvex::Impl::readText(const char* text, size_t length, const std::string& parseFailure)
+{
     halvex::ScenePlan scene;
-    switch (decodeInPlace(buffer, scene))
+    halvex::Refusal refusal;
+    switch (decodeFast([&] { return halvex::fastRead(text, length, scene, refusal); }, refusal))
     {
     case halvex::FastRead::decoded:
-        std::string().swap(buffer);
         return buildChecked(scene);
     case halvex::FastRead::refused:
         return nullptr;
     case halvex::FastRead::fallBack:
         break;
     }
-    return readThroughJsonCpp(text, parseFailure);
+    return readThroughJsonCpp(text, length, parseFailure);
 }
 
-halvex::FastRead Halvex::decodeInPlace(std::string& text, halvex::ScenePlan& scene)
+template <class Decode>
+halvex::FastRead Halvex::Impl::decodeFast(const Decode& decode, halvex::Refusal& refusal)
 {
     m_readBodies.clear();
     m_readJoints.clear();
-    std::string error;
     try
     {
-        halvex::FastRead verdict = halvex::fastRead(text, scene, error);
+        halvex::FastRead verdict = decode();
         if (verdict == halvex::FastRead::refused)
         {
-            fail(error);
+            failRefused(refusal);
         }
         return verdict;
     }
     catch (const std::exception& failure)
     {
-        fail(std::string("Invalid scene: ") + failure.what());
+        fail(halvex::ErrorCode::invalidScene, std::string("Invalid scene: ") + failure.what());
         return halvex::FastRead::refused;
     }
 }
 
-b2World* Halvex::readThroughJsonCpp(const std::string& text, const std::string& parseFailure)
+void Halvex::Impl::failRefused(const halvex::Refusal& refusal)
+{
+    halvex::Error info;
+    info.code = halvex::ErrorCode::invalidScene;
+    info.body = refusal.body;
+    info.fixture = refusal.fixture;
+    info.joint = refusal.joint;
+    info.key = refusal.key;
+    fail(refusal.message, info);
+}
+
+b2World* Halvex::Impl::readThroughJsonCpp(const char* text, size_t length,
+                                          const std::string& parseFailure)
 {
     Json::Value root;
     std::string errors;
-    if (!parseDocument(text, root, errors))
+    TextPlace place;
+    if (!parseDocument(text, length, root, errors, place))
     {
-        fail(parseFailure + errors);
+        halvex::Error info;
+        info.code = halvex::ErrorCode::parseError;
+        info.line = place.line;
+        info.column = place.column;
+        fail(parseFailure + errors, info);
         return nullptr;
     }
-    return j2b2World(root);
+    return decodeTree(root);
 }
 
-b2World* Halvex::j2b2World(const Json::Value& root)
+b2World* Halvex::Impl::j2b2World(const Json::Value& root)
 {
-    m_lastError.clear();
+    begin();
+    return guarded([&] { return decodeTree(root); });
+}
+
+b2World* Halvex::Impl::decodeTree(const Json::Value& root)
+{
     m_readBodies.clear();
     m_readJoints.clear();
     try
@@ -201,21 +378,21 @@ b2World* Halvex::j2b2World(const Json::Value& root)
         halvex::SceneDecoder<halvex::JsonNode> decoder;
         if (!decoder.decodeScene(halvex::JsonNode(root), scene))
         {
-            fail(decoder.error());
+            failRefused(decoder.refusal());
             return nullptr;
         }
         return buildChecked(scene);
     }
     catch (const std::exception& error)
     {
-        fail(std::string("Invalid scene: ") + error.what());
+        fail(halvex::ErrorCode::invalidScene, std::string("Invalid scene: ") + error.what());
         return nullptr;
     }
 }
 
-b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
+b2Body* Halvex::Impl::j2b2Body(b2World* world, const Json::Value& body)
 {
-    m_lastError.clear();
+    begin();
     halvex::BodyPlan plan;
     halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!world)
@@ -224,20 +401,20 @@ b2Body* Halvex::j2b2Body(b2World* world, const Json::Value& body)
     }
     if (!body.isObject())
     {
-        fail("Invalid scene: body is not an object");
+        fail(halvex::ErrorCode::invalidScene, "Invalid scene: body is not an object");
         return nullptr;
     }
     if (!decoder.decodeBody(halvex::JsonNode(body), plan))
     {
-        fail(decoder.error());
+        failRefused(decoder.refusal());
         return nullptr;
     }
     return buildBody(world, plan);
 }
 
-b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
+b2Fixture* Halvex::Impl::j2b2Fixture(b2Body* body, const Json::Value& fixture)
 {
-    m_lastError.clear();
+    begin();
     halvex::FixturePlan plan;
     halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!body || fixture.isNull())
@@ -246,12 +423,12 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
     }
     if (!fixture.isObject())
     {
-        fail("Invalid scene: fixture is not an object");
+        fail(halvex::ErrorCode::invalidScene, "Invalid scene: fixture is not an object");
         return nullptr;
     }
     if (!decoder.decodeFixture(halvex::JsonNode(fixture), plan))
     {
-        fail(decoder.error());
+        failRefused(decoder.refusal());
         return nullptr;
     }
     std::vector<b2Fixture*> created;
@@ -259,9 +436,9 @@ b2Fixture* Halvex::j2b2Fixture(b2Body* body, const Json::Value& fixture)
     return created.empty() ? nullptr : created.front();
 }
 
-b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
+b2Joint* Halvex::Impl::j2b2Joint(b2World* world, const Json::Value& joint)
 {
-    m_lastError.clear();
+    begin();
     halvex::JointContext context;
     for (b2Body* body : m_readBodies)
     {
@@ -294,18 +471,18 @@ b2Joint* Halvex::j2b2Joint(b2World* world, const Json::Value& joint)
     }
     if (!joint.isObject())
     {
-        fail("Invalid scene: joint is not an object");
+        fail(halvex::ErrorCode::invalidScene, "Invalid scene: joint is not an object");
         return nullptr;
     }
     if (!decoder.decodeJoint(halvex::JsonNode(joint), context, plan))
     {
-        fail(decoder.error());
+        failRefused(decoder.refusal());
         return nullptr;
     }
     return buildJoint(world, plan);
 }
 
-b2World* Halvex::buildChecked(const halvex::ScenePlan& scene)
+b2World* Halvex::Impl::buildChecked(const halvex::ScenePlan& scene)
 {
     try
     {
@@ -315,12 +492,12 @@ b2World* Halvex::buildChecked(const halvex::ScenePlan& scene)
     {
         m_readBodies.clear();
         m_readJoints.clear();
-        fail(std::string("Invalid scene: ") + error.what());
+        fail(halvex::ErrorCode::invalidScene, std::string("Invalid scene: ") + error.what());
         return nullptr;
     }
 }
 
-b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
+b2World* Halvex::Impl::buildWorld(const halvex::ScenePlan& scene)
 {
     std::unique_ptr<b2World> world(new b2World(scene.gravity));
     world->SetAllowSleeping(scene.allowSleep);
@@ -328,7 +505,15 @@ b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
     world->SetWarmStarting(scene.warmStarting);
     world->SetContinuousPhysics(scene.continuousPhysics);
     world->SetSubStepping(scene.subStepping);
-    say(worldNotes(*world));
+    std::vector<std::string> notes = worldNotes(*world);
+    for (const std::string& note : notes)
+    {
+        warn(note);
+    }
+    if (!notes.empty())
+    {
+        say("Recreated behaviour may differ from original.\n");
+    }
 
     m_readBodies.reserve(scene.bodies.size());
     for (const halvex::BodyPlan& body : scene.bodies)
@@ -343,13 +528,11 @@ b2World* Halvex::buildWorld(const halvex::ScenePlan& scene)
     return world.release();
 }
 
-b2Body* Halvex::buildBody(b2World* world, const halvex::BodyPlan& plan)
+b2Body* Halvex::Impl::buildBody(b2World* world, const halvex::BodyPlan& plan)
 {
+    // A new object at the address of a destroyed one takes none of its name.
     b2Body* body = world->CreateBody(&plan.def);
-    if (!plan.name.empty())
-    {
-        setBodyName(body, plan.name.c_str());
-    }
+    nameNew(m_bodyNames, body, plan.name);
     for (const halvex::FixturePlan& fixture : plan.fixtures)
     {
         buildFixture(body, fixture, nullptr);
@@ -358,8 +541,8 @@ b2Body* Halvex::buildBody(b2World* world, const halvex::BodyPlan& plan)
     return body;
 }
 
-void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
-                          std::vector<b2Fixture*>* created)
+void Halvex::Impl::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
+                                std::vector<b2Fixture*>* created)
 {
     // Created without density so the library does not compute a mass that
     // the document's mass data replaces anyway.
@@ -370,10 +553,7 @@ void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
         def.shape = &shape;
         b2Fixture* fixture = body->CreateFixture(&def);
         fixture->SetDensity(plan.def.density);
-        if (!plan.name.empty())
-        {
-            setFixtureName(fixture, plan.name.c_str());
-        }
+        nameNew(m_fixtureNames, fixture, plan.name);
         if (created)
         {
             created->push_back(fixture);
@@ -395,7 +575,7 @@ void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
         break;
     case halvex::ShapeKind::chain:
     case halvex::ShapeKind::loop:
-        if (m_twoSidedChains)
+        if (m_options.twoSidedChains)
         {
             for (const b2EdgeShape& edge : halvex::compat::twoSidedEdges(plan.points, closed))
             {
@@ -421,7 +601,7 @@ void Halvex::buildFixture(b2Body* body, const halvex::FixturePlan& plan,
     }
 }
 
-b2Joint* Halvex::buildJoint(b2World* world, const halvex::JointPlan& plan)
+b2Joint* Halvex::Impl::buildJoint(b2World* world, const halvex::JointPlan& plan)
 {
     halvex::JointDef def = plan.def;
     b2JointDef* base = halvex::baseDef(def);
@@ -449,9 +629,6 @@ b2Joint* Halvex::buildJoint(b2World* world, const halvex::JointPlan& plan)
     {
         static_cast<b2MouseJoint*>(joint)->SetTarget(plan.mouseTarget);
     }
-    if (!plan.name.empty())
-    {
-        setJointName(joint, plan.name.c_str());
-    }
+    nameNew(m_jointNames, joint, plan.name);
     return joint;
 }

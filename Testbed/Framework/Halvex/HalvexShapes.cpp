@@ -2,6 +2,7 @@
 // constructors would otherwise assert on.
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
+#include "HalvexKeys.h"
 
 #include <cmath>
 #include <cstdint>
@@ -48,12 +49,14 @@ void keepDocumentOrder(b2PolygonShape& polygon, const std::vector<b2Vec2>& point
     }
 }
 
-// Mirrors b2PolygonShape::Set: weld close points, wrap the hull, and demand
-// non-zero edges and a positive area, which the library asserts on.
-bool polygonIsSound(const b2Vec2* points, int count)
+// The checks below mirror b2PolygonShape::Set step by step, so that a polygon
+// they pass is one the library builds without tripping an assertion.
+
+// The points left once each point closer than half the linear slop to an
+// earlier one is welded onto it; returns their count.
+int weldClosePoints(const b2Vec2* points, int count, b2Vec2* unique)
 {
     const float weldDistance = 0.5f * b2_linearSlop;
-    b2Vec2 unique[b2_maxPolygonVertices];
     int n = 0;
     for (int i = 0; i < count && i < b2_maxPolygonVertices; ++i)
     {
@@ -67,85 +70,113 @@ bool polygonIsSound(const b2Vec2* points, int count)
             unique[n++] = points[i];
         }
     }
-    if (n < k_minPolygonVertices)
-    {
-        return false;
-    }
+    return n;
+}
 
+// Where the hull starts: the rightmost point, the lowest of those equally far right.
+int rightmostPoint(const b2Vec2* points, int count)
+{
     int i0 = 0;
-    float x0 = unique[0].x;
-    for (int i = 1; i < n; ++i)
+    float x0 = points[0].x;
+    for (int i = 1; i < count; ++i)
     {
-        float x = unique[i].x;
-        if (x > x0 || (x == x0 && unique[i].y < unique[i0].y))
+        float x = points[i].x;
+        if (x > x0 || (x == x0 && points[i].y < points[i0].y))
         {
             i0 = i;
             x0 = x;
         }
     }
+    return i0;
+}
 
-    int hull[b2_maxPolygonVertices];
+// The point the hull turns to from the point at ih: the one with every other
+// point on its left, the farthest of those in line.
+int nextHullPoint(const b2Vec2* points, int count, int ih)
+{
+    int ie = 0;
+    for (int j = 1; j < count; ++j)
+    {
+        if (ie == ih)
+        {
+            ie = j;
+            continue;
+        }
+        b2Vec2 r = points[ie] - points[ih];
+        b2Vec2 v = points[j] - points[ih];
+        float c = b2Cross(r, v);
+        if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
+        {
+            ie = j;
+        }
+    }
+    return ie;
+}
+
+// The convex hull by gift wrapping; returns its vertex count, 0 when the wrap
+// does not close within the library's vertex limit.
+int wrapHull(const b2Vec2* points, int count, b2Vec2* hull)
+{
+    int start = rightmostPoint(points, count);
     int m = 0;
-    int ih = i0;
-    for (;;)
+    int ih = start;
+    do
     {
         if (m >= b2_maxPolygonVertices)
         {
-            return false;
+            return 0;
         }
-        hull[m] = ih;
-        int ie = 0;
-        for (int j = 1; j < n; ++j)
-        {
-            if (ie == ih)
-            {
-                ie = j;
-                continue;
-            }
-            b2Vec2 r = unique[ie] - unique[hull[m]];
-            b2Vec2 v = unique[j] - unique[hull[m]];
-            float c = b2Cross(r, v);
-            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
-            {
-                ie = j;
-            }
-        }
-        ++m;
-        ih = ie;
-        if (ie == i0)
-        {
-            break;
-        }
-    }
-    if (m < k_minPolygonVertices)
-    {
-        return false;
-    }
+        hull[m++] = points[ih];
+        ih = nextHullPoint(points, count, ih);
+    } while (ih != start);
+    return m;
+}
 
-    b2Vec2 vertices[b2_maxPolygonVertices];
-    for (int i = 0; i < m; ++i)
+bool edgesHaveLength(const b2Vec2* vertices, int count)
+{
+    for (int i = 0; i < count; ++i)
     {
-        vertices[i] = unique[hull[i]];
-    }
-    for (int i = 0; i < m; ++i)
-    {
-        b2Vec2 edge = vertices[(i + 1) % m] - vertices[i];
+        b2Vec2 edge = vertices[(i + 1) % count] - vertices[i];
         if (!(edge.LengthSquared() > b2_epsilon * b2_epsilon))
         {
             return false;
         }
     }
+    return true;
+}
 
-    // The centroid's area, as the library sums it from the first vertex.
+// The area the library's centroid computation sums, fanning from the first vertex.
+float fanArea(const b2Vec2* vertices, int count)
+{
     float area = 0.0f;
     b2Vec2 origin = vertices[0];
-    for (int i = 0; i < m; ++i)
+    for (int i = 0; i < count; ++i)
     {
         b2Vec2 p1 = vertices[0] - origin;
         b2Vec2 p2 = vertices[i] - origin;
-        b2Vec2 p3 = i + 1 < m ? vertices[i + 1] - origin : vertices[0] - origin;
+        b2Vec2 p3 = i + 1 < count ? vertices[i + 1] - origin : vertices[0] - origin;
         area += 0.5f * b2Cross(p2 - p1, p3 - p1);
     }
+    return area;
+}
+
+// At least three points once close ones are welded, a hull of at least three
+// vertices, no edge of zero length and a positive, finite area.
+bool polygonIsSound(const b2Vec2* points, int count)
+{
+    b2Vec2 unique[b2_maxPolygonVertices];
+    int n = weldClosePoints(points, count, unique);
+    if (n < k_minPolygonVertices)
+    {
+        return false;
+    }
+    b2Vec2 hull[b2_maxPolygonVertices];
+    int m = wrapHull(unique, n, hull);
+    if (m < k_minPolygonVertices || !edgesHaveLength(hull, m))
+    {
+        return false;
+    }
+    float area = fanArea(hull, m);
     return area > b2_epsilon && std::isfinite(area);
 }
 
@@ -165,21 +196,23 @@ bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
 
 template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture, FixturePlan& plan)
 {
+    using K = keys::Fixture;
     b2FixtureDef& def = plan.def;
-    return sized(fixture, "restitution", 0.0f, def.restitution) &&
-           length(fixture, "friction", def.friction) && amount(fixture, "density", def.density) &&
-           flag(fixture, "sensor", false, def.isSensor) && decodeFilter(fixture, def.filter) &&
-           text(fixture, "name", plan.name) && decodeShape(fixture, plan);
+    return sized(fixture, K::restitution, 0.0f, def.restitution) &&
+           length(fixture, K::friction, def.friction) && amount(fixture, K::density, def.density) &&
+           flag(fixture, K::sensor, false, def.isSensor) && decodeFilter(fixture, def.filter) &&
+           text(fixture, K::name, plan.name) && decodeShape(fixture, plan);
 }
 
 template <class Node> bool ShapeDecoder<Node>::decodeFilter(const Node& fixture, b2Filter& filter)
 {
+    using K = keys::Fixture;
     int category = 0;
     int mask = 0;
     int group = 0;
-    if (!bits(fixture, "filter-categoryBits", 0x0001, category) ||
-        !bits(fixture, "filter-maskBits", 0xFFFF, mask) ||
-        !bits(fixture, "filter-groupIndex", 0, group))
+    if (!bits(fixture, K::categoryBits, K::categoryBitsDefault, category) ||
+        !bits(fixture, K::maskBits, K::maskBitsDefault, mask) ||
+        !bits(fixture, K::groupIndex, 0, group))
     {
         return false;
     }
@@ -198,11 +231,11 @@ template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, 
         ShapeKind kind;
         Decode decode;
     } shapes[] = {
-        {"circle", ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle},
-        {"edge", ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge},
-        {"loop", ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop},
-        {"chain", ShapeKind::chain, &ShapeDecoder<Node>::decodeChain},
-        {"polygon", ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon},
+        {keys::Circle::key, ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle},
+        {keys::Edge::key, ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge},
+        {keys::Loop::key, ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop},
+        {keys::Chain::key, ShapeKind::chain, &ShapeDecoder<Node>::decodeChain},
+        {keys::Polygon::key, ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon},
     };
     for (const auto& shape : shapes)
     {
@@ -224,18 +257,19 @@ template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, 
 
 template <class Node> bool ShapeDecoder<Node>::decodeCircle(const Node& shape, FixturePlan& plan)
 {
-    return length(shape, "radius", plan.circle.m_radius) &&
-           vector(shape, "center", plan.circle.m_p);
+    return length(shape, keys::Circle::radius, plan.circle.m_radius) &&
+           vector(shape, keys::Circle::center, plan.circle.m_p);
 }
 
 template <class Node> bool ShapeDecoder<Node>::decodeEdge(const Node& shape, FixturePlan& plan)
 {
+    using K = keys::Edge;
     b2Vec2 v0, v1, v2, v3;
     bool has0 = false;
     bool has3 = false;
-    if (!vector(shape, "vertex1", v1) || !vector(shape, "vertex2", v2) ||
-        !flag(shape, "hasVertex0", false, has0) || !flag(shape, "hasVertex3", false, has3) ||
-        (has0 && !vector(shape, "vertex0", v0)) || (has3 && !vector(shape, "vertex3", v3)))
+    if (!vector(shape, K::vertex1, v1) || !vector(shape, K::vertex2, v2) ||
+        !flag(shape, K::hasVertex0, false, has0) || !flag(shape, K::hasVertex3, false, has3) ||
+        (has0 && !vector(shape, K::vertex0, v0)) || (has3 && !vector(shape, K::vertex3, v3)))
     {
         return false;
     }
@@ -250,7 +284,8 @@ template <class Node> bool ShapeDecoder<Node>::decodeEdge(const Node& shape, Fix
 
 template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, FixturePlan& plan)
 {
-    if (!vertices(shape, "chain", plan.points))
+    using K = keys::Chain;
+    if (!vertices(shape, K::key, plan.points))
     {
         return false;
     }
@@ -265,20 +300,20 @@ template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, Fi
     }
     bool hasPrev = false;
     bool hasNext = false;
-    if (!flag(shape, "hasPrevVertex", false, hasPrev) ||
-        !flag(shape, "hasNextVertex", false, hasNext))
+    if (!flag(shape, K::hasPrevVertex, false, hasPrev) ||
+        !flag(shape, K::hasNextVertex, false, hasNext))
     {
         return false;
     }
     plan.prevVertex = compat::extrapolatedPrevVertex(plan.points);
     plan.nextVertex = compat::extrapolatedNextVertex(plan.points);
-    return (!hasPrev || vector(shape, "prevVertex", plan.prevVertex)) &&
-           (!hasNext || vector(shape, "nextVertex", plan.nextVertex));
+    return (!hasPrev || vector(shape, K::prevVertex, plan.prevVertex)) &&
+           (!hasNext || vector(shape, K::nextVertex, plan.nextVertex));
 }
 
 template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, FixturePlan& plan)
 {
-    if (!vertices(shape, "loop", plan.points))
+    if (!vertices(shape, keys::Loop::key, plan.points))
     {
         return false;
     }
@@ -296,7 +331,7 @@ template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, Fix
 
 template <class Node> bool ShapeDecoder<Node>::decodePolygon(const Node& shape, FixturePlan& plan)
 {
-    if (!vertices(shape, "polygon", plan.points))
+    if (!vertices(shape, keys::Polygon::key, plan.points))
     {
         return false;
     }

@@ -1,8 +1,9 @@
 #include "HalvexSink.h"
+#include "HalvexKeys.h"
+#include "HalvexNumbers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -79,7 +80,6 @@ namespace
 const int k_indentSize = 3;
 const size_t k_rightMargin = 74;
 const int k_realDigits = 17;
-const char k_hexDigits[] = "0123456789ABCDEF";
 
 void indent(std::string& out, int depth)
 {
@@ -95,11 +95,7 @@ std::string realText(double value)
     {
         return Json::valueToString(value);
     }
-    // printf's %g is what to_chars with a precision is defined as, and unlike to_chars it is in
-    // every standard library (libc++, which the web build uses, has no floating-point to_chars).
-    char digits[32];
-    int length = std::snprintf(digits, sizeof digits, "%.*g", k_realDigits, value);
-    std::string text(digits, static_cast<size_t>(length));
+    std::string text = numbers::general(value, k_realDigits);
     if (text.find_first_of(".e") == std::string::npos)
     {
         text += ".0";
@@ -109,13 +105,9 @@ std::string realText(double value)
 
 std::string hexText(float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    std::string text(10, '"');
-    for (int i = 0; i < 8; ++i)
-    {
-        text[static_cast<size_t>(1 + i)] = k_hexDigits[(bits >> (28 - 4 * i)) & 0xF];
-    }
+    std::string text(1, '"');
+    text += codec::hexDigits(value);
+    text += '"';
     return text;
 }
 
@@ -141,10 +133,65 @@ bool isPlainText(const std::string& text)
                        [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
 }
 
-// JsonCpp's quoting, escapes and all, for anything but plain ASCII.
+void appendEscape(std::string& out, unsigned unit)
+{
+    static const char k_lowerHex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+    {
+        out += k_lowerHex[(unit >> shift) & 0xF];
+    }
+}
+
+// JsonCpp's quoting, escapes and all, for every text that is UTF-8; bytes that are not (a
+// Latin-1 name, which JsonCpp would write as U+FFFD) are kept as they are, so that the text
+// reads back as the same bytes. A NUL is written as \u0000.
 std::string quotedText(const std::string& text)
 {
-    return isPlainText(text) ? "\"" + text + "\"" : Json::valueToQuotedString(text.c_str());
+    if (isPlainText(text))
+    {
+        return "\"" + text + "\"";
+    }
+    static const struct
+    {
+        char byte;
+        const char* escape;
+    } k_escapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"},
+                     {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}};
+    std::string out = "\"";
+    const char* end = text.data() + text.size();
+    for (const char* at = text.data(); at < end;)
+    {
+        auto escape = std::find_if(std::begin(k_escapes), std::end(k_escapes),
+                                   [at](const auto& entry) { return entry.byte == *at; });
+        unsigned codepoint = 0;
+        size_t length = escape == std::end(k_escapes) ? codec::utf8Sequence(at, end, codepoint) : 1;
+        if (escape != std::end(k_escapes))
+        {
+            out += escape->escape;
+        }
+        else if (length == 0)
+        {
+            out += *at;
+            length = 1;
+        }
+        else if (codepoint >= 0x20 && codepoint < 0x80)
+        {
+            out += *at;
+        }
+        else if (codepoint < 0x10000)
+        {
+            appendEscape(out, codepoint);
+        }
+        else
+        {
+            codepoint -= 0x10000;
+            appendEscape(out, 0xD800 + (codepoint >> 10));
+            appendEscape(out, 0xDC00 + (codepoint & 0x3FF));
+        }
+        at += length;
+    }
+    return out + "\"";
 }
 
 struct Style
@@ -207,8 +254,8 @@ class TextObject final : public ObjectSink
             return;
         }
         TextObject child(m_style, m_depth + 1);
-        child.scalar("x", value.x);
-        child.scalar("y", value.y);
+        child.scalar(keys::Vector::x, value.x);
+        child.scalar(keys::Vector::y, value.y);
         addBlock(key, child.finish());
     }
     void real(const char* key, double value) override { add(key, realText(value)); }
@@ -234,8 +281,8 @@ class TextObject final : public ObjectSink
             ys.push_back(scalarText(points[i].y, codec::vertexForm(points[i].y, m_style.spelling)));
         }
         TextObject child(m_style, m_depth + 1);
-        child.addArray("x", arrayText(xs, false, m_depth + 2));
-        child.addArray("y", arrayText(ys, false, m_depth + 2));
+        child.addArray(keys::Vector::x, arrayText(xs, false, m_depth + 2));
+        child.addArray(keys::Vector::y, arrayText(ys, false, m_depth + 2));
         addBlock(key, child.finish());
     }
     void object(const char* key, const Fill& fill) override

@@ -1,14 +1,20 @@
-#include "Halvex.h"
 #include "HalvexCodec.h"
 #include "HalvexCompat.h"
+#include "HalvexDecoder.h"
+#include "HalvexFastRead.h"
+#include "HalvexImpl.h"
 #include "HalvexJointKeys.h"
+#include "HalvexKeys.h"
 #include "HalvexLimits.h"
 #include "HalvexSink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,34 +23,76 @@ namespace
 {
 const char* const k_bodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
 
+// Each step says whether it worked; errno says why not.
 bool writeAll(int descriptor, const std::string& text)
 {
     size_t written = 0;
     while (written < text.size())
     {
         ssize_t count = write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0)
+        if (count < 0 && errno != EINTR)
         {
             return false;
         }
-        written += static_cast<size_t>(count);
+        written += count > 0 ? static_cast<size_t>(count) : 0;
     }
     return true;
+}
+
+bool closeKeepingReason(int descriptor, bool ok)
+{
+    int reason = errno;
+    bool closed = close(descriptor) == 0;
+    if (!ok)
+    {
+        errno = reason;
+    }
+    return closed && ok;
 }
 
 bool writeAndClose(int descriptor, const std::string& text, bool sync)
 {
     bool ok = writeAll(descriptor, text) && (!sync || fsync(descriptor) == 0);
-    return close(descriptor) == 0 && ok;
+    return closeKeepingReason(descriptor, ok);
 }
 
-// Straight into the file: used for what is not a regular file (a FIFO, a
-// terminal, /dev/stdout), which takes no temporary file beside it, and for a
-// file in a folder that refuses one.
-bool writeInPlace(const char* path, const std::string& text, bool regular)
+// Makes room on the disk for a file of that size without changing what it holds, so that
+// writing it over cannot run out of space half way.
+bool reserveSpace(int descriptor, size_t size)
 {
-    int descriptor = open(path, O_WRONLY | O_CREAT | (regular ? O_TRUNC : 0), 0666);
-    return descriptor >= 0 && writeAndClose(descriptor, text, regular);
+#if defined(__linux__)
+    return fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0;
+#else
+    int failure = posix_fallocate(descriptor, 0, static_cast<off_t>(size));
+    errno = failure;
+    return failure == 0;
+#endif
+}
+
+// Straight into a regular file that takes no temporary file beside it: the old text is
+// overwritten only once the disk holds room for the whole new one, so a full disk leaves it as
+// it was.
+bool writeOverFile(const char* path, const std::string& text)
+{
+    int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+    {
+        return false;
+    }
+    struct stat old;
+    bool ok = fstat(descriptor, &old) == 0 &&
+              (static_cast<uintmax_t>(old.st_size) >= text.size() ||
+               reserveSpace(descriptor, text.size())) &&
+              writeAll(descriptor, text) &&
+              ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 && fsync(descriptor) == 0;
+    return closeKeepingReason(descriptor, ok);
+}
+
+// What is not a regular file (a FIFO, a terminal, /dev/stdout) takes the text as a stream.
+bool writeToStream(const char* path, const std::string& text)
+{
+    int descriptor = open(path, O_WRONLY | O_CLOEXEC);
+    return descriptor >= 0 && writeAndClose(descriptor, text, false);
 }
 
 enum class Replaced
@@ -54,31 +102,54 @@ enum class Replaced
     noTemporaryFile
 };
 
+// A new file beside the path, created as any new file there would be: with the mode the process
+// umask and the folder give it, which is never read or changed here (changing the umask would
+// change it for every other thread too).
+int createTemporary(const std::string& path, std::string& temporary)
+{
+    static std::atomic<unsigned> counter{0};
+    const int k_attempts = 100;
+    for (int attempt = 0; attempt < k_attempts; ++attempt)
+    {
+        temporary =
+            path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST)
+        {
+            return descriptor;
+        }
+    }
+    return -1;
+}
+
 // Writes beside the file and renames over it only once everything is on disk,
 // so a failed write leaves the old file as it was. The new file keeps the old
 // one's mode and, where allowed, its owner.
 Replaced replaceFile(const std::string& path, const std::string& text, const struct stat* old)
 {
-    std::string temporary = path + ".XXXXXX";
-    int descriptor = mkstemp(&temporary[0]);
+    std::string temporary;
+    int descriptor = createTemporary(path, temporary);
     if (descriptor < 0)
     {
         return Replaced::noTemporaryFile;
     }
-    mode_t mask = umask(0);
-    umask(mask);
+    struct stat created;
+    bool ok = fstat(descriptor, &created) == 0;
     // A new file is always readable and writable by its owner, so that the
     // writer can replace it again (the web's C library reports a umask of 0777).
-    mode_t mode = old ? old->st_mode & 07777 : (0666 & ~mask) | S_IRUSR | S_IWUSR;
+    mode_t mode = old ? old->st_mode & 07777 : (created.st_mode & 0777) | S_IRUSR | S_IWUSR;
     if (old && fchown(descriptor, old->st_uid, old->st_gid) != 0)
     {
         mode &= 0777; // set-id bits are not kept for another owner
     }
-    bool ok = fchmod(descriptor, mode) == 0 && writeAndClose(descriptor, text, true);
+    ok = ok && fchmod(descriptor, mode) == 0;
+    ok = closeKeepingReason(descriptor, ok && writeAll(descriptor, text) && fsync(descriptor) == 0);
     ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok)
     {
+        int reason = errno;
         unlink(temporary.c_str());
+        errno = reason;
     }
     return ok ? Replaced::done : Replaced::failed;
 }
@@ -101,13 +172,18 @@ bool writeText(const char* filename, const std::string& text)
         struct stat link;
         if (lstat(filename, &link) == 0)
         {
-            return writeInPlace(filename, text, true); // a dangling link: create its target
+            return writeOverFile(filename, text); // a dangling link: create its target
         }
         return replaceFile(filename, text, nullptr) == Replaced::done;
     }
+    if (S_ISDIR(old.st_mode))
+    {
+        errno = EISDIR;
+        return false;
+    }
     if (!S_ISREG(old.st_mode))
     {
-        return writeInPlace(filename, text, false);
+        return writeToStream(filename, text);
     }
     if (access(filename, W_OK) != 0)
     {
@@ -117,49 +193,105 @@ bool writeText(const char* filename, const std::string& text)
     Replaced replaced = replaceFile(path, text, &old);
     if (replaced == Replaced::noTemporaryFile)
     {
-        return writeInPlace(path.c_str(), text, true);
+        return writeOverFile(path.c_str(), text);
     }
     return replaced == Replaced::done;
 }
 } // namespace
 
-halvex::codec::Spelling Halvex::spelling() const
+halvex::codec::Spelling Halvex::Impl::spelling() const
 {
-    return {m_decimalFloats};
+    return {m_options.decimalFloats};
 }
 
-std::string Halvex::styledText(b2World* world, halvex::Layout layout)
+std::string Halvex::Impl::styledText(b2World* world, halvex::Layout layout)
 {
-    return halvex::styledText(layout, m_decimalFloats,
+    return halvex::styledText(layout, m_options.decimalFloats,
                               [this, world](halvex::ObjectSink& root) { writeWorld(root, world); });
 }
 
-std::string Halvex::writeToString(b2World* world)
+std::string Halvex::Impl::writeToString(b2World* world)
 {
-    m_lastError.clear();
-    if (!world)
+    begin();
+    std::string text;
+    if (world && writtenText(world, halvex::Layout::styledWriter, text))
     {
-        return "";
+        readsBack(text, "The written scene");
     }
-    return styledText(world, halvex::Layout::styledWriter);
+    return text;
 }
 
-bool Halvex::writeToFile(b2World* world, const char* filename)
+bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
 {
-    m_lastError.clear();
-    if (!world || !filename)
+    begin();
+    std::string text;
+    if (!world || !filename || !writtenText(world, halvex::Layout::styledStreamWriter, text) ||
+        !readsBack(text, std::string("Could not write file ") + filename))
     {
         return false;
     }
-    if (!writeText(filename, styledText(world, halvex::Layout::styledStreamWriter)))
+    if (!writeText(filename, text))
     {
-        fail(std::string("Could not open file ") + filename + " for writing");
+        halvex::Error info;
+        info.code = halvex::ErrorCode::writeFailed;
+        info.systemError = errno;
+        fail(std::string("Could not open file ") + filename +
+                 " for writing: " + std::strerror(info.systemError),
+             info);
         return false;
     }
     return true;
 }
 
-Json::Value Halvex::b2j(b2World* world)
+bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::string& text)
+{
+    try
+    {
+        text = styledText(world, layout);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        fail(halvex::ErrorCode::writeFailed,
+             std::string("Could not write the scene: ") + error.what());
+        return false;
+    }
+}
+
+// A document that the reader would refuse is no save: the refusal names the first value that
+// cannot be read back (one beyond the sizes the reader accepts).
+bool Halvex::Impl::readsBack(const std::string& text, const std::string& what)
+{
+    halvex::ScenePlan scene;
+    halvex::Refusal refusal;
+    halvex::FastRead verdict = halvex::fastRead(text.data(), text.size(), scene, refusal);
+    if (verdict == halvex::FastRead::fallBack)
+    {
+        Json::Value root;
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        halvex::SceneDecoder<halvex::JsonNode> decoder;
+        bool decoded = reader->parse(text.data(), text.data() + text.size(), &root, &errors) &&
+                       decoder.decodeScene(halvex::JsonNode(root), scene);
+        refusal = decoder.refusal();
+        verdict = decoded ? halvex::FastRead::decoded : halvex::FastRead::refused;
+    }
+    if (verdict == halvex::FastRead::decoded)
+    {
+        return true;
+    }
+    halvex::Error info;
+    info.code = halvex::ErrorCode::notReadable;
+    info.body = refusal.body;
+    info.fixture = refusal.fixture;
+    info.joint = refusal.joint;
+    info.key = refusal.key;
+    fail(what + ": it would not read back: " + refusal.message, info);
+    return false;
+}
+
+Json::Value Halvex::Impl::b2j(b2World* world)
 {
     Json::Value root;
     halvex::ValueSink sink(root, spelling());
@@ -167,7 +299,7 @@ Json::Value Halvex::b2j(b2World* world)
     return root;
 }
 
-Json::Value Halvex::b2j(b2Body* body)
+Json::Value Halvex::Impl::b2j(b2Body* body)
 {
     Json::Value object;
     halvex::ValueSink sink(object, spelling());
@@ -175,7 +307,7 @@ Json::Value Halvex::b2j(b2Body* body)
     return object;
 }
 
-Json::Value Halvex::b2j(b2Fixture* fixture)
+Json::Value Halvex::Impl::b2j(b2Fixture* fixture)
 {
     Json::Value object;
     halvex::ValueSink sink(object, spelling());
@@ -183,7 +315,7 @@ Json::Value Halvex::b2j(b2Fixture* fixture)
     return object;
 }
 
-Json::Value Halvex::b2j(b2Joint* joint)
+Json::Value Halvex::Impl::b2j(b2Joint* joint)
 {
     Json::Value object;
     halvex::ValueSink sink(object, spelling());
@@ -191,16 +323,17 @@ Json::Value Halvex::b2j(b2Joint* joint)
     return object;
 }
 
-void Halvex::writeWorld(halvex::ObjectSink& out, b2World* world)
+void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
 {
     m_bodyIndexOf.clear();
     m_jointIndexOf.clear();
-    out.vector("gravity", world->GetGravity());
-    out.flag("allowSleep", world->GetAllowSleeping());
-    out.flag("autoClearForces", world->GetAutoClearForces());
-    out.flag("warmStarting", world->GetWarmStarting());
-    out.flag("continuousPhysics", world->GetContinuousPhysics());
-    out.flag("subStepping", world->GetSubStepping());
+    using K = halvex::keys::World;
+    out.vector(K::gravity, world->GetGravity());
+    out.flag(K::allowSleep, world->GetAllowSleeping());
+    out.flag(K::autoClearForces, world->GetAutoClearForces());
+    out.flag(K::warmStarting, world->GetWarmStarting());
+    out.flag(K::continuousPhysics, world->GetContinuousPhysics());
+    out.flag(K::subStepping, world->GetSubStepping());
 
     std::vector<b2Body*> bodies;
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
@@ -208,7 +341,7 @@ void Halvex::writeWorld(halvex::ObjectSink& out, b2World* world)
         m_bodyIndexOf[body] = static_cast<int>(bodies.size());
         bodies.push_back(body);
     }
-    out.objects("body", bodies.size(),
+    out.objects(K::body, bodies.size(),
                 [this, &bodies](size_t i, halvex::ObjectSink& object)
                 { writeBody(object, bodies[i]); });
 
@@ -225,72 +358,74 @@ void Halvex::writeWorld(halvex::ObjectSink& out, b2World* world)
             }
         }
     }
-    out.objects("joint", joints.size(),
+    out.objects(K::joint, joints.size(),
                 [this, &joints](size_t i, halvex::ObjectSink& object)
                 { writeJoint(object, joints[i]); });
 }
 
-void Halvex::writeBody(halvex::ObjectSink& out, b2Body* body)
+void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
 {
+    using K = halvex::keys::Body;
     std::string name = getBodyName(body);
     if (!name.empty())
     {
-        out.text("name", name);
+        out.text(K::name, name);
+        warnIfNotUtf8("body " + std::to_string(lookupBodyIndex(body)), name);
     }
-    out.commentedInteger("type", static_cast<int>(body->GetType()),
+    out.commentedInteger(K::type, static_cast<int>(body->GetType()),
                          k_bodyTypeComments[body->GetType()]);
-    out.vector("position", body->GetPosition());
-    out.scalar("angle", body->GetAngle());
-    out.vector("linearVelocity", halvex::compat::originVelocity(*body));
-    out.scalar("angularVelocity", body->GetAngularVelocity());
+    out.vector(K::position, body->GetPosition());
+    out.scalar(K::angle, body->GetAngle());
+    out.vector(K::linearVelocity, halvex::compat::originVelocity(*body));
+    out.scalar(K::angularVelocity, body->GetAngularVelocity());
     if (body->GetLinearDamping() != 0.0f)
     {
-        out.scalar("linearDamping", body->GetLinearDamping());
+        out.scalar(K::linearDamping, body->GetLinearDamping());
     }
     if (body->GetAngularDamping() != 0.0f)
     {
-        out.scalar("angularDamping", body->GetAngularDamping());
+        out.scalar(K::angularDamping, body->GetAngularDamping());
     }
-    if (body->GetGravityScale() != 1.0f)
+    if (body->GetGravityScale() != K::gravityScaleDefault)
     {
-        out.scalar("gravityScale", body->GetGravityScale());
+        out.scalar(K::gravityScale, body->GetGravityScale());
     }
     if (body->IsBullet())
     {
-        out.flag("bullet", true);
+        out.flag(K::bullet, true);
     }
-    if (!body->IsSleepingAllowed())
+    if (body->IsSleepingAllowed() != K::allowSleepDefault)
     {
-        out.flag("allowSleep", false);
+        out.flag(K::allowSleep, body->IsSleepingAllowed());
     }
     if (halvex::compat::writesAwake(*body))
     {
-        out.flag("awake", true);
+        out.flag(K::awake, true);
     }
-    if (!body->IsEnabled())
+    if (body->IsEnabled() != K::activeDefault)
     {
-        out.flag("active", false);
+        out.flag(K::active, body->IsEnabled());
     }
     if (body->IsFixedRotation())
     {
-        out.flag("fixedRotation", true);
+        out.flag(K::fixedRotation, true);
     }
 
     b2MassData massData;
     body->GetMassData(&massData);
     if (massData.mass != 0.0f)
     {
-        out.scalar("massData-mass", massData.mass);
+        out.scalar(K::massDataMass, massData.mass);
     }
     if (massData.center.x != 0.0f || massData.center.y != 0.0f)
     {
-        out.vector("massData-center", massData.center);
+        out.vector(K::massDataCenter, massData.center);
     }
     // A body that does not turn reports the inertia of its mass about the
     // origin only; the document keeps it as no rotational inertia at all.
     if (massData.I != 0.0f && halvex::compat::inertiaAboutCentre(massData, massData.mass) != 0.0f)
     {
-        out.scalar("massData-I", massData.I);
+        out.scalar(K::massDataI, massData.I);
     }
 
     std::vector<b2Fixture*> fixtures;
@@ -298,7 +433,7 @@ void Halvex::writeBody(halvex::ObjectSink& out, b2Body* body)
     {
         fixtures.push_back(fixture);
     }
-    out.objects("fixture", fixtures.size(),
+    out.objects(K::fixture, fixtures.size(),
                 [this, &fixtures](size_t i, halvex::ObjectSink& object)
                 { writeFixture(object, fixtures[i]); });
 }
@@ -307,97 +442,102 @@ namespace
 {
 void putCircle(halvex::ObjectSink& shape, const b2CircleShape& circle)
 {
-    shape.scalar("radius", circle.m_radius);
-    shape.vector("center", circle.m_p);
+    shape.scalar(halvex::keys::Circle::radius, circle.m_radius);
+    shape.vector(halvex::keys::Circle::center, circle.m_p);
 }
 
 void putEdge(halvex::ObjectSink& shape, const b2EdgeShape& edge)
 {
-    shape.vector("vertex1", edge.m_vertex1);
-    shape.vector("vertex2", edge.m_vertex2);
+    using K = halvex::keys::Edge;
+    shape.vector(K::vertex1, edge.m_vertex1);
+    shape.vector(K::vertex2, edge.m_vertex2);
     if (halvex::compat::writesGhostVertices(edge))
     {
-        shape.flag("hasVertex0", true);
-        shape.flag("hasVertex3", true);
-        shape.vector("vertex0", edge.m_vertex0);
-        shape.vector("vertex3", edge.m_vertex3);
+        shape.flag(K::hasVertex0, true);
+        shape.flag(K::hasVertex3, true);
+        shape.vector(K::vertex0, edge.m_vertex0);
+        shape.vector(K::vertex3, edge.m_vertex3);
     }
 }
 
 void putPolygon(halvex::ObjectSink& shape, const b2PolygonShape& polygon)
 {
     assert(polygon.m_count <= b2_maxPolygonVertices);
-    shape.vertices("vertices", polygon.m_vertices, polygon.m_count);
+    shape.vertices(halvex::keys::Vector::vertices, polygon.m_vertices, polygon.m_count);
 }
 
 void putChain(halvex::ObjectSink& shape, const b2ChainShape& chain)
 {
-    shape.vertices("vertices", chain.m_vertices, chain.m_count);
-    shape.flag("hasPrevVertex", true);
-    shape.flag("hasNextVertex", true);
-    shape.vector("prevVertex", chain.m_prevVertex);
-    shape.vector("nextVertex", chain.m_nextVertex);
+    using K = halvex::keys::Chain;
+    shape.vertices(halvex::keys::Vector::vertices, chain.m_vertices, chain.m_count);
+    shape.flag(K::hasPrevVertex, true);
+    shape.flag(K::hasNextVertex, true);
+    shape.vector(K::prevVertex, chain.m_prevVertex);
+    shape.vector(K::nextVertex, chain.m_nextVertex);
 }
 } // namespace
 
-void Halvex::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
+void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
 {
+    using K = halvex::keys::Fixture;
     std::string name = getFixtureName(fixture);
     if (!name.empty())
     {
-        out.text("name", name);
+        out.text(K::name, name);
+        warnIfNotUtf8("a fixture of body " + std::to_string(lookupBodyIndex(fixture->GetBody())),
+                      name);
     }
     if (fixture->GetRestitution() != 0.0f)
     {
-        out.scalar("restitution", fixture->GetRestitution());
+        out.scalar(K::restitution, fixture->GetRestitution());
     }
     if (fixture->GetFriction() != 0.0f)
     {
-        out.scalar("friction", fixture->GetFriction());
+        out.scalar(K::friction, fixture->GetFriction());
     }
     if (fixture->GetDensity() != 0.0f)
     {
-        out.scalar("density", fixture->GetDensity());
+        out.scalar(K::density, fixture->GetDensity());
     }
     if (fixture->IsSensor())
     {
-        out.flag("sensor", true);
+        out.flag(K::sensor, true);
     }
     const b2Filter& filter = fixture->GetFilterData();
-    if (filter.categoryBits != 0x0001)
+    if (filter.categoryBits != K::categoryBitsDefault)
     {
-        out.unsignedInteger("filter-categoryBits", filter.categoryBits);
+        out.unsignedInteger(K::categoryBits, filter.categoryBits);
     }
-    if (filter.maskBits != 0xFFFF)
+    if (filter.maskBits != K::maskBitsDefault)
     {
-        out.unsignedInteger("filter-maskBits", filter.maskBits);
+        out.unsignedInteger(K::maskBits, filter.maskBits);
     }
     if (filter.groupIndex != 0)
     {
-        out.integer("filter-groupIndex", filter.groupIndex);
+        out.integer(K::groupIndex, filter.groupIndex);
     }
 
     b2Shape* shape = fixture->GetShape();
     switch (shape->GetType())
     {
     case b2Shape::e_circle:
-        out.object("circle", [shape](halvex::ObjectSink& object)
+        out.object(halvex::keys::Circle::key, [shape](halvex::ObjectSink& object)
                    { putCircle(object, *static_cast<b2CircleShape*>(shape)); });
         break;
     case b2Shape::e_edge:
-        out.object("edge", [shape](halvex::ObjectSink& object)
+        out.object(halvex::keys::Edge::key, [shape](halvex::ObjectSink& object)
                    { putEdge(object, *static_cast<b2EdgeShape*>(shape)); });
         break;
     case b2Shape::e_polygon:
-        out.object("polygon", [shape](halvex::ObjectSink& object)
+        out.object(halvex::keys::Polygon::key, [shape](halvex::ObjectSink& object)
                    { putPolygon(object, *static_cast<b2PolygonShape*>(shape)); });
         break;
     case b2Shape::e_chain:
-        out.object("chain", [shape](halvex::ObjectSink& object)
+        out.object(halvex::keys::Chain::key, [shape](halvex::ObjectSink& object)
                    { putChain(object, *static_cast<b2ChainShape*>(shape)); });
         break;
     default:
-        say("Unknown shape type : " + std::to_string(shape->GetType()) + "\n");
+        warn("Unknown shape type : " + std::to_string(shape->GetType()));
         break;
     }
 }
@@ -520,6 +660,20 @@ class JointWriter
         scalar(K::maxMotorTorque, joint.GetMaxMotorTorque());
         spring(K::springFrequency, K::springDampingRatio, joint.GetStiffness(), joint.GetDamping(),
                joint);
+        flag(K::enableLimit, joint.IsLimitEnabled());
+        scalar(K::lowerTranslation, joint.GetLowerLimit());
+        scalar(K::upperTranslation, joint.GetUpperLimit());
+    }
+
+    void motor(b2MotorJoint& joint)
+    {
+        using K = halvex::keys::Motor;
+        type(K::type);
+        vector(K::linearOffset, joint.GetLinearOffset());
+        scalar(K::angularOffset, joint.GetAngularOffset());
+        scalar(K::maxForce, joint.GetMaxForce());
+        scalar(K::maxTorque, joint.GetMaxTorque());
+        scalar(K::correctionFactor, joint.GetCorrectionFactor());
     }
 
     void weld(b2WeldJoint& joint)
@@ -544,7 +698,7 @@ class JointWriter
 };
 } // namespace
 
-void Halvex::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
+void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
 {
     using K = halvex::keys::Joint;
     out.integer(K::bodyA, lookupBodyIndex(joint->GetBodyA()));
@@ -557,6 +711,7 @@ void Halvex::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
     if (!name.empty())
     {
         out.text(K::name, name);
+        warnIfNotUtf8("joint " + std::to_string(lookupJointIndex(joint)), name);
     }
 
     JointWriter writer(out);
@@ -589,24 +744,46 @@ void Halvex::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         break;
     case e_weldJoint:
         writer.weld(*static_cast<b2WeldJoint*>(joint));
+        warnUnsavedSoftness(*static_cast<b2WeldJoint*>(joint));
         break;
     case e_frictionJoint:
         writer.friction(*static_cast<b2FrictionJoint*>(joint));
         break;
+    case e_motorJoint:
+        writer.motor(*static_cast<b2MotorJoint*>(joint));
+        break;
     default:
-        say("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()) +
-            "\n");
+        warn("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()));
         break;
     }
 }
 
-int Halvex::lookupBodyIndex(b2Body* body)
+void Halvex::Impl::warnIfNotUtf8(const std::string& what, const std::string& name)
+{
+    if (!halvex::codec::isUtf8(name))
+    {
+        warn(what + ": the name is not UTF-8; its bytes are written as they are, which some JSON "
+                    "readers refuse");
+    }
+}
+
+// The format holds a weld joint as rigid: a soft one reads back rigid.
+void Halvex::Impl::warnUnsavedSoftness(b2WeldJoint& joint)
+{
+    if (joint.GetStiffness() != 0.0f || joint.GetDamping() != 0.0f)
+    {
+        warn("joint " + std::to_string(lookupJointIndex(&joint)) +
+             ": the weld joint's stiffness and damping are not saved; it reads back rigid");
+    }
+}
+
+int Halvex::Impl::lookupBodyIndex(b2Body* body)
 {
     auto found = m_bodyIndexOf.find(body);
     return found == m_bodyIndexOf.end() ? 0 : found->second;
 }
 
-int Halvex::lookupJointIndex(b2Joint* joint)
+int Halvex::Impl::lookupJointIndex(b2Joint* joint)
 {
     auto found = m_jointIndexOf.find(joint);
     return found == m_jointIndexOf.end() ? 0 : found->second;

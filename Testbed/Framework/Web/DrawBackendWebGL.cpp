@@ -5,7 +5,6 @@
 // puts it.
 
 #include "Framework/Web/DrawBackendWebGL.h"
-#include "Framework/DrawBackend.h"
 
 #include <GLES3/gl3.h>
 
@@ -20,12 +19,12 @@ constexpr int k_glyphWidth = 8;
 constexpr int k_glyphHeight = 13;
 constexpr int k_glyphBaselineRow = 9; // the last row above the baseline
 constexpr int k_firstGlyph = 32;
-constexpr int k_lastGlyph = 126;
+constexpr int k_lastGlyph = 255; // DrawBackend::k_missingGlyph's box is among them
 const unsigned char k_glyphs[][k_glyphHeight] = {
 #include "BitmapFont.inc"
 };
 static_assert(sizeof(k_glyphs) / sizeof(k_glyphs[0]) == k_lastGlyph - k_firstGlyph + 1,
-              "one glyph per printable character");
+              "one glyph per character from 32 to 255");
 
 struct Vertex
 {
@@ -141,9 +140,9 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
     float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
     int left = static_cast<int>(std::floor(rasterX));
     int baseline = static_cast<int>(std::floor(rasterY));
-    for (const char* c = text; *c; ++c)
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
-        if (*c >= k_firstGlyph && *c <= k_lastGlyph)
+        if (*c >= k_firstGlyph)
         {
             const unsigned char* rows = k_glyphs[*c - k_firstGlyph];
             for (int row = 0; row < k_glyphHeight; ++row)
@@ -266,8 +265,8 @@ void DrawBackendWebGL::Flush()
     glDisable(GL_BLEND);
 }
 
-void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& lower,
-                          const b2Vec2& upper)
+void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
+                               const b2Vec2& upper)
 {
     g_view.x = x;
     g_view.y = y;
@@ -280,7 +279,7 @@ void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& low
     g_view.pixelsPerMetre = static_cast<float>(width) / spanX;
 }
 
-void DrawBackend::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color)
+void DrawBackendWebGL::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color)
 {
     for (int32 i = 1; i + 1 < count; ++i)
     {
@@ -290,8 +289,8 @@ void DrawBackend::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color
     }
 }
 
-void DrawBackend::Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
-                          float lineWidth)
+void DrawBackendWebGL::Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
+                               float lineWidth)
 {
     b2Color solid = opaque(color);
     for (int32 i = 0; i < count; ++i)
@@ -308,18 +307,19 @@ void DrawBackend::Outline(const b2Vec2* vertices, int32 count, const b2Color& co
     }
 }
 
-void DrawBackend::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2, const b2Color& c2)
+void DrawBackendWebGL::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
+                               const b2Color& c2)
 {
     g_lines.push_back(vertex(p1, c1));
     g_lines.push_back(vertex(p2, c2));
 }
 
-void DrawBackend::Point(const b2Vec2& p, float size, const b2Color& color)
+void DrawBackendWebGL::Point(const b2Vec2& p, float size, const b2Color& color)
 {
     g_points.push_back(vertex(p, opaque(color), size));
 }
 
-void DrawBackend::Text(int x, int y, const char* text, const b2Color& color)
+void DrawBackendWebGL::Text(int x, int y, const char* text, const b2Color& color)
 {
     rasterise(x, y, text, opaque(color));
 }

@@ -1,7 +1,7 @@
 // The web page's platform layer: the GLFW window on the page's canvas, its events translated into
-// the shell's (GLUT's codes, as the native window delivers them), the panel on ImGui's GLFW and
-// OpenGL ES 3 back ends, a frame driver that draws once per display refresh and steps at the
-// native window's pace, and the page's way in for files, addresses and its tests.
+// the core's codes, the panel on ImGui's GLFW and OpenGL ES 3 back ends, a frame driver that draws
+// once per display refresh and steps at the native window's pace, the batched WebGL2 back end of
+// the renderer, and the page's way in for files, addresses and its tests.
 
 #include "Framework/MouseRouting.h"
 #include "Framework/Panel.h"
@@ -9,7 +9,6 @@
 #include "Framework/StepPacer.h"
 #include "Framework/Web/DrawBackendWebGL.h"
 
-#include <GL/freeglut_std.h>
 #include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
@@ -19,7 +18,6 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -34,6 +32,7 @@ constexpr float k_minDeltaTime = 1.0e-4f;
 constexpr int k_maxStepsPerFrame = 4;
 
 Shell shell;
+DrawBackendWebGL renderer;
 GLFWwindow* window = nullptr;
 bool ended = false;
 int framesShown = 0;
@@ -52,84 +51,73 @@ MouseRouting mouseRouting;
 // its pixel density; the window keeps its size in the page's pixels.
 ImVec2 pixelScale(1.0f, 1.0f);
 
-struct KeyTranslation
+template <typename Code> struct KeyTranslation
 {
     int glfwKey;
-    int code;
+    Code code;
 };
 
-const KeyTranslation k_specialKeys[] = {
-    {GLFW_KEY_F1, GLUT_KEY_F1},           {GLFW_KEY_F2, GLUT_KEY_F2},
-    {GLFW_KEY_F3, GLUT_KEY_F3},           {GLFW_KEY_F4, GLUT_KEY_F4},
-    {GLFW_KEY_F5, GLUT_KEY_F5},           {GLFW_KEY_F6, GLUT_KEY_F6},
-    {GLFW_KEY_F7, GLUT_KEY_F7},           {GLFW_KEY_F8, GLUT_KEY_F8},
-    {GLFW_KEY_F9, GLUT_KEY_F9},           {GLFW_KEY_F10, GLUT_KEY_F10},
-    {GLFW_KEY_F11, GLUT_KEY_F11},         {GLFW_KEY_F12, GLUT_KEY_F12},
-    {GLFW_KEY_LEFT, GLUT_KEY_LEFT},       {GLFW_KEY_UP, GLUT_KEY_UP},
-    {GLFW_KEY_RIGHT, GLUT_KEY_RIGHT},     {GLFW_KEY_DOWN, GLUT_KEY_DOWN},
-    {GLFW_KEY_PAGE_UP, GLUT_KEY_PAGE_UP}, {GLFW_KEY_PAGE_DOWN, GLUT_KEY_PAGE_DOWN},
-    {GLFW_KEY_HOME, GLUT_KEY_HOME},       {GLFW_KEY_END, GLUT_KEY_END},
-    {GLFW_KEY_INSERT, GLUT_KEY_INSERT},
+const KeyTranslation<SpecialKey> k_specialKeys[] = {
+    {GLFW_KEY_F1, SpecialKey::F1},          {GLFW_KEY_F2, SpecialKey::F2},
+    {GLFW_KEY_F3, SpecialKey::F3},          {GLFW_KEY_F4, SpecialKey::F4},
+    {GLFW_KEY_F5, SpecialKey::F5},          {GLFW_KEY_F6, SpecialKey::F6},
+    {GLFW_KEY_F7, SpecialKey::F7},          {GLFW_KEY_F8, SpecialKey::F8},
+    {GLFW_KEY_F9, SpecialKey::F9},          {GLFW_KEY_F10, SpecialKey::F10},
+    {GLFW_KEY_F11, SpecialKey::F11},        {GLFW_KEY_F12, SpecialKey::F12},
+    {GLFW_KEY_LEFT, SpecialKey::Left},      {GLFW_KEY_UP, SpecialKey::Up},
+    {GLFW_KEY_RIGHT, SpecialKey::Right},    {GLFW_KEY_DOWN, SpecialKey::Down},
+    {GLFW_KEY_PAGE_UP, SpecialKey::PageUp}, {GLFW_KEY_PAGE_DOWN, SpecialKey::PageDown},
+    {GLFW_KEY_HOME, SpecialKey::Home},      {GLFW_KEY_END, SpecialKey::End},
+    {GLFW_KEY_INSERT, SpecialKey::Insert},
 };
 
-// Keys that type no character in the browser but do in GLUT; space is here too, because the
-// page keeps it from scrolling, which also keeps its character from arriving.
-const KeyTranslation k_asciiKeys[] = {
+// Keys that type no character in the browser but do in the native window; space is here too,
+// because the page keeps it from scrolling, which also keeps its character from arriving.
+const KeyTranslation<unsigned char> k_asciiKeys[] = {
     {GLFW_KEY_ESCAPE, 27},   {GLFW_KEY_ENTER, 13},   {GLFW_KEY_KP_ENTER, 13}, {GLFW_KEY_TAB, 9},
     {GLFW_KEY_BACKSPACE, 8}, {GLFW_KEY_DELETE, 127}, {GLFW_KEY_SPACE, ' '},
 };
 
-template <size_t N> int translate(const KeyTranslation (&table)[N], int glfwKey)
+template <typename Code, size_t N>
+bool translate(const KeyTranslation<Code> (&table)[N], int glfwKey, Code& code)
 {
-    for (const KeyTranslation& row : table)
+    for (const KeyTranslation<Code>& row : table)
         if (row.glfwKey == glfwKey)
-            return row.code;
-    return 0;
+        {
+            code = row.code;
+            return true;
+        }
+    return false;
 }
 
-int glutButton(int glfwButton)
+MouseButton coreButton(int glfwButton)
 {
     switch (glfwButton)
     {
     case GLFW_MOUSE_BUTTON_RIGHT:
-        return GLUT_RIGHT_BUTTON;
+        return MouseButton::Right;
     case GLFW_MOUSE_BUTTON_MIDDLE:
-        return GLUT_MIDDLE_BUTTON;
+        return MouseButton::Middle;
     default:
-        return GLUT_LEFT_BUTTON;
+        return MouseButton::Left;
     }
 }
 
-int glutModifiers(int mods)
+int coreModifiers(int mods)
 {
     int modifiers = 0;
     if (mods & GLFW_MOD_SHIFT)
-        modifiers |= GLUT_ACTIVE_SHIFT;
+        modifiers |= k_modifierShift;
     if (mods & GLFW_MOD_CONTROL)
-        modifiers |= GLUT_ACTIVE_CTRL;
+        modifiers |= k_modifierCtrl;
     if (mods & GLFW_MOD_ALT)
-        modifiers |= GLUT_ACTIVE_ALT;
+        modifiers |= k_modifierAlt;
     return modifiers;
-}
-
-// Scene names compared by their letters and digits only, so "#Top-down%20car%20race" and
-// "#topdown-car-race" both find the race.
-std::string nameKey(const char* name)
-{
-    std::string key;
-    for (const char* c = name; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c)))
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    return key;
 }
 
 int sceneRow(const char* name)
 {
-    std::string wanted = nameKey(name);
-    for (int row = 0; row < shell.SceneCount(); ++row)
-        if (nameKey(shell.SceneName(row)) == wanted)
-            return row;
-    return -1;
+    return shell.FindScene(name);
 }
 
 // The address names the running scene, so the view can be linked.
@@ -182,7 +170,7 @@ void updatePixelScale()
         return;
     pixelScale =
         ImVec2(static_cast<float>(width) / shell.width, static_cast<float>(height) / shell.height);
-    DrawBackendWebGL::SetPixelScale(pixelScale.x, pixelScale.y);
+    renderer.SetPixelScale(pixelScale.x, pixelScale.y);
 }
 
 bool overPanel(double x)
@@ -238,13 +226,15 @@ void Key(GLFWwindow* w, int key, int scancode, int action, int mods)
     lastPressedKey = key;
     if (key == GLFW_KEY_ESCAPE && panelTakesEscape())
         return;
-    if (int special = translate(k_specialKeys, key))
+    SpecialKey special;
+    unsigned char ascii;
+    if (translate(k_specialKeys, key, special))
     {
         if (!imguiTakesKeys())
             shell.KeyboardSpecial(special);
     }
-    else if (int ascii = translate(k_asciiKeys, key))
-        typed(key, static_cast<unsigned char>(ascii));
+    else if (translate(k_asciiKeys, key, ascii))
+        typed(key, ascii);
 }
 
 void Character(GLFWwindow* w, unsigned int character)
@@ -255,18 +245,17 @@ void Character(GLFWwindow* w, unsigned int character)
     typed(lastPressedKey, static_cast<unsigned char>(character));
 }
 
-void MouseButton(GLFWwindow* w, int glfwButton, int action, int mods)
+void MouseButtonEvent(GLFWwindow* w, int glfwButton, int action, int mods)
 {
     ImGui_ImplGlfw_MouseButtonCallback(w, glfwButton, action, mods);
     if (ended || glfwButton >= MouseRouting::k_buttons)
         return;
     double x, y;
     cursor(w, x, y);
-    int button = glutButton(glfwButton);
+    MouseButton button = coreButton(glfwButton);
     bool down = action == GLFW_PRESS;
     if (mouseRouting.ToScene(button, down, static_cast<int>(x), shell.tw))
-        shell.Mouse(button, down ? GLUT_DOWN : GLUT_UP, glutModifiers(mods), static_cast<int>(x),
-                    static_cast<int>(y));
+        shell.Mouse(button, down, coreModifiers(mods), static_cast<int>(x), static_cast<int>(y));
 }
 
 void CursorPosition(GLFWwindow*, double x, double y)
@@ -275,8 +264,8 @@ void CursorPosition(GLFWwindow*, double x, double y)
         shell.MouseMotion(static_cast<int>(x / pixelScale.x), static_cast<int>(y / pixelScale.y));
 }
 
-// The browser reports the wheel in pixels, positive downwards; GLUT reports one step per notch,
-// positive upwards.
+// The browser reports the wheel in pixels, positive downwards; the shell takes one step per
+// notch, positive upwards.
 void Scroll(GLFWwindow* w, double, double dy)
 {
     int direction = dy < 0.0 ? 1 : (dy > 0.0 ? -1 : 0);
@@ -289,7 +278,7 @@ void Scroll(GLFWwindow* w, double, double dy)
 
 void WindowSize(GLFWwindow*, int width, int height)
 {
-    DrawBackendWebGL::SetWindowSize(width, height);
+    renderer.SetWindowSize(width, height);
     shell.Resize(width, height);
 }
 
@@ -322,14 +311,10 @@ void stepScene()
     double start = emscripten_get_now();
     for (int step = 1; step <= steps; ++step)
     {
-        bool drawn = step == steps;
-        if (drawn)
-            DrawBackendWebGL::Clear();
-        DebugDraw::EnableGL(drawn);
+        renderer.Clear();
         shell.RunFrame();
         ++stepsTaken;
     }
-    DebugDraw::EnableGL(true);
     sceneMilliseconds += emscripten_get_now() - start;
 }
 
@@ -342,7 +327,7 @@ void Frame()
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     stepScene();
-    DrawBackendWebGL::Flush();
+    renderer.Flush();
     drawPanelFrame();
     int shown = shell.testIndex;
     shell.SwitchSceneIfSelected();
@@ -367,14 +352,14 @@ bool openWindow()
     if (window == nullptr)
         return false;
     glfwMakeContextCurrent(window);
-    return DrawBackendWebGL::Init();
+    return renderer.Init();
 }
 
 void listen()
 {
     glfwSetKeyCallback(window, Key);
     glfwSetCharCallback(window, Character);
-    glfwSetMouseButtonCallback(window, MouseButton);
+    glfwSetMouseButtonCallback(window, MouseButtonEvent);
     glfwSetCursorPosCallback(window, CursorPosition);
     glfwSetScrollCallback(window, Scroll);
     glfwSetWindowSizeCallback(window, WindowSize);
@@ -386,6 +371,7 @@ void initImGui()
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsDark();
+    addMissingGlyphBox();
     ImGui_ImplGlfw_InitForOpenGL(window, false);
     ImGui_ImplOpenGL3_Init("#version 300 es");
 }
@@ -414,6 +400,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int testbed_step_count()
 extern "C" EMSCRIPTEN_KEEPALIVE double testbed_step_milliseconds()
 {
     return shell.CurrentTest()->GetWorld()->GetProfile().step;
+}
+
+// Whether the left button went down on the scene but on no body, so that the page turns a
+// one-finger touch there into a pan.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_left_press_missed()
+{
+    return mouseRouting.SceneHoldsButton() && !shell.CurrentTest()->DraggingBody();
 }
 
 // Whether the panel shows a list open, for the page's tests.
@@ -452,8 +445,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double testbed_max_file_bytes()
 // string when it runs, else why it was refused.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_open_file(const char* path)
 {
-    if (!shell.OpenSceneFile(path))
-        return shell.SceneFileState().Error().c_str();
+    static std::string error;
+    if (!shell.OpenSceneFile(path, error))
+        return error.c_str();
     publishScene();
     return "";
 }
@@ -476,7 +470,7 @@ int main(int argc, char** argv)
         });
         return 1;
     }
-    DebugDraw::EnableGL(true);
+    DebugDraw::SetBackend(&renderer);
     listen();
     initImGui();
     WindowSize(window, shell.width, shell.height);

@@ -55,8 +55,12 @@ std::string hexDigits(float value);
 bool parseHex(const char* begin, const char* end, float& value);
 // A double as float, false when it lies beyond the float range.
 bool narrowToFloat(double wide, float& value);
+// The length of the well-formed UTF-8 sequence at the text, with its code point; 0 where the
+// bytes there are no such sequence (a Latin-1 byte, a surrogate, an overlong form).
+size_t utf8Sequence(const char* at, const char* end, unsigned& codepoint);
+bool isUtf8(const std::string& text);
 // The length of the UTF-8 byte-order mark the text starts with (0 without one);
 // both parsers read the text after it.
-size_t byteOrderMarkLength(const std::string& text);
+size_t byteOrderMarkLength(const char* text, size_t length);
 } // namespace codec
 } // namespace halvex

@@ -42,6 +42,16 @@ struct JointContext
     std::vector<ReadJoint> readJoints;
 };
 
+// A refused document: the message, the places of the objects (-1 for none) and the key.
+struct Refusal
+{
+    std::string message;
+    int body = -1;
+    int fixture = -1;
+    int joint = -1;
+    std::string key;
+};
+
 enum class NumberProblem
 {
     none,
@@ -71,7 +81,8 @@ template <class Node> class FieldReader
 {
   public:
     // "Invalid scene: <where>: <what>" for the last refusal.
-    const std::string& error() const { return m_error; }
+    const std::string& error() const { return m_refusal.message; }
+    const Refusal& refusal() const { return m_refusal; }
 
   protected:
     struct Where
@@ -102,7 +113,7 @@ template <class Node> class FieldReader
     bool objects(const Node& parent, const char* key, std::vector<Node>& out);
 
     Where m_where;
-    std::string m_error;
+    Refusal m_refusal;
 };
 
 // The field readers as the layers above call them.
@@ -164,6 +175,7 @@ template <class Node> class JointDecoder : public ShapeDecoder<Node>
     bool decodeWeld(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeFriction(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeRope(const Node& joint, const JointContext& context, JointPlan& plan);
+    bool decodeMotor(const Node& joint, const JointContext& context, JointPlan& plan);
     bool anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB);
     // A frequency and damping ratio whose stiffness and damping stay finite.
     bool spring(const Node& joint, const char* frequencyKey, const char* ratioKey, float massA,
@@ -184,7 +196,7 @@ template <class Node> class SceneDecoder : public JointDecoder<Node>
 
   private:
     HALVEX_USE_FIELD_READERS(JointDecoder<Node>);
-    using FieldReader<Node>::m_error;
+    using FieldReader<Node>::m_refusal;
     using Where = typename FieldReader<Node>::Where;
 
     bool decodeWorld(const Node& root, ScenePlan& scene);

@@ -3,6 +3,7 @@
 // path instead of being decoded here.
 #pragma once
 
+#include "HalvexDecoder.h"
 #include "HalvexPlan.h"
 
 #include <string>
@@ -17,5 +18,7 @@ enum class FastRead
 };
 
 // Parses the text in place: afterwards it holds what RapidJSON left of it.
-FastRead fastRead(std::string& text, ScenePlan& scene, std::string& error);
+FastRead fastReadInPlace(std::string& text, ScenePlan& scene, Refusal& refusal);
+// Parses the text where it lies and leaves it as it was.
+FastRead fastRead(const char* text, size_t length, ScenePlan& scene, Refusal& refusal);
 } // namespace halvex

@@ -94,6 +94,10 @@ struct Wheel
     static constexpr const char* maxMotorTorque = "maxMotorTorque";
     static constexpr const char* springFrequency = "springFrequency";
     static constexpr const char* springDampingRatio = "springDampingRatio";
+    // Limits, added with Box2D 2.4: older documents have none.
+    static constexpr const char* enableLimit = "enableLimit";
+    static constexpr const char* lowerTranslation = "lowerTranslation";
+    static constexpr const char* upperTranslation = "upperTranslation";
 };
 
 struct Weld
@@ -107,6 +111,20 @@ struct Friction
     static constexpr const char* type = "friction";
     static constexpr const char* maxForce = "maxForce";
     static constexpr const char* maxTorque = "maxTorque";
+};
+// Added to the format for Box2D's motor joint, with the definition's defaults.
+struct Motor
+{
+    static constexpr const char* type = "motor";
+    static constexpr const char* linearOffset = "linearOffset";
+    static constexpr const char* angularOffset = "angularOffset";
+    static constexpr const char* maxForce = "maxForce";
+    static constexpr const char* maxTorque = "maxTorque";
+    static constexpr const char* correctionFactor = "correctionFactor";
+
+    static constexpr float maxForceDefault = 1.0f;
+    static constexpr float maxTorqueDefault = 1.0f;
+    static constexpr float correctionFactorDefault = 0.3f;
 };
 } // namespace keys
 } // namespace halvex

@@ -45,7 +45,7 @@ struct BodyPlan
 // A rope is a distance joint definition; monostate is an entry that creates no joint.
 using JointDef = std::variant<std::monostate, b2RevoluteJointDef, b2PrismaticJointDef,
                               b2DistanceJointDef, b2PulleyJointDef, b2MouseJointDef, b2GearJointDef,
-                              b2WheelJointDef, b2WeldJointDef, b2FrictionJointDef>;
+                              b2WheelJointDef, b2WeldJointDef, b2FrictionJointDef, b2MotorJointDef>;
 
 struct JointPlan
 {

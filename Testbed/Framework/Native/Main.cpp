@@ -1,4 +1,10 @@
+// The native platform layer: the freeglut window, its events translated into the core's codes,
+// the panel on ImGui's GLUT and OpenGL 2 back ends, the GLUT timer that drives the frames, and
+// the immediate-mode GL back end of the renderer.
+
+#include "Framework/AppOptions.h"
 #include "Framework/MouseRouting.h"
+#include "Framework/Native/DrawBackendGL.h"
 #include "Framework/Panel.h"
 #include "Framework/Shell.h"
 
@@ -17,12 +23,63 @@
 namespace
 {
 constexpr int k_titleSize = 32;
-constexpr int k_mouseButtons = MouseRouting::k_buttons;
+// GLUT's left, middle and right buttons; 3 and 4 are the wheel's notches.
+constexpr int k_mouseButtons = 3;
 // GLUT's character codes and special-key codes both fit in a byte.
 constexpr int k_keyCodes = 256;
 
 Shell shell;
+DrawBackendGL renderer;
 int mainWindow = 0;
+// A redisplay the timer asked for has not run yet.
+bool framePending = false;
+
+struct SpecialKeyTranslation
+{
+    int glutKey;
+    SpecialKey key;
+};
+
+const SpecialKeyTranslation k_specialKeys[] = {
+    {GLUT_KEY_F1, SpecialKey::F1},          {GLUT_KEY_F2, SpecialKey::F2},
+    {GLUT_KEY_F3, SpecialKey::F3},          {GLUT_KEY_F4, SpecialKey::F4},
+    {GLUT_KEY_F5, SpecialKey::F5},          {GLUT_KEY_F6, SpecialKey::F6},
+    {GLUT_KEY_F7, SpecialKey::F7},          {GLUT_KEY_F8, SpecialKey::F8},
+    {GLUT_KEY_F9, SpecialKey::F9},          {GLUT_KEY_F10, SpecialKey::F10},
+    {GLUT_KEY_F11, SpecialKey::F11},        {GLUT_KEY_F12, SpecialKey::F12},
+    {GLUT_KEY_LEFT, SpecialKey::Left},      {GLUT_KEY_UP, SpecialKey::Up},
+    {GLUT_KEY_RIGHT, SpecialKey::Right},    {GLUT_KEY_DOWN, SpecialKey::Down},
+    {GLUT_KEY_PAGE_UP, SpecialKey::PageUp}, {GLUT_KEY_PAGE_DOWN, SpecialKey::PageDown},
+    {GLUT_KEY_HOME, SpecialKey::Home},      {GLUT_KEY_END, SpecialKey::End},
+    {GLUT_KEY_INSERT, SpecialKey::Insert},
+};
+
+// False for the special keys the core has no code for (GLUT's modifier keys among them).
+bool translateSpecialKey(int glutKey, SpecialKey& key)
+{
+    for (const SpecialKeyTranslation& row : k_specialKeys)
+        if (row.glutKey == glutKey)
+        {
+            key = row.key;
+            return true;
+        }
+    return false;
+}
+
+const MouseButton k_buttonOfGlut[k_mouseButtons] = {MouseButton::Left, MouseButton::Middle,
+                                                    MouseButton::Right};
+
+int coreModifiers(int glutModifiers)
+{
+    int modifiers = 0;
+    if (glutModifiers & GLUT_ACTIVE_SHIFT)
+        modifiers |= k_modifierShift;
+    if (glutModifiers & GLUT_ACTIVE_CTRL)
+        modifiers |= k_modifierCtrl;
+    if (glutModifiers & GLUT_ACTIVE_ALT)
+        modifiers |= k_modifierAlt;
+    return modifiers;
+}
 
 // Opt-in for the frame-rate benchmark: TESTBED_FRAME_LOG=path gets one line per shown frame,
 // "SECONDS ROW" on a steady clock, flushed at once so it can be read while the window runs.
@@ -129,13 +186,6 @@ void Resize(int w, int h)
     shell.Resize(w, h);
 }
 
-void Timer(int)
-{
-    glutSetWindow(mainWindow);
-    glutPostRedisplay();
-    glutTimerFunc(Shell::k_framePeriodMs, Timer, 0);
-}
-
 void releaseLatchedButtons()
 {
     for (int button = 0; button < k_mouseButtons; ++button)
@@ -172,6 +222,20 @@ void SimulationLoop()
     glutSwapBuffers();
     logFrame();
     shell.SwitchSceneIfSelected();
+    framePending = false;
+}
+
+// freeglut runs no redisplay of a window one pixel wide or tall (measured: not one frame in 2 s at
+// 1 x 1, 1 x 100, 100 x 1 and 1152 x 1). A redisplay still pending a whole period later is run
+// here, so the simulation keeps stepping whatever the window's size.
+void Timer(int)
+{
+    glutSetWindow(mainWindow);
+    if (framePending)
+        SimulationLoop();
+    framePending = true;
+    glutPostRedisplay();
+    glutTimerFunc(Shell::k_framePeriodMs, Timer, 0);
 }
 
 bool imguiTakesKeys()
@@ -200,8 +264,9 @@ KeyLatch& specialLatch(int key)
 void KeyboardSpecial(int key, int x, int y)
 {
     pressKey(specialLatch(key), [&] { ImGui_ImplGLUT_SpecialFunc(key, x, y); });
-    if (!imguiTakesKeys())
-        shell.KeyboardSpecial(key);
+    SpecialKey special;
+    if (!imguiTakesKeys() && translateSpecialKey(key, special))
+        shell.KeyboardSpecial(special);
 }
 
 // The shell has no use for special-key releases, but ImGui must see them or it keeps the key
@@ -238,8 +303,12 @@ void imguiMouse(int button, int state, int x, int y)
 void Mouse(int button, int state, int x, int y)
 {
     imguiMouse(button, state, x, y);
-    if (mouseRouting.ToScene(button, state == GLUT_DOWN, x, shell.tw))
-        shell.Mouse(button, state, glutGetModifiers(), x, y);
+    if (button < 0 || button >= k_mouseButtons)
+        return;
+    MouseButton core = k_buttonOfGlut[button];
+    bool down = state == GLUT_DOWN;
+    if (mouseRouting.ToScene(core, down, x, shell.tw))
+        shell.Mouse(core, down, coreModifiers(glutGetModifiers()), x, y);
 }
 
 void MouseMotion(int x, int y)
@@ -267,43 +336,51 @@ void initImGui()
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsDark();
+    addMissingGlyphBox();
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
 }
 
-// After glutInit has taken its own arguments, one may be left: a scene file to start with,
-// watched for changes.
-bool takeSceneFileArgument(int argc, char** argv)
-{
-    if (argc > 2)
-    {
-        std::fprintf(stderr, "usage: testbed [FILE.json]\n");
-        return false;
-    }
-    if (argc == 2)
-        shell.StartWithSceneFile(argv[1], true);
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Loader messages appear as they happen, also when the output goes to a pipe or a log.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    glutInit(&argc, argv);
-    if (!takeSceneFileArgument(argc, argv))
+    AppOptions options = parseAppOptions(argc, argv);
+    switch (options.action)
+    {
+    case AppOptions::Action::Help:
+        std::fputs(appUsage(shell).c_str(), stdout);
+        return 0;
+    case AppOptions::Action::Version:
+        std::fputs(appVersion().c_str(), stdout);
+        return 0;
+    case AppOptions::Action::UsageError:
+        std::fprintf(stderr, "testbed: %s\n", options.error.c_str());
         return 2;
+    case AppOptions::Action::Run:
+        break;
+    }
+    std::string error;
+    if (!applyAppOptions(options, shell, error))
+    {
+        std::fprintf(stderr, "testbed: %s\n", error.c_str());
+        return 2;
+    }
+    int glutArgc = static_cast<int>(options.glutArguments.size()) - 1;
+    glutInit(&glutArgc, options.glutArguments.data());
     shell.SetQuitFunction(Exit);
     openFrameLog();
     shell.Start();
 
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
-    glutInitWindowSize(shell.width, shell.height);
+    // GLUT's -geometry, when given, sets the size instead.
+    if (!options.glutGeometry)
+        glutInitWindowSize(shell.width, shell.height);
     char title[k_titleSize];
     std::snprintf(title, sizeof(title), "Box2D Version %d.%d.%d", b2_version.major,
                   b2_version.minor, b2_version.revision);
     mainWindow = glutCreateWindow(title);
-    DebugDraw::EnableGL(true);
+    DebugDraw::SetBackend(&renderer);
 
     glutDisplayFunc(SimulationLoop);
     glutReshapeFunc(Resize);

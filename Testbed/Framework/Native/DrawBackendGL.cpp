@@ -1,6 +1,4 @@
-// The native window's renderer back end: immediate-mode OpenGL and GLUT's bitmap font.
-
-#include "Framework/DrawBackend.h"
+#include "Framework/Native/DrawBackendGL.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -15,6 +13,24 @@ void vertexRun(GLenum mode, const b2Vec2* vertices, int32 count)
     glEnd();
 }
 
+// A hollow box standing on the baseline in an 8 x 13 cell, its rows from the bottom; the raster
+// position moves on by one cell as after a character of the font.
+constexpr int k_cellWidth = 8;
+constexpr int k_cellHeight = 13;
+constexpr GLubyte k_missingGlyphRows[k_cellHeight] = {0x00, 0x00, 0x00, 0x7e, 0x42, 0x42, 0x42,
+                                                      0x42, 0x42, 0x42, 0x42, 0x7e, 0x00};
+constexpr int k_glyphBelowBaseline = 3;
+
+void missingGlyph()
+{
+    GLint alignment;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBitmap(k_cellWidth, k_cellHeight, 0.0f, k_glyphBelowBaseline, k_cellWidth, 0.0f,
+             k_missingGlyphRows);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
 void enableBlending()
 {
     glEnable(GL_BLEND);
@@ -22,8 +38,8 @@ void enableBlending()
 }
 } // namespace
 
-void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& lower,
-                          const b2Vec2& upper)
+void DrawBackendGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
+                            const b2Vec2& upper)
 {
     glViewport(x, y, width, height);
     glMatrixMode(GL_PROJECTION);
@@ -31,7 +47,7 @@ void DrawBackend::SetView(int x, int y, int width, int height, const b2Vec2& low
     gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
 }
 
-void DrawBackend::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color)
+void DrawBackendGL::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color)
 {
     enableBlending();
     glColor4f(color.r, color.g, color.b, color.a);
@@ -39,8 +55,8 @@ void DrawBackend::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color
     glDisable(GL_BLEND);
 }
 
-void DrawBackend::Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
-                          float lineWidth)
+void DrawBackendGL::Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
+                            float lineWidth)
 {
     if (lineWidth != 1.0f)
         glLineWidth(lineWidth);
@@ -50,7 +66,8 @@ void DrawBackend::Outline(const b2Vec2* vertices, int32 count, const b2Color& co
         glLineWidth(1.0f);
 }
 
-void DrawBackend::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2, const b2Color& c2)
+void DrawBackendGL::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
+                            const b2Color& c2)
 {
     bool translucent = c1.a < 1.0f || c2.a < 1.0f;
     if (translucent)
@@ -65,7 +82,7 @@ void DrawBackend::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
         glDisable(GL_BLEND);
 }
 
-void DrawBackend::Point(const b2Vec2& p, float size, const b2Color& color)
+void DrawBackendGL::Point(const b2Vec2& p, float size, const b2Color& color)
 {
     glPointSize(size);
     glBegin(GL_POINTS);
@@ -75,7 +92,7 @@ void DrawBackend::Point(const b2Vec2& p, float size, const b2Color& color)
     glPointSize(1.0f);
 }
 
-void DrawBackend::Text(int x, int y, const char* text, const b2Color& color)
+void DrawBackendGL::Text(int x, int y, const char* text, const b2Color& color)
 {
     int width = glutGet(GLUT_WINDOW_WIDTH);
     int height = glutGet(GLUT_WINDOW_HEIGHT);
@@ -90,8 +107,13 @@ void DrawBackend::Text(int x, int y, const char* text, const b2Color& color)
 
     glColor3f(color.r, color.g, color.b);
     glRasterPos2i(x, y);
-    for (const char* c = text; *c; ++c)
-        glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+    {
+        if (*c == static_cast<unsigned char>(k_missingGlyph))
+            missingGlyph();
+        else
+            glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
+    }
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

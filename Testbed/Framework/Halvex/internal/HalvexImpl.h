@@ -1,0 +1,111 @@
+// The state and the working parts behind the public Halvex object: the options,
+// the writer's and the reader's lists, the name tables and the messages.
+#pragma once
+
+#include "Halvex.h"
+#include "HalvexCodec.h"
+#include "HalvexDecoder.h"
+#include "HalvexFastRead.h"
+#include "HalvexPlan.h"
+#include "HalvexSink.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class Halvex::Impl
+{
+  public:
+    explicit Impl(const halvex::Options& options);
+
+    b2World* readFromFile(const char* filename);
+    b2World* readFromString(const std::string& text);
+    b2World* readFromBuffer(const char* text, size_t length);
+    b2World* j2b2World(const Json::Value& root);
+    b2Body* j2b2Body(b2World* world, const Json::Value& body);
+    b2Fixture* j2b2Fixture(b2Body* body, const Json::Value& fixture);
+    b2Joint* j2b2Joint(b2World* world, const Json::Value& joint);
+    std::string writeToString(b2World* world);
+    bool writeToFile(b2World* world, const char* filename);
+    Json::Value b2j(b2World* world);
+    Json::Value b2j(b2Body* body);
+    Json::Value b2j(b2Fixture* fixture);
+    Json::Value b2j(b2Joint* joint);
+    int lookupBodyIndex(b2Body* body);
+    int lookupJointIndex(b2Joint* joint);
+    void floatToJson(const char* name, float value, Json::Value& object);
+    void vecToJson(const char* name, b2Vec2 vector, Json::Value& object, int index);
+    void clear();
+    void forget(b2Body* body);
+    void forget(b2Fixture* fixture);
+    void forget(b2Joint* joint);
+    b2Body* getBodyByName(const b2World* world, const std::string& name);
+    b2Fixture* getFixtureByName(const b2World* world, const std::string& name);
+    b2Joint* getJointByName(const b2World* world, const std::string& name);
+    int getBodiesByName(const b2World* world, const std::string& name,
+                        std::vector<b2Body*>& bodies);
+    int getFixturesByName(const b2World* world, const std::string& name,
+                          std::vector<b2Fixture*>& fixtures);
+    int getJointsByName(const b2World* world, const std::string& name,
+                        std::vector<b2Joint*>& joints);
+    void setBodyName(b2Body* body, const char* name);
+    void setFixtureName(b2Fixture* fixture, const char* name);
+    void setJointName(b2Joint* joint, const char* name);
+    std::string getBodyName(b2Body* body);
+    std::string getFixtureName(b2Fixture* fixture);
+    std::string getJointName(b2Joint* joint);
+    int getBodiesByName(const std::string& name, std::vector<b2Body*>& bodies);
+    int getFixturesByName(const std::string& name, std::vector<b2Fixture*>& fixtures);
+    int getJointsByName(const std::string& name, std::vector<b2Joint*>& joints);
+    b2Body* getBodyByName(const std::string& name);
+    b2Fixture* getFixtureByName(const std::string& name);
+    b2Joint* getJointByName(const std::string& name);
+
+    template <class Read> b2World* guarded(const Read& read);
+    b2World* readFile(const char* filename);
+    void failFileRead(const char* filename, int outcome, int reason);
+    // RapidJSON first, JsonCpp where their verdicts could differ.
+    b2World* readText(const char* text, size_t length, const std::string& parseFailure);
+    template <class Decode>
+    halvex::FastRead decodeFast(const Decode& decode, halvex::Refusal& refusal);
+    void failRefused(const halvex::Refusal& refusal);
+    b2World* readThroughJsonCpp(const char* text, size_t length, const std::string& parseFailure);
+    b2World* decodeTree(const Json::Value& root);
+    // Builds the checked plan; an exception on the way builds nothing.
+    b2World* buildChecked(const halvex::ScenePlan& scene);
+    b2World* buildWorld(const halvex::ScenePlan& scene);
+    b2Body* buildBody(b2World* world, const halvex::BodyPlan& plan);
+    void buildFixture(b2Body* body, const halvex::FixturePlan& plan,
+                      std::vector<b2Fixture*>* created);
+    b2Joint* buildJoint(b2World* world, const halvex::JointPlan& plan);
+    halvex::codec::Spelling spelling() const;
+    // What the document of each part holds, for b2j and for the direct writer.
+    std::string styledText(b2World* world, halvex::Layout layout);
+    bool writtenText(b2World* world, halvex::Layout layout, std::string& text);
+    bool readsBack(const std::string& text, const std::string& what);
+    void writeWorld(halvex::ObjectSink& out, b2World* world);
+    void writeBody(halvex::ObjectSink& out, b2Body* body);
+    void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);
+    void writeJoint(halvex::ObjectSink& out, b2Joint* joint);
+    void warnUnsavedSoftness(b2WeldJoint& joint);
+    void warnIfNotUtf8(const std::string& what, const std::string& name);
+    // Starts a read or write: no error, no warnings.
+    void begin();
+    void say(const std::string& text);
+    void fail(const std::string& message, const halvex::Error& info);
+    void fail(halvex::ErrorCode code, const std::string& message);
+
+    void warn(const std::string& text);
+
+    halvex::Options m_options;
+    std::map<b2Body*, int> m_bodyIndexOf;
+    std::map<b2Joint*, int> m_jointIndexOf;
+    std::vector<b2Body*> m_readBodies;
+    std::vector<b2Joint*> m_readJoints;
+    std::map<b2Body*, std::string> m_bodyNames;
+    std::map<b2Fixture*, std::string> m_fixtureNames;
+    std::map<b2Joint*, std::string> m_jointNames;
+    std::string m_lastError;
+    halvex::Error m_errorInfo;
+    std::vector<std::string> m_warnings;
+};

@@ -1,0 +1,21 @@
+// Numbers as text, the same whatever the process locale: the C locale's spelling on writing,
+// and only that spelling on reading. A program that runs under a locale with a decimal comma
+// (every Qt and GTK program sets the user's) reads and writes the same files as any other.
+#pragma once
+
+#include <string>
+
+namespace halvex
+{
+namespace numbers
+{
+// printf's "%.*g": the shortest of fixed and scientific with that many significant digits.
+std::string general(double value, int precision);
+// The double nearest to the whole text, false when the text is not all one number or lies
+// beyond the double range.
+bool parseDouble(const char* begin, const char* end, double& value);
+// The float nearest to the exact value of the text, rounded once; false as above for the float
+// range.
+bool parseFloat(const char* begin, const char* end, float& value);
+} // namespace numbers
+} // namespace halvex

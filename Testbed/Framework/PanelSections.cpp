@@ -1,0 +1,182 @@
+#include "Framework/PanelSections.h"
+
+#include "Framework/BodyInspector.h"
+
+#include <imgui.h>
+
+namespace
+{
+constexpr const char* k_restartNote = " (at restart)";
+
+// One parameter: its label (with when it acts) above a control across the panel.
+void paramControl(const SceneParam& param, float& value)
+{
+    ImGui::PushID(param.name);
+    if (param.kind == ParamKind::Switch)
+    {
+        bool on = value != 0.0f;
+        std::string label =
+            std::string(param.label) + (param.timing == ParamTiming::Restart ? k_restartNote : "");
+        if (ImGui::Checkbox(label.c_str(), &on))
+            value = on ? 1.0f : 0.0f;
+        ImGui::PopID();
+        return;
+    }
+    ImGui::Text("%s%s", param.label, param.timing == ParamTiming::Restart ? k_restartNote : "");
+    ImGui::SetNextItemWidth(-1.0f);
+    if (param.kind == ParamKind::Count)
+    {
+        int count = static_cast<int>(value);
+        if (ImGui::SliderInt("##value", &count, static_cast<int>(param.min),
+                             static_cast<int>(param.max), "%d", ImGuiSliderFlags_AlwaysClamp))
+            value = static_cast<float>(count);
+    }
+    else
+        ImGui::SliderFloat("##value", &value, param.min, param.max, "%.3g",
+                           ImGuiSliderFlags_AlwaysClamp);
+    ImGui::PopID();
+}
+} // namespace
+
+void sceneSection(Shell& shell)
+{
+    if (!ImGui::CollapsingHeader("Scene"))
+        return;
+    SceneParamValues* values = shell.CurrentParams();
+    if (values == nullptr || values->Table().count == 0)
+    {
+        ImGui::TextUnformatted("No parameters");
+        return;
+    }
+    for (int row = 0; row < values->Table().count; ++row)
+        paramControl(values->Table().rows[row], (*values)[row]);
+    if (ImGui::Button("Reset", ImVec2(-1.0f, 0.0f)))
+        shell.ResetParams();
+}
+
+namespace
+{
+constexpr ImGuiInputTextFlags k_applyOnEnter = ImGuiInputTextFlags_EnterReturnsTrue;
+
+// The last refused edit, shown until the next edit or selection.
+struct SelectionControls
+{
+    const b2Body* body = nullptr;
+    std::string message;
+};
+SelectionControls g_selectionControls;
+
+template <typename Edit, typename Value> void apply(Edit edit, Value value)
+{
+    std::string error;
+    g_selectionControls.message = edit(value, error) ? std::string() : error;
+}
+
+void bodyControls(b2Body* body, const SceneNames* names)
+{
+    std::string name = nameOf(names, body);
+    ImGui::Text("Name: %s", name.empty() ? "(none)" : name.c_str());
+    int type = body->GetType();
+    ImGui::SetNextItemWidth(-1.0f);
+    if (ImGui::Combo("##type", &type, "static\0kinematic\0dynamic\0"))
+        apply([body](int t, std::string& e) { return setBodyType(body, t, e); }, type);
+
+    b2Vec2 position = body->GetPosition();
+    ImGui::TextUnformatted("Position");
+    ImGui::SetNextItemWidth(-1.0f);
+    if (ImGui::InputFloat2("##position", &position.x, "%.3f", k_applyOnEnter))
+        apply([body](b2Vec2 p, std::string& e) { return setBodyPosition(body, p, e); }, position);
+    float angle = body->GetAngle();
+    if (ImGui::InputFloat("Angle", &angle, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
+        apply([body](float a, std::string& e) { return setBodyAngle(body, a, e); }, angle);
+    b2Vec2 velocity = body->GetLinearVelocity();
+    ImGui::TextUnformatted("Linear velocity");
+    ImGui::SetNextItemWidth(-1.0f);
+    if (ImGui::InputFloat2("##velocity", &velocity.x, "%.3f", k_applyOnEnter))
+        apply([body](b2Vec2 v, std::string& e) { return setBodyLinearVelocity(body, v, e); },
+              velocity);
+    float spin = body->GetAngularVelocity();
+    if (ImGui::InputFloat("Ang. vel.", &spin, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
+        apply([body](float w, std::string& e) { return setBodyAngularVelocity(body, w, e); }, spin);
+
+    ImGui::Text("Mass: %g", static_cast<double>(body->GetMass()));
+    ImGui::Text("Inertia: %g", static_cast<double>(body->GetInertia()));
+    ImGui::Text("Awake: %s  Bullet: %s", body->IsAwake() ? "yes" : "no",
+                body->IsBullet() ? "yes" : "no");
+}
+
+void fixtureControls(b2Fixture* fixture, int index, const SceneNames* names)
+{
+    std::string name = nameOf(names, fixture);
+    ImGui::PushID(index);
+    ImGui::Separator();
+    ImGui::Text("Fixture %d: %s", index, name.empty() ? "(none)" : name.c_str());
+    ImGui::Text("%s%s", shapeKindName(fixture->GetType()), fixture->IsSensor() ? ", sensor" : "");
+    float density = fixture->GetDensity();
+    if (ImGui::InputFloat("Density", &density, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
+        apply([fixture](float d, std::string& e) { return setFixtureDensity(fixture, d, e); },
+              density);
+    float friction = fixture->GetFriction();
+    if (ImGui::InputFloat("Friction", &friction, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
+        apply([fixture](float f, std::string& e) { return setFixtureFriction(fixture, f, e); },
+              friction);
+    float restitution = fixture->GetRestitution();
+    if (ImGui::InputFloat("Restitution", &restitution, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
+        apply([fixture](float r, std::string& e) { return setFixtureRestitution(fixture, r, e); },
+              restitution);
+    const b2Filter& filter = fixture->GetFilterData();
+    ImGui::Text("Filter: 0x%04X/0x%04X/%d", filter.categoryBits, filter.maskBits,
+                filter.groupIndex);
+    ImGui::PopID();
+}
+
+void jointLines(b2Body* body, const SceneNames* names)
+{
+    for (b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+    {
+        std::string name = nameOf(names, edge->joint);
+        std::string other = nameOf(names, edge->other);
+        ImGui::BulletText("%s %s, with %s", name.empty() ? "(none)" : name.c_str(),
+                          jointKindName(edge->joint->GetType()),
+                          other.empty() ? bodyTypeName(edge->other->GetType()) : other.c_str());
+    }
+}
+} // namespace
+
+// A new selection opens the section and scrolls the panel to it.
+void selectionSection(Shell& shell)
+{
+    b2Body* body = shell.CurrentTest()->SelectedBody();
+    SelectionControls& controls = g_selectionControls;
+    bool selected = body != controls.body && body != nullptr;
+    if (body != controls.body)
+    {
+        controls.body = body;
+        controls.message.clear();
+    }
+    if (selected)
+        ImGui::SetNextItemOpen(true);
+    bool open = ImGui::CollapsingHeader("Selection");
+    if (selected)
+        ImGui::SetScrollHereY(0.0f);
+    if (!open)
+        return;
+    if (body == nullptr)
+    {
+        ImGui::TextWrapped("Click a body to select it");
+        return;
+    }
+    const SceneNames* names = shell.FileTest() != nullptr ? &shell.FileTest()->Names() : nullptr;
+    bodyControls(body, names);
+    int index = 0;
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+        fixtureControls(fixture, index++, names);
+    if (body->GetJointList() != nullptr)
+    {
+        ImGui::Separator();
+        ImGui::TextUnformatted("Joints");
+        jointLines(body, names);
+    }
+    if (!controls.message.empty())
+        ImGui::TextWrapped("%s", controls.message.c_str());
+}

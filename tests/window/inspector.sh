@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The body inspector in the real window: a plain click on a body of an opened scene file selects
+# it, outlines it and opens the panel's Selection section with its name and mass (another body
+# shows another name and mass); its fixture's friction is edited in place, Save as writes the
+# edited world, and the saved file holds the new friction; a click on empty space clears it.
+source "$SOURCE_DIR/tests/lib/window.sh"
+
+OUTLINE_COLOUR="255,204,26"
+CRATE="475 358"
+LEFT_BOX="81 358"
+EMPTY_SPACE="300 600"
+CRATE_OUTLINE="100x100+425+308"
+# With a body selected the panel scrolls the Selection section up; these are the places then.
+NAME_ROW="180x14+957+374"
+MASS_ROW="180x14+957+540"
+FRICTION_FIELD="1003 661"
+PATH_FIELD="1043 268"
+SAVE_AS_BUTTON="1031 291"
+DECIMAL_BUTTON="1020 314"
+
+box='"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
+files="$window_tmp/files"
+mkdir "$files"
+cat >"$files/level.json" <<EOF2
+{
+  "gravity": {"x": 0, "y": 0},
+  "body": [
+    {"name": "left", "type": 0, "position": {"x": 180, "y": 100}, "fixture": [{"polygon": {$box}}]},
+    {"name": "right", "type": 0, "position": {"x": 220, "y": 100}, "fixture": [{"polygon": {$box}}]},
+    {"name": "crate", "type": 2, "position": {"x": 200, "y": 100}, "linearDamping": 5,
+     "fixture": [{"name": "lid", "density": 0.25, "friction": 0.3, "polygon": {$box}}]}
+  ]
+}
+EOF2
+
+start_display
+start_app "$BUILD_DIR/Testbed" "$files/level.json"
+screenshot "$window_tmp/before.png"
+[ "$(count_colour "$window_tmp/before.png" "$CRATE_OUTLINE" "$OUTLINE_COLOUR")" = 0 ] ||
+  fail "an outline before any click"
+
+click_at $CRATE
+sleep 0.5
+screenshot "$window_tmp/crate.png"
+[ "$(count_colour "$window_tmp/crate.png" "$CRATE_OUTLINE" "$OUTLINE_COLOUR")" -gt 100 ] ||
+  fail "the clicked crate is not outlined"
+
+click_at $LEFT_BOX
+sleep 0.5
+screenshot "$window_tmp/left.png"
+[ "$(count_colour "$window_tmp/left.png" "$CRATE_OUTLINE" "$OUTLINE_COLOUR")" = 0 ] ||
+  fail "the crate is still outlined with another body selected"
+for row in "$NAME_ROW" "$MASS_ROW"; do
+  [ "$(region_mean "$window_tmp/crate.png" "$row" green)" -gt 5 ] || fail "nothing shown at $row"
+  [ "$(pixels_changed "$window_tmp/crate.png" "$window_tmp/left.png" "$row")" -gt 10 ] ||
+    fail "the crate (mass 1) and the static box (mass 0) show the same $row"
+done
+
+click_at $CRATE
+sleep 0.3
+screenshot "$window_tmp/again.png"
+for row in "$NAME_ROW" "$MASS_ROW"; do
+  [ "$(pixels_changed "$window_tmp/crate.png" "$window_tmp/again.png" "$row")" = 0 ] ||
+    fail "the crate shows another $row when selected again"
+done
+
+# Friction 0.75, typed into the field and applied with Enter (held: the panel reads keys once
+# a frame).
+click_at $FRICTION_FIELD
+hold_key ctrl+a 0.15
+xdotool type --window "$WINDOW" --delay 20 "0.75" 2>/dev/null
+hold_key Return 0.15
+sleep 0.3
+
+saved="$files/saved.json"
+click_at $DECIMAL_BUTTON
+click_at $PATH_FIELD
+hold_key ctrl+a 0.15
+xdotool type --window "$WINDOW" --delay 20 "$saved" 2>/dev/null
+click_at $SAVE_AS_BUTTON
+sleep 0.5
+[ -f "$saved" ] || fail "Save as wrote no file: $(app_output)"
+friction="$(sed 's|//.*||' "$saved" | python3 -c '
+import json, sys
+bodies = json.load(sys.stdin)["body"]
+print([b for b in bodies if b.get("name") == "crate"][0]["fixture"][0]["friction"])')"
+[ "$friction" = "0.75" ] || fail "the saved crate's friction is $friction, not 0.75"
+
+click_at $EMPTY_SPACE
+sleep 0.3
+screenshot "$window_tmp/cleared.png"
+[ "$(count_colour "$window_tmp/cleared.png" "$CRATE_OUTLINE" "$OUTLINE_COLOUR")" = 0 ] ||
+  fail "a click on empty space left the crate selected"
+echo "inspector: passed"
