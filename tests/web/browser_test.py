@@ -700,8 +700,9 @@ def platform_game_walks(page):
     start = later
     hold(page, "d", 2.0)
     walked = page.picture().box(player_area, is_body)
-    expect(walked[0] - start[0] > 60, "d moved the player from x = %d to x = %d" %
-           (start[0], walked[0]))
+    # Two seconds take the player from wherever the first steps left it to the wall.
+    expect(walked[0] - start[0] > 40 and walked[2] >= 320,
+           "d moved the player from x = %d to x = %d" % (start[0], walked[0]))
     expect(walked[2] <= 333, "the player walked into the solid side of a wall")
 
 
