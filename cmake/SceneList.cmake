@@ -1,6 +1,7 @@
 # The one list of scenes, Testbed/Tests/scenes.json, read by the native and the web build alike:
 #   testbed_scene_list(TESTS_DIR SOURCES_VAR)
-# writes the registry (g_testEntries) from the list into the calling folder's build folder,
+# writes the registry (g_testEntries) and each scene's keys (g_sceneKeys) from the list into the
+# calling folder's build folder,
 # stops the configure step when TESTS_DIR holds a .cpp file the list does not name, and sets
 # SOURCES_VAR to the registry and every scene's sources. Editing the list reconfigures.
 function(testbed_scene_list tests_dir sources_var)
@@ -15,11 +16,12 @@ function(testbed_scene_list tests_dir sources_var)
   set(sources)
   set(scene_includes)
   set(scene_rows)
+  set(scene_keys)
   math(EXPR last "${count} - 1")
   foreach(row RANGE ${last})
-    foreach(field name class header)
+    foreach(field name class header keys)
       string(JSON ${field} ERROR_VARIABLE error GET "${list_text}" scenes ${row} ${field})
-      if(error OR "${${field}}" STREQUAL "")
+      if(error OR ("${${field}}" STREQUAL "" AND NOT field STREQUAL "keys"))
         message(FATAL_ERROR "${list_file}: scene ${row} has no ${field}")
       endif()
     endforeach()
@@ -31,10 +33,13 @@ function(testbed_scene_list tests_dir sources_var)
         list(APPEND sources "${tests_dir}/${source}")
       endforeach()
     endif()
-    string(REPLACE "\\" "\\\\" name "${name}")
-    string(REPLACE "\"" "\\\"" name "${name}")
+    foreach(field name keys)
+      string(REPLACE "\\" "\\\\" ${field} "${${field}}")
+      string(REPLACE "\"" "\\\"" ${field} "${${field}}")
+    endforeach()
     string(APPEND scene_includes "#include \"Tests/${header}\"\n")
     string(APPEND scene_rows "    {\"${name}\", ${class}::Create, ${class}::k_params},\n")
+    string(APPEND scene_keys "    {\"${name}\", \"${keys}\"},\n")
   endforeach()
   check_source_lists("${tests_dir}" "*.cpp" ${sources})
 

@@ -2,6 +2,8 @@
 # Builds a scene-file fuzzer (the CMake target halvex_fuzz: clang, libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer) in fuzz/build and runs it.
 #   fuzz/run.sh SECONDS [EXTRA_CORPUS_DIR...]      (FUZZ_JOBS=N runs N jobs at once)
+# The fuzzer starts from the library's test documents, the kept regression inputs and
+# FUZZ_GENERATED_SEEDS (100) random worlds of every kind in both spellings.
 # FUZZ_TARGET=halvex_differential_fuzz runs the target comparing the fast reader
 # with the JsonCpp path instead.
 # The run goes on past findings; every input that made it fail is copied to
@@ -20,10 +22,16 @@ mkdir -p "$work/corpus" "$work/artifacts" "$regressions"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$work/cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESTBED_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$work/cmake" --target "$target" -j "${FUZZ_BUILD_JOBS:-8}"
+cmake --build "$work/cmake" --target "$target" halvex_fuzz_seeds -j "${FUZZ_BUILD_JOBS:-8}"
 fuzzer="$work/cmake/fuzz/$target"
 
-seeds=("$root/tests/halvex/data" "$regressions" "$@")
+# Random worlds of every shape and joint kind, from the generator the library's tests use.
+generated="$work/generated-seeds"
+rm -rf "$generated"
+mkdir -p "$generated"
+"$work/cmake/fuzz/halvex_fuzz_seeds" "$generated" "${FUZZ_GENERATED_SEEDS:-100}"
+
+seeds=("$root/tests/halvex/data" "$regressions" "$generated" "$@")
 export UBSAN_OPTIONS="suppressions=$root/fuzz/ubsan.supp:halt_on_error=1:print_stacktrace=1"
 log="$work/last-run.log"
 status=0

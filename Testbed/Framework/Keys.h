@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The core's own codes for the keys that type no character, the mouse buttons and the modifier
 // keys. Each platform layer translates its window system's events into these, so the shell, the
 // scenes, the headless runner and the tests know no window system. Keys that type a character
@@ -45,3 +47,31 @@ enum KeyModifier : int
     k_modifierCtrl = 2,
     k_modifierAlt = 4,
 };
+
+// For the platform layers: one row of a table from a window system's key code to the core's.
+template <typename Code> struct KeyTranslation
+{
+    int platformKey;
+    Code code;
+};
+
+// The core's code of a platform's key; false for a key the table does not hold.
+template <typename Code, std::size_t N>
+bool translateKey(const KeyTranslation<Code> (&table)[N], int platformKey, Code& code)
+{
+    for (const KeyTranslation<Code>& row : table)
+        if (row.platformKey == platformKey)
+        {
+            code = row.code;
+            return true;
+        }
+    return false;
+}
+
+// The core's modifier mask from a platform's, given the platform's bits for Shift, Ctrl and Alt.
+constexpr int translateModifiers(int platformModifiers, int shift, int ctrl, int alt)
+{
+    return ((platformModifiers & shift) ? k_modifierShift : 0) |
+           ((platformModifiers & ctrl) ? k_modifierCtrl : 0) |
+           ((platformModifiers & alt) ? k_modifierAlt : 0);
+}

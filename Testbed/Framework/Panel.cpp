@@ -1,11 +1,15 @@
 #include "Framework/Panel.h"
 
+#include "Framework/FolderListing.h"
+#include "Framework/KeysHelp.h"
 #include "Framework/PanelSections.h"
 
 #include <imgui.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -42,6 +46,29 @@ struct SceneFileControls
 };
 SceneFileControls g_sceneFileControls;
 
+// What the "Open file" section keeps between frames: the folder it shows, listed again once a
+// second while the section is open, and the files opened in this run, latest first.
+constexpr float k_fileListHeight = 150.0f;
+constexpr std::chrono::seconds k_relistInterval(1);
+struct OpenDialog
+{
+    std::string folder;
+    std::vector<FolderEntry> entries;
+    std::string error;
+    bool listed = false;
+    std::chrono::steady_clock::time_point listedAt;
+    bool expand = false; // open the section on the next frame
+    std::vector<std::string> opened;
+    std::string lastSeen; // the scene file last seen running
+};
+OpenDialog g_openDialog;
+
+void showFolder(OpenDialog& dialog, const std::string& folder)
+{
+    dialog.folder = folder;
+    dialog.listed = false;
+}
+
 bool sceneName(void* data, int index, const char** name)
 {
     *name = static_cast<const Shell*>(data)->SceneName(index);
@@ -52,6 +79,12 @@ bool fileExists(const std::string& path)
 {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // The controls of one kind, in the order of the settings table; true when one was edited.
@@ -120,8 +153,15 @@ void report(SceneFileControls& controls, const std::string& message, bool isErro
     controls.messageIsError = isError;
 }
 
+// A folder typed in the path field is shown in the "Open file" section.
 void openFile(Shell& shell, SceneFileControls& controls)
 {
+    if (isFolder(controls.path))
+    {
+        showFolder(g_openDialog, controls.path);
+        g_openDialog.expand = true;
+        return;
+    }
     std::string error;
     if (shell.OpenSceneFile(controls.path, error))
         report(controls, "Opened " + fileNameOf(controls.path), false);
@@ -195,7 +235,7 @@ void sceneFileSection(Shell& shell)
     ImGui::SetNextItemWidth(-1.0f);
     bool entered = ImGui::InputText("##Path", controls.field, sizeof(controls.field),
                                     ImGuiInputTextFlags_EnterReturnsTrue);
-    controls.path = controls.field;
+    controls.path = expandHome(controls.field);
     if (controls.path != controls.messagePath)
     {
         controls.replacing.clear();
@@ -215,6 +255,128 @@ void sceneFileSection(Shell& shell)
         confirmReplace(shell, controls);
     if (!controls.message.empty())
         message(controls);
+}
+void noteOpened(OpenDialog& dialog, const SceneFile& file)
+{
+    if (!file.IsOpen() || file.Path() == dialog.lastSeen)
+        return;
+    dialog.lastSeen = file.Path();
+    dialog.opened.erase(std::remove(dialog.opened.begin(), dialog.opened.end(), file.Path()),
+                        dialog.opened.end());
+    dialog.opened.insert(dialog.opened.begin(), file.Path());
+}
+
+void relist(OpenDialog& dialog)
+{
+    auto now = std::chrono::steady_clock::now();
+    if (dialog.listed && now - dialog.listedAt < k_relistInterval)
+        return;
+    listFolder(dialog.folder, dialog.entries, dialog.error);
+    dialog.listed = true;
+    dialog.listedAt = now;
+}
+
+void openChosen(Shell& shell, const std::string& path)
+{
+    SceneFileControls& controls = g_sceneFileControls;
+    std::snprintf(controls.field, sizeof(controls.field), "%s", path.c_str());
+    controls.path = path;
+    openFile(shell, controls);
+}
+
+// The folder's entries, "../" first: a folder is entered, a file opened. Returns the path chosen.
+std::string folderList(OpenDialog& dialog, bool& chosenIsFolder)
+{
+    std::string chosen;
+    ImGui::BeginChild("Files", ImVec2(0.0f, k_fileListHeight), true);
+    if (ImGui::Selectable("../"))
+    {
+        chosen = parentFolder(dialog.folder);
+        chosenIsFolder = true;
+    }
+    for (const FolderEntry& entry : dialog.entries)
+    {
+        std::string label = entry.name + (entry.isFolder ? "/" : "");
+        if (ImGui::Selectable(label.c_str()))
+        {
+            chosen = joinPath(dialog.folder, entry.name);
+            chosenIsFolder = entry.isFolder;
+        }
+    }
+    if (!dialog.error.empty())
+    {
+        ImGui::PushStyleColor(ImGuiCol_Text, errorColor());
+        ImGui::TextWrapped("%s", dialog.error.c_str());
+        ImGui::PopStyleColor();
+    }
+    ImGui::EndChild();
+    return chosen;
+}
+
+void openedThisRun(Shell& shell, const OpenDialog& dialog)
+{
+    if (dialog.opened.empty())
+        return;
+    ImGui::TextUnformatted("Opened in this run");
+    std::string chosen;
+    for (size_t i = 0; i < dialog.opened.size(); ++i)
+    {
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(fileNameOf(dialog.opened[i]).c_str()))
+            chosen = dialog.opened[i];
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", dialog.opened[i].c_str());
+        ImGui::PopID();
+    }
+    if (!chosen.empty())
+        openChosen(shell, chosen);
+}
+
+// Finding files without a system dialog, which GLUT has not: the folders and scene files of one
+// folder, and the files opened in this run.
+void openSection(Shell& shell)
+{
+    OpenDialog& dialog = g_openDialog;
+    noteOpened(dialog, shell.SceneFileState());
+    if (dialog.expand)
+        ImGui::SetNextItemOpen(true);
+    bool opened = ImGui::CollapsingHeader("Open file");
+    // A folder typed in the path field brings the section into view.
+    if (dialog.expand)
+        ImGui::SetScrollHereY(0.0f);
+    dialog.expand = false;
+    if (!opened)
+        return;
+    if (dialog.folder.empty())
+        showFolder(dialog, folderOfPath(g_sceneFileControls.path));
+    relist(dialog);
+    ImGui::TextWrapped("%s", dialog.folder.c_str());
+    bool chosenIsFolder = false;
+    std::string chosen = folderList(dialog, chosenIsFolder);
+    if (chosenIsFolder)
+        showFolder(dialog, chosen);
+    else if (!chosen.empty())
+        openChosen(shell, chosen);
+    openedThisRun(shell, dialog);
+}
+
+void keyLines(const std::vector<KeyHelp>& keys)
+{
+    for (const KeyHelp& key : keys)
+        ImGui::TextWrapped("%s: %s", key.input.c_str(), key.action.c_str());
+}
+
+// The common keys and the running scene's own.
+void keysSection(Shell& shell)
+{
+    if (!ImGui::CollapsingHeader("Keys"))
+        return;
+    keyLines(commonKeys());
+    ImGui::Separator();
+    const char* scene = shell.SceneName(shell.testIndex);
+    const std::vector<KeyHelp> own = sceneKeys(scene);
+    ImGui::TextWrapped("%s%s", scene, own.empty() ? ": no keys of its own" : ":");
+    keyLines(own);
 }
 } // namespace
 
@@ -259,6 +421,8 @@ void drawPanel(Shell& shell)
     sceneFileSection(shell);
     sceneSection(shell);
     selectionSection(shell);
+    openSection(shell);
+    keysSection(shell);
     ImGui::PopItemWidth();
     ImGui::End();
 }

@@ -7,6 +7,18 @@
 namespace
 {
 constexpr const char* k_restartNote = " (at restart)";
+// The two headers sit below every other control; drawn this tight, closed, they leave the panel
+// within a 720-pixel window.
+constexpr float k_headerPaddingY = 0.0f;
+
+bool sectionHeader(const char* label)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(ImGui::GetStyle().FramePadding.x, k_headerPaddingY));
+    bool open = ImGui::CollapsingHeader(label);
+    ImGui::PopStyleVar();
+    return open;
+}
 
 // One parameter: its label (with when it acts) above a control across the panel.
 void paramControl(const SceneParam& param, float& value)
@@ -40,7 +52,7 @@ void paramControl(const SceneParam& param, float& value)
 
 void sceneSection(Shell& shell)
 {
-    if (!ImGui::CollapsingHeader("Scene"))
+    if (!sectionHeader("Scene"))
         return;
     SceneParamValues* values = shell.CurrentParams();
     if (values == nullptr || values->Table().count == 0)
@@ -72,9 +84,9 @@ template <typename Edit, typename Value> void apply(Edit edit, Value value)
     g_selectionControls.message = edit(value, error) ? std::string() : error;
 }
 
-void bodyControls(b2Body* body, const SceneNames* names)
+void bodyControls(b2Body* body, const SceneNames* names, const Test& test)
 {
-    std::string name = nameOf(names, body);
+    std::string name = names != nullptr ? nameOf(names, body) : test.BodyName(body);
     ImGui::Text("Name: %s", name.empty() ? "(none)" : name.c_str());
     int type = body->GetType();
     ImGui::SetNextItemWidth(-1.0f);
@@ -156,7 +168,7 @@ void selectionSection(Shell& shell)
     }
     if (selected)
         ImGui::SetNextItemOpen(true);
-    bool open = ImGui::CollapsingHeader("Selection");
+    bool open = sectionHeader("Selection");
     if (selected)
         ImGui::SetScrollHereY(0.0f);
     if (!open)
@@ -167,7 +179,7 @@ void selectionSection(Shell& shell)
         return;
     }
     const SceneNames* names = shell.FileTest() != nullptr ? &shell.FileTest()->Names() : nullptr;
-    bodyControls(body, names);
+    bodyControls(body, names, *shell.CurrentTest());
     int index = 0;
     for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
         fixtureControls(fixture, index++, names);

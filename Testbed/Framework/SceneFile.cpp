@@ -51,6 +51,12 @@ std::string reasonOf(int error, const std::string& path)
     }
 }
 
+void printWarnings(const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+}
+
 // The library's own failure text, with the reason after it.
 std::string openFailure(const std::string& path, const char* purpose, const std::string& reason)
 {
@@ -139,6 +145,15 @@ bool finite(const b2AABB& box)
 {
     return box.lowerBound.IsValid() && box.upperBound.IsValid();
 }
+
+// The library's warnings about a file, each naming the file.
+std::vector<std::string> warningsOf(const std::string& path, const Halvex& json)
+{
+    std::vector<std::string> warnings;
+    for (const std::string& warning : json.warnings())
+        warnings.push_back(path + ": " + warning);
+    return warnings;
+}
 } // namespace
 
 SceneFileLoad loadSceneFile(const std::string& path)
@@ -156,6 +171,7 @@ SceneFileLoad loadSceneFile(const std::string& path)
     }
     else
         load.error = json.lastError();
+    load.warnings = warningsOf(path, json);
     return load;
 }
 
@@ -171,6 +187,7 @@ bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& p
     bool written = json.writeToFile(world, path.c_str());
     if (!written)
         error = json.lastError();
+    printWarnings(warningsOf(path, json));
     return written;
 }
 
@@ -199,6 +216,7 @@ std::string writeRefusal(const std::string& path)
 
 void reportLoad(const SceneFileLoad& load)
 {
+    printWarnings(load.warnings);
     if (!load.error.empty())
         std::fprintf(stderr, "%s\n", load.error.c_str());
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What a scene file held when it was read.
 struct SceneFileCounts
@@ -33,6 +34,7 @@ struct SceneFileLoad
     SceneFileCounts counts;
     SceneNames names;
     std::string error;
+    std::vector<std::string> warnings; // the library's, of a read that did not fail on them
 };
 
 // The largest scene file the application reads; bigger ones are refused before reading, so a
@@ -43,15 +45,16 @@ constexpr long long k_maxSceneFileBytes = 64ll * 1024 * 1024;
 // oversized or refused file gives no world and a one-line-per-fact message, with the reason a
 // file could not be opened after the library's text; nothing of it reaches the physics library.
 SceneFileLoad loadSceneFile(const std::string& path);
-// Prints a load's message on standard error: standard output carries only the data the user
-// asked for.
+// Prints a load's warnings and message on standard error: standard output carries only the data
+// the user asked for.
 void reportLoad(const SceneFileLoad& load);
 
 // Why a world cannot be written to this path, as the library's message with the reason after
 // it, or "" when writing looks possible: no path, a folder, no such folder, no permission.
 std::string writeRefusal(const std::string& path);
 // Writes a world with the scene-file library, atomically, with the names of those of its
-// objects that have one: on failure the old file stays as it was and the message says why.
+// objects that have one: on failure the old file stays as it was and the message says why. The
+// library's warnings of the write go to standard error.
 bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& path,
                    bool decimalFloats, std::string& error);
 

@@ -1,6 +1,7 @@
 #include "Framework/SceneFileTest.h"
 
 #include <cmath>
+#include <ctime>
 #include <sstream>
 
 namespace
@@ -69,14 +70,29 @@ void SceneFileTest::Step(Settings* settings)
 void SceneFileTest::DrawFileLines()
 {
     if (m_loaded)
-        m_debugDraw.DrawString(k_textX, m_textLine, "%s: %d bodies, %d fixtures, %d joints",
+        m_debugDraw.DrawString(k_textX, m_textLine, "%s: %d bodies, %d fixtures, %d joints%s",
                                m_file.Name().c_str(), m_counts.bodies, m_counts.fixtures,
-                               m_counts.joints);
+                               m_counts.joints, ReloadNote().c_str());
     else
         m_debugDraw.DrawString(k_textX, m_textLine, "%s: not loaded", m_file.Name().c_str());
     m_textLine += k_textLineStep;
     DrawErrorLines(m_file.Error());
     DrawErrorLines(m_stopMessage);
+}
+
+// A reload that changes nothing on screen still shows: the time of the last good read and the
+// number of reloads.
+std::string SceneFileTest::ReloadNote() const
+{
+    int reloads = m_file.Reads() - 1;
+    if (reloads < 1)
+        return "";
+    std::time_t read = m_file.LastRead();
+    std::tm local{};
+    char time[16] = "";
+    if (localtime_r(&read, &local) != nullptr)
+        std::strftime(time, sizeof(time), "%H:%M:%S", &local);
+    return ", reloaded " + std::string(time) + " (#" + std::to_string(reloads) + ")";
 }
 
 void SceneFileTest::DrawErrorLines(const std::string& message)

@@ -7,7 +7,8 @@
 
 // The scene that runs the world of a scene file: its gravity and world flags come from the
 // file, the step settings from the panel, and the mouse joint, bombs and drawing from the base.
-// The top lines name the file, count what it held and show the loader's last refusal.
+// The top lines name the file, count what it held, tell when it was last reloaded and show the
+// loader's last refusal.
 class SceneFileTest : public Test
 {
   public:
@@ -30,6 +31,7 @@ class SceneFileTest : public Test
   private:
     void AdoptWorld(b2World* world);
     void DrawFileLines();
+    std::string ReloadNote() const;
     void DrawErrorLines(const std::string& message);
     void CheckFinite();
     void ReleaseGround();

@@ -88,6 +88,7 @@ void DestructionListener::SayGoodbye(b2Fixture* fixture)
 {
     if (fixture->GetBody() == m_test->m_selectedBody)
         m_test->m_selectedBody = nullptr;
+    m_test->m_bodyNames.erase(fixture->GetBody());
     m_test->FixtureDestroyed(fixture);
 }
 
@@ -274,6 +275,12 @@ void Test::SelectBodyAt(const b2Vec2& p)
     box.upperBound = p + b2Vec2(k_queryHalfExtent, k_queryHalfExtent);
     m_world->QueryAABB(&pick, box);
     m_selectedBody = pick.m_body;
+}
+
+std::string Test::BodyName(const b2Body* body) const
+{
+    auto found = m_bodyNames.find(body);
+    return found == m_bodyNames.end() ? std::string() : found->second;
 }
 
 bool Test::InWorld(const b2Body* body) const

@@ -8,6 +8,8 @@
 #include <box2d/box2d.h>
 
 #include <initializer_list>
+#include <map>
+#include <string>
 #include <vector>
 
 class Test;
@@ -128,6 +130,8 @@ class Test : public b2ContactListener
     void SelectBodyAt(const b2Vec2& p);
     void ClearSelection() { m_selectedBody = nullptr; }
     b2Body* SelectedBody() const { return m_selectedBody; }
+    // The name the scene gave a body for the inspector, or "".
+    std::string BodyName(const b2Body* body) const;
 
     // The values of the scene's parameter table (empty for a scene without one).
     SceneParamValues& Params() { return *m_params; }
@@ -147,6 +151,8 @@ class Test : public b2ContactListener
     // shell built it with, or from its defaults.
     void DeclareParams(SceneParamTable table);
     float Param(int row) const { return m_params->Get(row); }
+
+    void NameBody(const b2Body* body, std::string name) { m_bodyNames[body] = std::move(name); }
 
     // Takes over `world` (a loaded scene, say) in place of the scene's own, which is deleted,
     // with the scene's listeners and renderer and a new ground body.
@@ -179,6 +185,7 @@ class Test : public b2ContactListener
     void AttachWorld();
 
     b2Body* m_selectedBody = nullptr;
+    std::map<const b2Body*, std::string> m_bodyNames;
     SceneParamValues m_ownParams;
     SceneParamValues* m_params = &m_ownParams;
     int32* m_heldKeyBits = nullptr;

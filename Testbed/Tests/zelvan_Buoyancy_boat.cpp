@@ -299,6 +299,10 @@ zelvan_Buoyancy_boat::zelvan_Buoyancy_boat()
     std::vector<b2Body*> bodies;
     for (const BodyPlan& plan : k_bodies)
         bodies.push_back(createBody(m_world, plan, m_sea));
+    NameBody(bodies[k_hull], "boat");
+    NameBody(bodies[k_ball], "ball");
+    for (int part : {k_mastTop, k_mastMiddle, k_mastFoot})
+        NameBody(bodies[part], "mast");
     for (const JointPlan& joint : k_joints)
     {
         if (joint.isSpring)

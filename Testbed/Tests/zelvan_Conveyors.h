@@ -177,6 +177,7 @@ class zelvan_Conveyors : public Test
         b2CircleShape circle;
         circle.m_radius = 2.0f;
         addDriverFixture(m_circleBody, circle, m_circleConveyor);
+        NameBody(m_circleBody, "circle");
     }
 
     void createPolygon()
@@ -186,6 +187,7 @@ class zelvan_Conveyors : public Test
         b2PolygonShape polygon;
         polygon.Set(vertices, 4);
         addDriverFixture(body, polygon, m_polygonConveyor);
+        NameBody(body, "polygon");
     }
 
     void createRoomAndBelts()

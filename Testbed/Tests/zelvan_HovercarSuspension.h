@@ -175,7 +175,11 @@ class zelvan_HovercarSuspension : public Test
         return body;
     }
 
-    void createCar() { m_carBody = createBox(b2Vec2(0.0f, 10.0f), 2.0f, 0.5f, true); }
+    void createCar()
+    {
+        m_carBody = createBox(b2Vec2(0.0f, 10.0f), 2.0f, 0.5f, true);
+        NameBody(m_carBody, "hovercar");
+    }
 
     void createBoxes()
     {

@@ -301,6 +301,8 @@ class zelvan_OneWayWalls_demo : public Test
         m_footBody->CreateFixture(&foot, 1.0f)->GetUserData().pointer = k_footMarker;
 
         joinWithHinge(m_playerBody, b2Vec2(0.0f, -0.75f), m_footBody, b2Vec2(0.0f, 0.0f));
+        NameBody(m_playerBody, "player");
+        NameBody(m_footBody, "foot");
         m_numFootContacts = 0;
         m_controlState = 0;
         m_jumpTimeout = 0;

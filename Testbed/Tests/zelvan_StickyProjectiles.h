@@ -131,6 +131,7 @@ class zelvan_StickyProjectiles : public Test
         bd.angularDamping = 3.0f;
         bd.gravityScale = 0.0f;
         m_arrowBody = m_world->CreateBody(&bd);
+        NameBody(m_arrowBody, "arrow");
 
         b2PolygonShape shape = arrowShape();
         b2FixtureDef fd;
@@ -294,6 +295,7 @@ class zelvan_StickyProjectiles : public Test
         b2FixtureDef fd;
         fd.friction = k_friction;
         m_launcherBody = createBrakedLauncher(m_world, m_groundBody, b2Vec2(-35.0f, 5.0f), fd);
+        NameBody(m_launcherBody, "launcher");
     }
 
     b2Body* createPlank(b2BodyType type, const b2Vec2& position, float angle, const float* hardness)

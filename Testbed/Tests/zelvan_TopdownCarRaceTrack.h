@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The top-down car on a track loaded from "racetrack.json": barrels slide to a halt over the
@@ -52,6 +53,9 @@ class zelvan_TopdownCarRaceTrack : public Test
         loadTrack();
         m_world->SetGravity(b2Vec2(0.0f, 0.0f));
         m_car = std::make_unique<TDRCar>(m_world);
+        NameBody(m_car->m_body, "car");
+        for (const std::unique_ptr<TDRTire>& tire : m_car->m_tires)
+            NameBody(tire->m_body, "tire");
         HoldKeys(
             m_controlState,
             {{'a', CONTROL_LEFT}, {'d', CONTROL_RIGHT}, {'w', CONTROL_UP}, {'s', CONTROL_DOWN}});
@@ -139,17 +143,23 @@ class zelvan_TopdownCarRaceTrack : public Test
         Halvex json(false);
         json.setQuiet(true);
         b2World* track = json.readFromFile(FindDataFile(k_trackFile).c_str());
+        for (const std::string& warning : json.warnings())
+            std::fprintf(stderr, "%s: %s\n", k_trackFile, warning.c_str());
         if (track != nullptr)
             ReplaceWorld(track);
         else
             std::fprintf(stderr, "%s\n", json.lastError().c_str());
+        // The inspector shows the names the track file gave its bodies.
+        for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext())
+            if (std::string name = json.getBodyName(body); !name.empty())
+                NameBody(body, name);
 
         std::vector<b2Body*> barrels;
-        json.getBodiesByName(k_barrelName, barrels);
+        json.getBodiesByName(track, k_barrelName, barrels);
         holdBarrels(barrels);
 
         std::vector<b2Fixture*> water;
-        json.getFixturesByName(k_waterName, water);
+        json.getFixturesByName(track, k_waterName, water);
         for (b2Fixture* fixture : water)
         {
             m_water.push_back(new GroundAreaFUDR(k_waterTraction, Param(WaterDrag)));

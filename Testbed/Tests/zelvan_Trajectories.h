@@ -269,6 +269,7 @@ class zelvan_Trajectories : public Test
         bd.type = b2_kinematicBody;
         bd.position.Set(11.0f, 22.0f);
         m_targetBody = m_world->CreateBody(&bd);
+        NameBody(m_targetBody, "target");
         for (float side : {1.0f, -1.0f})
         {
             b2Vec2 vertices[3] = {{0.0f, -0.5f}, {side * 0.25f, 0.0f}, {0.0f, -0.25f}};
@@ -284,6 +285,7 @@ class zelvan_Trajectories : public Test
     {
         fd.density = 1.0f;
         m_launcherBody = createBrakedLauncher(m_world, m_groundBody, b2Vec2(-15.0f, 5.0f), fd);
+        NameBody(m_launcherBody, "launcher");
     }
 
     void buildProjectiles(b2FixtureDef& fd)
@@ -299,6 +301,8 @@ class zelvan_Trajectories : public Test
         circle.m_radius = 0.25f;
         fd.shape = &circle;
         m_computerProjectile->CreateFixture(&fd);
+        NameBody(m_playerProjectile, "box");
+        NameBody(m_computerProjectile, "computer's ball");
     }
 
     void printTexts()

@@ -23,7 +23,10 @@ status=$?
 [ $status -eq 1 ] || fail "bad files should give exit 1, got $status"
 [ "$out" = "$data/worked_example_hex.json: 2 bodies, 2 fixtures, 1 joints" ] ||
     fail "only the good file belongs on standard output: $out"
-out=$(cat "$work/errors")
+# The loader's warnings go to standard error too, one line each, after the file's name.
+grep -qx "$data/worked_example_hex.json: Note: world is set to use warm starting." "$work/errors" ||
+    fail "the world's notes belong on standard error: $(cat "$work/errors")"
+out=$(grep -v ": Note: world is" "$work/errors")
 [ "$(echo "$out" | wc -l)" -eq 3 ] || fail "one error line per bad file expected: $out"
 echo "$out" | grep -qx "$work/type7.json: Invalid scene: body 0: \"type\" 7 is not a body type (0 static, 1 kinematic, 2 dynamic)" ||
     fail "type 7 not reported: $out"

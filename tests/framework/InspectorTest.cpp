@@ -19,6 +19,7 @@ class TwoBoxes : public Test
         m_world->SetGravity(b2Vec2(0.0f, 0.0f));
         m_ground = addBox(b2_staticBody, b2Vec2(0.0f, 18.0f));
         m_box = addBox(b2_dynamicBody, b2Vec2(0.0f, 20.0f));
+        NameBody(m_box, "crate");
     }
     b2Body* addBox(b2BodyType type, const b2Vec2& position)
     {
@@ -98,8 +99,10 @@ TEST_F(InspectorFixture, ADestroyedBodyIsNoLongerSelected)
     press(0.2f, 20.2f);
     release(0.2f, 20.2f);
     ASSERT_EQ(scene().SelectedBody(), scene().m_box);
+    EXPECT_EQ(scene().BodyName(scene().m_box), "crate");
     scene().GetWorld()->DestroyBody(scene().m_box);
     EXPECT_EQ(scene().SelectedBody(), nullptr);
+    EXPECT_EQ(scene().BodyName(scene().m_box), "") << "a new body in its place has no name";
 
     // A body without fixtures reports nothing as it goes: the next frame drops it.
     scene().SelectBodyAt(b2Vec2(0.0f, 17.5f));

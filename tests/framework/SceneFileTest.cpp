@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -168,7 +169,10 @@ TEST_F(SceneFileFixture, RestartReloadsTheFileAndARefusedReloadKeepsTheRunningWo
     std::vector<b2Color> colors;
     std::vector<std::string> lines = frameTexts(shell, &colors);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "level.json: 1 bodies, 1 fixtures, 0 joints");
+    // The header tells of the one good reload, at the time it was read.
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("level.json: 1 bodies, 1 fixtures, 0 joints, "
+                                                      "reloaded \\d\\d:\\d\\d:\\d\\d \\(#1\\)")))
+        << lines[0];
     EXPECT_EQ(lines[1], shell.SceneFileState().Error());
     EXPECT_EQ(colors[1].r, DebugDraw::k_errorTextColor.r);
     EXPECT_EQ(colors[1].g, DebugDraw::k_errorTextColor.g);

@@ -131,10 +131,11 @@ TEST(Differential, NumbersReadAsJsonCppReadsThem)
     }
 }
 
-TEST(Differential, TextWhereTheParsersDifferGoesToJsonCpp)
+TEST(Differential, TextThatGrammarsOftenReadDifferentlyReadsAsJsonCppReadsIt)
 {
     const char* documents[] = {
-        // comments JsonCpp refuses and RapidJSON accepts
+        // comments JsonCpp refuses
+        "{\"body\":[{\"type\":2}],\"joint\":[ // a\n // b\n ]}",
         "{\"gravity\" /*c*/ : {\"x\": 1}}",
         "{\"gravity\": {\"x\": 1}, \"body\": [ /*c*/ ]}",
         "{\"body\": [ //c\n ]}",
@@ -171,8 +172,30 @@ TEST(Differential, TextWhereTheParsersDifferGoesToJsonCpp)
     {
         expectSameVerdict(document);
     }
-    // a NUL byte ends RapidJSON's text but not JsonCpp's
+    // a NUL byte ends the text for JsonCpp's tokens but not inside its strings
     expectSameVerdict(std::string("{\"body\": [ {\"type\": 2, \"name\": \"a\0b\"} ]}", 39));
+}
+
+// A line or block comment at every byte of documents that hold every kind of token.
+TEST(Differential, CommentsAnywhereReadAsJsonCppReadsThem)
+{
+    const char* documents[] = {
+        "{\"body\":[{\"type\":2}],\"joint\":[]}",
+        "{\"gravity\":{\"x\":-1.5e1,\"y\":\"C1200000\"},\"body\":[{\"type\":0,\"name\":"
+        "\"a\\u00e9\","
+        "\"fixture\":[{\"circle\":{\"radius\":1}}]},{\"type\":2,\"active\":false}],"
+        "\"joint\":[{\"type\":\"weld\",\"bodyA\":0,\"bodyB\":1,\"name\":\"w\"}],\"x\":[null,true]}",
+    };
+    for (const std::string document : documents)
+    {
+        for (const char* comment : {"//c\n", "/*c*/", "/**/", "//\r", "/*/", "/"})
+        {
+            for (size_t at = 0; at <= document.size(); ++at)
+            {
+                expectSameVerdict(document.substr(0, at) + comment + document.substr(at));
+            }
+        }
+    }
 }
 
 TEST(Differential, DeepNestingNeverOverflowsAndAgrees)

@@ -89,3 +89,32 @@ TEST(Messages, VersionOfHeadersAndLibraryAgree)
                   "." + std::to_string(HALVEX_VERSION_PATCH),
               HALVEX_VERSION);
 }
+
+TEST(Messages, WarningsAreKeptOneAnEntryUntilTheNextCall)
+{
+    Halvex halvex(true);
+    halvex.setQuiet(true);
+    const std::string document =
+        R"({"autoClearForces": false, "body": [{"type": 2, "fixture": [{"frction": 0.5,
+            "circle": {"radius": 1}}]}, {"type": 0}], "joint": [{"type": "motorized",
+            "bodyA": 0, "bodyB": 1}, {"type": "weld", "bodyA": 0, "bodyB": 9}]})";
+    std::unique_ptr<b2World> world = halvex.readWorldFromBuffer(document.data(), document.size());
+    ASSERT_NE(nullptr, world) << halvex.lastError();
+    EXPECT_EQ((std::vector<std::string>{
+                  "body 0 fixture 0: unknown key \"frction\" ignored",
+                  "joint 0: skipped: \"type\" \"motorized\" is no joint kind of the format",
+                  "joint 1: skipped: \"bodyA\" or \"bodyB\" names no body",
+                  "Note: world is not set to auto clear forces.",
+              }),
+              halvex.warnings());
+    EXPECT_EQ("", halvex.lastError());
+    halvex.writeToString(world.get());
+    EXPECT_TRUE(halvex.warnings().empty());
+
+    EXPECT_EQ(nullptr, halvex.readWorldFromBuffer(R"({"body": [{}, {"angle": "x"}]})", 30));
+    const halvex::Error& info = halvex.lastErrorInfo();
+    EXPECT_EQ(halvex::ErrorCode::invalidScene, info.code);
+    EXPECT_EQ(1, info.body);
+    EXPECT_EQ(-1, info.fixture);
+    EXPECT_EQ("angle", info.key);
+}

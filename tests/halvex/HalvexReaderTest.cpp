@@ -1,6 +1,7 @@
 // Reading documents: defaults, notes, joint list places and gear joints.
 #include "HalvexTestSupport.h"
 
+#include <cfloat>
 #include <unistd.h>
 
 using namespace halvextest;
@@ -302,4 +303,77 @@ TEST(Reader, AByteOrderMarkIsSkipped)
     EXPECT_NE(nullptr, world);
     delete world;
     std::remove(path.c_str());
+}
+
+TEST(Reader, DecimalsRoundOnceToTheNearestFloat)
+{
+    const struct
+    {
+        const char* text;
+        float expected;
+    } cases[] = {
+        {"1.0000000596046448", 1.00000012f},  // just above the midpoint its double is on
+        {"1.0000000596046447", 1.0f},         // just below it
+        {"1.000000059604644775390625", 1.0f}, // the midpoint itself: to even
+        {"3.40282356779733651e38", FLT_MAX},  // below the midpoint past FLT_MAX
+        {"0.1", 0.1f},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        Halvex halvex(false);
+        halvex.setQuiet(true);
+        std::string document =
+            std::string(R"({"body": [{"type": 2, "massData-mass": 1, "fixture": [{"circle":
+            {"radius": 1}, "density": )") +
+            test.text + "}]}]}";
+        std::unique_ptr<b2World> world(halvex.readFromString(document));
+        ASSERT_NE(nullptr, world) << halvex.lastError();
+        EXPECT_EQ(test.expected, world->GetBodyList()->GetFixtureList()->GetDensity());
+    }
+}
+
+TEST(Reader, StrictReadingRefusesWhatTheDefaultLetsThrough)
+{
+    const struct
+    {
+        const char* what;
+        std::string document;
+        std::string strictError; // the default reading loads the document
+    } cases[] = {
+        {"text after the document", R"({"body": [{"type": 2}]} garbage)",
+         "Failed to parse string\n* Line 1, Column 25\n  Extra text after the document"},
+        {"a key given twice", "{\"body\": [{\"type\": 2,\n \"type\": 1}]}",
+         "Failed to parse string\n* Line 2, Column 2\n  Duplicate key \"type\""},
+        {"a fractional body type", R"({"body": [{"type": 1.99}]})",
+         "Invalid scene: body 0: \"type\" 1.99 is not a whole number (read as its integer part "
+         "unless strict)"},
+        {"fractional filter bits", R"({"body": [{"fixture": [{"filter-categoryBits": 2.5}]}]})",
+         "Invalid scene: body 0 fixture 0: \"filter-categoryBits\" 2.5 is not a whole number "
+         "(read as its integer part unless strict)"},
+        {"an unknown key", R"({"body": [{"type": 2, "fixture": [{"frction": 0.5}]}]})",
+         "Invalid scene: body 0 fixture 0: \"frction\" is not a key of the format"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        halvex::Options options;
+        options.quiet = true;
+        Halvex lenient(options);
+        EXPECT_NE(nullptr, lenient.readWorldFromBuffer(test.document.data(), test.document.size()))
+            << lenient.lastError();
+        options.strict = true;
+        Halvex strict(options);
+        EXPECT_EQ(nullptr, strict.readWorldFromBuffer(test.document.data(), test.document.size()));
+        EXPECT_EQ(test.strictError, strict.lastError());
+    }
+    halvex::Options options;
+    options.quiet = true;
+    Halvex lenient(options);
+    std::unique_ptr<b2World> world = lenient.readWorldFromBuffer(
+        R"({"body": [{"type": 1.99, "fixture": [{"filter-categoryBits": 2.5, "circle": {"radius": 1}}]}]})",
+        94);
+    ASSERT_NE(nullptr, world) << lenient.lastError();
+    EXPECT_EQ(b2_kinematicBody, world->GetBodyList()->GetType());
+    EXPECT_EQ(2, world->GetBodyList()->GetFixtureList()->GetFilterData().categoryBits);
 }

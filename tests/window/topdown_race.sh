@@ -7,7 +7,7 @@ source "$SOURCE_DIR/tests/lib/window.sh"
 row="$(scene_row "Top-down car race")"
 [ -n "$row" ] || fail "the race is not registered"
 SPEED_LINE="200x13+0+35"
-LOADED="Note: world is set to use warm starting."
+LOADED="racetrack.json: Note: world is set to use warm starting."
 
 loads() { app_output | grep -c "^$LOADED\$"; }
 

@@ -53,10 +53,20 @@ std::string oneLine(const std::string& text)
 
 // Loads a file with the library's messages held back; on failure its error is
 // returned as one line.
+// The library's warnings about a file, each on its own line of standard error.
+void printWarnings(const std::string& file, const Halvex& halvex)
+{
+    for (const std::string& warning : halvex.warnings())
+    {
+        std::cerr << file << ": " << warning << "\n";
+    }
+}
+
 std::unique_ptr<b2World> load(Halvex& halvex, const std::string& file, std::string& error)
 {
     halvex.setQuiet(true);
     std::unique_ptr<b2World> world(halvex.readFromFile(file.c_str()));
+    printWarnings(file, halvex);
     if (!world)
     {
         error = oneLine(halvex.lastError());
@@ -141,7 +151,9 @@ int convert(const Options& options)
         std::cerr << options.input << ": " << error << "\n";
         return k_failure;
     }
-    if (!halvex.writeToFile(world.get(), options.output.c_str()))
+    bool written = halvex.writeToFile(world.get(), options.output.c_str());
+    printWarnings(options.output, halvex);
+    if (!written)
     {
         std::cerr << options.output << ": " << oneLine(halvex.lastError()) << "\n";
         return k_failure;

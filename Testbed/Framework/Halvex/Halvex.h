@@ -1,5 +1,14 @@
 // Halvex: reads JSON scene documents into Box2D worlds, writes worlds back out
 // and keeps names for bodies, fixtures and joints.
+//
+// Threads: a Halvex object is used by one thread at a time; separate objects may read and write
+// at the same time on separate threads (each with its own worlds, as Box2D requires). The
+// library keeps no state of its own outside its objects, changes no process-wide setting (the
+// umask, the locale, signal handlers), and its reads and writes report failures, running out of
+// memory included, instead of throwing them.
+//
+// Locale: what is read and written never depends on the process locale: numbers are written
+// and read in the C locale's spelling, byte for byte, under a locale with a decimal comma too.
 #pragma once
 
 #include "HalvexVersion.h"
@@ -101,6 +110,12 @@ class Halvex
 
     // Reading. A document that cannot be parsed or built gives null and a
     // message, and no world is left behind. The caller owns the returned world.
+    // Every text is read with JsonCpp's grammar (Json::Reader's, comments
+    // allowed), so readFromFile, readFromString, readFromBuffer and j2b2World on
+    // what Json::Reader parsed agree on every document. Decimals read from text
+    // round once, to the float nearest to their exact value; a Json::Value
+    // already holds doubles, so j2b2World rounds those. An integer key given a
+    // number with a fraction reads as its integer part unless strict.
     b2World* readFromFile(const char* filename);
     b2World* readFromString(const std::string& text);
     // The text as it lies in memory, read without a copy of it.
@@ -131,9 +146,16 @@ class Halvex
     //
     // writeToFile replaces a regular file atomically, writes the file a link
     // points to, writes a FIFO or device directly, writes in place in a folder
-    // that refuses a temporary file, leaves a file the user may not write
-    // untouched, and returns false with a message when the file cannot be
-    // written.
+    // that refuses a temporary file (once the disk holds room for the whole new
+    // text, so a full disk keeps the old bytes), leaves a file the user may not
+    // write untouched, and returns false with a message (and the system's
+    // reason) when the file cannot be written. A new file gets the mode the
+    // umask gives it. A world the reader would refuse (a value beyond its
+    // sizes, a non-finite one) is no save: writeToFile returns false naming the
+    // first such value and leaves the file as it was; writeToString returns the
+    // text and sets the same error. What the format cannot hold (a weld
+    // joint's softness) and names that are not UTF-8 (written as their bytes)
+    // are warnings.
     std::string writeToString(b2World* world);
     bool writeToFile(b2World* world, const char* filename);
     Json::Value b2j(b2World* world);

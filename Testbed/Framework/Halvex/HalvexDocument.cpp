@@ -37,7 +37,10 @@ template <class Node> bool SceneDecoder<Node>::decodeScene(const Node& root, Sce
 template <class Node> bool SceneDecoder<Node>::decodeWorld(const Node& root, ScenePlan& scene)
 {
     using K = keys::World;
-    return vector(root, K::gravity, scene.gravity) &&
+    static const char* const k_keys[] = {K::gravity,           K::allowSleep,  K::autoClearForces,
+                                         K::warmStarting,      K::subStepping, K::body,
+                                         K::continuousPhysics, K::joint};
+    return knownKeys(root, k_keys) && vector(root, K::gravity, scene.gravity) &&
            flag(root, K::allowSleep, false, scene.allowSleep) &&
            flag(root, K::autoClearForces, false, scene.autoClearForces) &&
            flag(root, K::warmStarting, false, scene.warmStarting) &&
@@ -119,8 +122,15 @@ template <class Node> bool SceneDecoder<Node>::decodeJoints(const Node& root, Sc
 template <class Node> bool SceneDecoder<Node>::decodeBody(const Node& body, BodyPlan& plan)
 {
     std::vector<Node> fixtures;
-    if (!decodeBodyDef(body, plan.def) || !text(body, keys::Body::name, plan.name) ||
-        !objects(body, keys::Body::fixture, fixtures))
+    using K = keys::Body;
+    static const char* const k_keys[] = {K::name,           K::type,           K::position,
+                                         K::angle,          K::linearVelocity, K::angularVelocity,
+                                         K::linearDamping,  K::angularDamping, K::gravityScale,
+                                         K::allowSleep,     K::awake,          K::fixedRotation,
+                                         K::bullet,         K::active,         K::massDataMass,
+                                         K::massDataCenter, K::massDataI,      K::fixture};
+    if (!knownKeys(body, k_keys) || !decodeBodyDef(body, plan.def) ||
+        !text(body, keys::Body::name, plan.name) || !objects(body, keys::Body::fixture, fixtures))
     {
         return false;
     }

@@ -1,260 +1,706 @@
+// The document text read with JsonCpp's own grammar (Json::Reader with its default features:
+// comments allowed, any value at the root, text after it ignored), transcribed token for token,
+// so that this reader accepts exactly the texts JsonCpp accepts and reads the same values from
+// them, comments and all. The values go into a RapidJSON document, which the decoder reads
+// through RapidNode with JsonCpp's answers.
 #include "HalvexFastRead.h"
 
 #include "HalvexCodec.h"
 #include "HalvexDecoder.h"
 #include "HalvexNumbers.h"
 
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
+#include <rapidjson/document.h>
 
-#include <algorithm>
-#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace halvex
 {
 namespace
 {
-// JsonCpp refuses values nested deeper than 1000; well before that, leave the
-// verdict to it.
-const unsigned k_maxFastDepth = 900;
+// Json::Reader throws on a value nested this deep (its stack limit).
+const size_t k_jsonCppDepthLimit = 1000;
 
-// Numbers come as their text and are converted here, the way JsonCpp converts them.
-const unsigned k_parseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag |
-                              rapidjson::kParseNumbersAsStringsFlag;
-
-bool isSpace(char c)
+// A decimal number's double nudged off a midpoint between two floats it lands on by rounding,
+// towards the float nearest to the exact decimal, so that narrowing it to a float rounds once:
+// "1.0000000596046448" lies above the midpoint 1 + 2^-24 that its double is.
+double roundingOnce(double real, const char* text, const char* end)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    float near = static_cast<float>(real);
+    if (static_cast<double>(near) == real)
+    {
+        return real;
+    }
+    double limit = std::ldexp(2.0 - std::ldexp(1.0, -24), 127); // FLT_MAX + half its last place
+    bool midpoint = std::fabs(real) == limit;
+    if (!midpoint && std::isfinite(near))
+    {
+        float other = std::nextafter(near, real > near ? INFINITY : -INFINITY);
+        midpoint = (static_cast<double>(near) + static_cast<double>(other)) / 2.0 == real;
+    }
+    float exact = 0.0f;
+    if (!midpoint || !numbers::parseFloat(text, end, exact))
+    {
+        return real;
+    }
+    return std::nextafter(real, static_cast<double>(exact));
 }
 
-const char* skipSpaces(const char* at, const char* end)
-{
-    while (at < end && isSpace(*at))
-    {
-        ++at;
-    }
-    return at;
-}
-
-// The end of a comment starting at `slash`, or null when the slash starts none.
-const char* commentEnd(const char* slash, const char* end)
-{
-    if (slash + 1 >= end)
-    {
-        return nullptr;
-    }
-    if (slash[1] == '/')
-    {
-        const void* newline = std::memchr(slash + 2, '\n', static_cast<size_t>(end - slash - 2));
-        return newline ? static_cast<const char*>(newline) + 1 : end;
-    }
-    if (slash[1] == '*')
-    {
-        const void* close = memmem(slash + 2, static_cast<size_t>(end - slash - 2), "*/", 2);
-        return close ? static_cast<const char*>(close) + 2 : end;
-    }
-    return nullptr;
-}
-
-// Where RapidJSON and JsonCpp read the same text differently, judged from the
-// text alone (a slash inside a string may look like a comment here; that only
-// costs the fast path):
-// - a NUL byte ends RapidJSON's text but not JsonCpp's;
-// - a lone carriage return ends a // comment for JsonCpp only;
-// - JsonCpp refuses a comment between a key and its colon, and a comment
-//   inside an otherwise empty array.
-bool readsDifferently(const char* begin, const char* end)
-{
-    if (std::memchr(begin, '\0', static_cast<size_t>(end - begin)))
-    {
-        return true;
-    }
-    for (const char* at = begin;
-         (at = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at))));
-         ++at)
-    {
-        if (at + 1 == end || at[1] != '\n')
-        {
-            return true;
-        }
-    }
-    for (const char* slash = begin;
-         (slash =
-              static_cast<const char*>(std::memchr(slash, '/', static_cast<size_t>(end - slash))));
-         ++slash)
-    {
-        const char* after = commentEnd(slash, end);
-        if (!after)
-        {
-            continue;
-        }
-        after = skipSpaces(after, end);
-        if (after < end && *after == ':')
-        {
-            return true;
-        }
-        const char* before = slash;
-        while (before > begin && isSpace(before[-1]))
-        {
-            --before;
-        }
-        if (after < end && *after == ']' && before > begin &&
-            (before[-1] == '[' || before[-1] == '/'))
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Builds the document and stops the parse at what JsonCpp would treat
-// differently: nesting near its limit, and numbers beyond the double range.
-class CheckedBuilder
+class Grammar
 {
   public:
-    explicit CheckedBuilder(rapidjson::Document& document) : m_document(document) {}
-
-    bool Null() { return value() && m_document.Null(); }
-    bool Bool(bool b) { return value() && m_document.Bool(b); }
-    bool Int(int i) { return value() && m_document.Int(i); }
-    bool Uint(unsigned i) { return value() && m_document.Uint(i); }
-    bool Int64(int64_t i) { return value() && m_document.Int64(i); }
-    bool Uint64(uint64_t i) { return value() && m_document.Uint64(i); }
-    bool Double(double d) { return value() && m_document.Double(d); }
-    // JsonCpp's rule: a number spelled without '.', 'e', 'E', '+' or an inner
-    // '-' is an integer when it fits 64 bits, anything else a double.
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    Grammar(const char* begin, const char* end, bool strict, rapidjson::Document& document)
+        : m_at(begin), m_end(end), m_strict(strict), m_document(document)
     {
-        if (!value())
+    }
+
+    // Json::Reader::parse: one value, then one more token that is read and ignored. Strict:
+    // nothing but spaces and comments after the value.
+    bool parse()
+    {
+        if (!readValue())
         {
             return false;
         }
-        const char* end = text + length;
-        bool integer =
-            std::find_if(text + 1, end,
-                         [](char c) {
-                             return c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-                         }) == end;
-        if (integer && integerNumber(text, end))
+        Token token;
+        skipCommentTokens(token);
+        if (m_strict && (token.type != Type::endOfStream || token.start != m_end))
         {
+            return problem(token.start, "Extra text after the document");
+        }
+        return true;
+    }
+
+    // Set when a strict rule, not the grammar, refused the text.
+    const char* problemAt() const { return m_problemAt; }
+    const std::string& problemText() const { return m_problem; }
+
+  private:
+    enum class Type
+    {
+        objectBegin,
+        objectEnd,
+        arrayBegin,
+        arrayEnd,
+        string,
+        number,
+        trueValue,
+        falseValue,
+        nullValue,
+        arraySeparator,
+        memberSeparator,
+        comment,
+        endOfStream,
+        error
+    };
+
+    struct Token
+    {
+        Type type = Type::error;
+        const char* start = nullptr;
+        const char* end = nullptr;
+    };
+
+    // A string's bytes: where the token holds no escape, the bytes in the text itself, which
+    // outlives the document; otherwise decoded into m_text and copied.
+    struct Text
+    {
+        const char* data = nullptr;
+        rapidjson::SizeType size = 0;
+        bool copy = false;
+    };
+
+    bool problem(const char* at, const std::string& what)
+    {
+        m_problemAt = at;
+        m_problem = what;
+        return false;
+    }
+
+    char nextChar() { return m_at == m_end ? '\0' : *m_at++; }
+
+    void skipSpaces()
+    {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\r' || *m_at == '\n'))
+        {
+            ++m_at;
+        }
+    }
+
+    bool match(const char* pattern, int length)
+    {
+        if (m_end - m_at < length)
+        {
+            return false;
+        }
+        for (int i = length; i--;)
+        {
+            if (m_at[i] != pattern[i])
+            {
+                return false;
+            }
+        }
+        m_at += length;
+        return true;
+    }
+
+    bool readToken(Token& token)
+    {
+        skipSpaces();
+        token.start = m_at;
+        char c = nextChar();
+        bool ok = true;
+        switch (c)
+        {
+        case '{':
+            token.type = Type::objectBegin;
+            break;
+        case '}':
+            token.type = Type::objectEnd;
+            break;
+        case '[':
+            token.type = Type::arrayBegin;
+            break;
+        case ']':
+            token.type = Type::arrayEnd;
+            break;
+        case '"':
+            token.type = Type::string;
+            ok = readString();
+            break;
+        case '/':
+            token.type = Type::comment;
+            ok = readComment();
+            break;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+        case '-':
+            token.type = Type::number;
+            readNumber();
+            break;
+        case 't':
+            token.type = Type::trueValue;
+            ok = match("rue", 3);
+            break;
+        case 'f':
+            token.type = Type::falseValue;
+            ok = match("alse", 4);
+            break;
+        case 'n':
+            token.type = Type::nullValue;
+            ok = match("ull", 3);
+            break;
+        case ',':
+            token.type = Type::arraySeparator;
+            break;
+        case ':':
+            token.type = Type::memberSeparator;
+            break;
+        case '\0':
+            token.type = Type::endOfStream;
+            break;
+        default:
+            ok = false;
+            break;
+        }
+        if (!ok)
+        {
+            token.type = Type::error;
+        }
+        token.end = m_at;
+        return ok;
+    }
+
+    void skipCommentTokens(Token& token)
+    {
+        do
+        {
+            readToken(token);
+        } while (token.type == Type::comment);
+    }
+
+    bool readComment()
+    {
+        char c = nextChar();
+        if (c == '*')
+        {
+            return readBlockComment();
+        }
+        if (c == '/')
+        {
+            readLineComment();
             return true;
         }
-        double real = 0.0;
-        // Beyond the double range JsonCpp refuses or rounds to 0: its verdict.
-        return numbers::parseDouble(text, end, real) && m_document.Double(real);
+        return false;
     }
-    bool String(const char* text, rapidjson::SizeType length, bool copy)
+
+    bool readBlockComment()
     {
-        return value() && m_document.String(text, length, copy);
+        while (m_at + 1 < m_end)
+        {
+            char c = nextChar();
+            if (c == '*' && *m_at == '/')
+            {
+                break;
+            }
+        }
+        return nextChar() == '/';
     }
-    bool StartObject() { return open() && m_document.StartObject(); }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy)
+
+    // To the end of the line: a newline, a carriage return and a newline, or a carriage return.
+    void readLineComment()
     {
-        return m_document.Key(text, length, copy);
+        while (m_at != m_end)
+        {
+            char c = nextChar();
+            if (c == '\n')
+            {
+                break;
+            }
+            if (c == '\r')
+            {
+                if (m_at != m_end && *m_at == '\n')
+                {
+                    nextChar();
+                }
+                break;
+            }
+        }
     }
-    bool EndObject(rapidjson::SizeType count)
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // The longest run of digits, a fraction and an exponent, each part optional.
+    void readNumber()
+    {
+        const char* p = m_at;
+        char c = '0';
+        auto advance = [&] { c = (m_at = p) < m_end ? *p++ : '\0'; };
+        while (isDigit(c))
+        {
+            advance();
+        }
+        if (c == '.')
+        {
+            advance();
+            while (isDigit(c))
+            {
+                advance();
+            }
+        }
+        if (c == 'e' || c == 'E')
+        {
+            advance();
+            if (c == '+' || c == '-')
+            {
+                advance();
+            }
+            while (isDigit(c))
+            {
+                advance();
+            }
+        }
+    }
+
+    bool readString()
+    {
+        char c = '\0';
+        while (m_at != m_end)
+        {
+            c = nextChar();
+            if (c == '\\')
+            {
+                nextChar();
+            }
+            else if (c == '"')
+            {
+                break;
+            }
+        }
+        return c == '"';
+    }
+
+    bool readValue()
+    {
+        if (m_depth >= k_jsonCppDepthLimit)
+        {
+            return false;
+        }
+        Token token;
+        skipCommentTokens(token);
+        switch (token.type)
+        {
+        case Type::objectBegin:
+            return readObject();
+        case Type::arrayBegin:
+            return readArray();
+        case Type::number:
+            return decodeNumber(token);
+        case Type::string:
+        {
+            Text text;
+            return decodeString(token, text) && m_document.String(text.data, text.size, text.copy);
+        }
+        case Type::trueValue:
+            return m_document.Bool(true);
+        case Type::falseValue:
+            return m_document.Bool(false);
+        case Type::nullValue:
+            return m_document.Null();
+        default:
+            return false;
+        }
+    }
+
+    bool readObject()
+    {
+        m_document.StartObject();
+        ++m_depth;
+        std::vector<std::string> keys;
+        Token name;
+        rapidjson::SizeType count = 0;
+        bool lastKeyEmpty = true;
+        while (readToken(name))
+        {
+            bool ok = true;
+            while (name.type == Type::comment && ok)
+            {
+                ok = readToken(name);
+            }
+            if (!ok)
+            {
+                break;
+            }
+            // JsonCpp takes "}" here only while the last key it read is empty.
+            if (name.type == Type::objectEnd && lastKeyEmpty)
+            {
+                return closeObject(count);
+            }
+            Text key;
+            if (name.type != Type::string || !decodeString(name, key))
+            {
+                return false;
+            }
+            lastKeyEmpty = key.size == 0;
+            if (m_strict && !uniqueKey(keys, key, name.start))
+            {
+                return false;
+            }
+            m_document.Key(key.data, key.size, key.copy);
+            Token colon;
+            if (!readToken(colon) || colon.type != Type::memberSeparator || !readValue())
+            {
+                return false;
+            }
+            ++count;
+            Token comma;
+            if (!readToken(comma) ||
+                (comma.type != Type::objectEnd && comma.type != Type::arraySeparator &&
+                 comma.type != Type::comment))
+            {
+                return false;
+            }
+            // After comments JsonCpp takes any one token as the separator.
+            ok = true;
+            while (comma.type == Type::comment && ok)
+            {
+                ok = readToken(comma);
+            }
+            if (comma.type == Type::objectEnd)
+            {
+                return closeObject(count);
+            }
+        }
+        return false;
+    }
+
+    bool closeObject(rapidjson::SizeType count)
     {
         --m_depth;
         return m_document.EndObject(count);
     }
-    bool StartArray() { return open() && m_document.StartArray(); }
-    bool EndArray(rapidjson::SizeType count)
-    {
-        --m_depth;
-        return m_document.EndArray(count);
-    }
 
-  private:
-    bool value() const { return m_depth < k_maxFastDepth; }
-    // False when it does not fit 64 bits, and so is a double.
-    bool integerNumber(const char* text, const char* end)
+    // Strict: a key given twice in one object.
+    bool uniqueKey(std::vector<std::string>& keys, const Text& key, const char* at)
     {
-        bool negative = *text == '-';
-        uint64_t magnitude = 0;
-        std::from_chars_result read = std::from_chars(text + negative, end, magnitude);
-        if (read.ec != std::errc() || read.ptr != end)
+        std::string spelled(key.data, key.size);
+        for (const std::string& known : keys)
         {
-            return false;
+            if (known == spelled)
+            {
+                return problem(at, "Duplicate key \"" + spelled + "\"");
+            }
         }
-        if (!negative)
-        {
-            return m_document.Uint64(magnitude);
-        }
-        const uint64_t mostNegative = uint64_t(1) << 63;
-        return magnitude <= mostNegative && m_document.Int64(static_cast<int64_t>(~magnitude + 1));
-    }
-    bool open()
-    {
-        if (!value())
-        {
-            return false;
-        }
-        ++m_depth;
+        keys.push_back(spelled);
         return true;
     }
 
-    rapidjson::Document& m_document;
-    unsigned m_depth = 0;
-};
-
-// Parses the stream into the document with the builder's checks.
-template <unsigned k_flags, class Stream> bool parse(Stream& stream, rapidjson::Document& document)
-{
-    bool parsed = false;
-    auto generate = [&stream, &parsed](rapidjson::Document& target)
+    bool readArray()
     {
-        CheckedBuilder builder(target);
-        rapidjson::Reader reader;
-        parsed = !reader.Parse<k_parseFlags | k_flags>(stream, builder).IsError();
+        m_document.StartArray();
+        ++m_depth;
+        rapidjson::SizeType count = 0;
+        skipSpaces();
+        if (m_at != m_end && *m_at == ']')
+        {
+            ++m_at;
+            --m_depth;
+            return m_document.EndArray(0);
+        }
+        for (;;)
+        {
+            if (!readValue())
+            {
+                return false;
+            }
+            ++count;
+            Token token;
+            bool ok = readToken(token);
+            while (token.type == Type::comment && ok)
+            {
+                ok = readToken(token);
+            }
+            if (!ok || (token.type != Type::arraySeparator && token.type != Type::arrayEnd))
+            {
+                return false;
+            }
+            if (token.type == Type::arrayEnd)
+            {
+                --m_depth;
+                return m_document.EndArray(count);
+            }
+        }
+    }
+
+    // JsonCpp's number rule: without '.', 'e', 'E', '+' or an inner '-' it is an integer when it
+    // fits 64 bits (a lone "-" is 0), anything else a double.
+    bool decodeNumber(const Token& token)
+    {
+        bool real = false;
+        for (const char* c = token.start; c != token.end; ++c)
+        {
+            real = real || *c == '.' || *c == 'e' || *c == 'E' || *c == '+' ||
+                   (*c == '-' && c != token.start);
+        }
+        return real ? decodeReal(token) : decodeInteger(token);
+    }
+
+    bool decodeInteger(const Token& token)
+    {
+        const char* c = token.start;
+        bool negative = *c == '-';
+        c += negative;
+        uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : UINT64_MAX;
+        uint64_t threshold = limit / 10;
+        uint64_t value = 0;
+        while (c < token.end)
+        {
+            unsigned digit = static_cast<unsigned>(*c++ - '0');
+            if (value >= threshold && (value > threshold || c != token.end || digit > limit % 10))
+            {
+                return decodeReal(token);
+            }
+            value = value * 10 + digit;
+        }
+        if (!negative)
+        {
+            return m_document.Uint64(value);
+        }
+        return m_document.Int64(value == limit ? INT64_MIN : -static_cast<int64_t>(value));
+    }
+
+    // A stream's reading of a double: beyond the double range it fails, below it reads 0.
+    bool decodeReal(const Token& token)
+    {
+        double real = 0.0;
+        if (!numbers::parseDouble(token.start, token.end, real))
+        {
+            return false;
+        }
+        return m_document.Double(roundingOnce(real, token.start, token.end));
+    }
+
+    bool decodeString(const Token& token, Text& text)
+    {
+        const char* begin = token.start + 1;
+        const char* end = token.end - 1;
+        if (!std::memchr(begin, '\\', static_cast<size_t>(end - begin)))
+        {
+            text = {begin, static_cast<rapidjson::SizeType>(end - begin), false};
+            return true;
+        }
+        if (!decodeEscapes(begin, end))
+        {
+            return false;
+        }
+        text = {m_text.data(), static_cast<rapidjson::SizeType>(m_text.size()), true};
+        return true;
+    }
+
+    // Escapes decoded as JsonCpp decodes them.
+    bool decodeEscapes(const char* c, const char* end)
+    {
+        m_text.clear();
+        while (c != end)
+        {
+            char byte = *c++;
+            if (byte != '\\')
+            {
+                m_text += byte;
+                continue;
+            }
+            if (c == end)
+            {
+                return false;
+            }
+            char escape = *c++;
+            static const char k_plain[] = "\"/\\bfnrt";
+            static const char k_meant[] = "\"/\\\b\f\n\r\t";
+            if (const char* found = escape ? std::strchr(k_plain, escape) : nullptr)
+            {
+                m_text += k_meant[found - k_plain];
+            }
+            else if (escape != 'u' || !decodeCodePoint(c, end))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static bool hexUnit(const char*& c, const char* end, unsigned& unit)
+    {
+        if (end - c < 4)
+        {
+            return false;
+        }
+        unit = 0;
+        for (int i = 0; i < 4; ++i, ++c)
+        {
+            char digit = *c;
+            unit *= 16;
+            if (isDigit(digit))
+            {
+                unit += static_cast<unsigned>(digit - '0');
+            }
+            else if (digit >= 'a' && digit <= 'f')
+            {
+                unit += static_cast<unsigned>(digit - 'a' + 10);
+            }
+            else if (digit >= 'A' && digit <= 'F')
+            {
+                unit += static_cast<unsigned>(digit - 'A' + 10);
+            }
+            else
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A \u escape; a high surrogate takes the next \u escape as its second half, whatever it is.
+    bool decodeCodePoint(const char*& c, const char* end)
+    {
+        unsigned code = 0;
+        if (!hexUnit(c, end, code))
+        {
+            return false;
+        }
+        if (code >= 0xD800 && code <= 0xDBFF)
+        {
+            unsigned second = 0;
+            if (end - c < 6 || *c++ != '\\' || *c++ != 'u' || !hexUnit(c, end, second))
+            {
+                return false;
+            }
+            code = 0x10000 + ((code & 0x3FF) << 10) + (second & 0x3FF);
+        }
+        appendUtf8(code);
+        return true;
+    }
+
+    void appendUtf8(unsigned code)
+    {
+        auto put = [this](unsigned byte) { m_text += static_cast<char>(byte); };
+        if (code <= 0x7F)
+        {
+            put(code);
+        }
+        else if (code <= 0x7FF)
+        {
+            put(0xC0 | (code >> 6));
+            put(0x80 | (code & 0x3F));
+        }
+        else if (code <= 0xFFFF)
+        {
+            put(0xE0 | (code >> 12));
+            put(0x80 | ((code >> 6) & 0x3F));
+            put(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            put(0xF0 | (code >> 18));
+            put(0x80 | ((code >> 12) & 0x3F));
+            put(0x80 | ((code >> 6) & 0x3F));
+            put(0x80 | (code & 0x3F));
+        }
+    }
+
+    const char* m_at;
+    const char* m_end;
+    bool m_strict;
+    rapidjson::Document& m_document;
+    size_t m_depth = 0;
+    std::string m_text;
+    const char* m_problemAt = nullptr;
+    std::string m_problem;
+};
+} // namespace
+
+FastRead fastRead(const char* text, size_t length, const ReadRules& rules, ScenePlan& scene,
+                  Refusal& refusal, std::vector<std::string>& warnings)
+{
+    size_t mark = codec::byteOrderMarkLength(text, length);
+    rapidjson::Document document;
+    bool parsed = false;
+    Grammar grammar(text + mark, text + length, rules.strict, document);
+    auto generate = [&](rapidjson::Document&)
+    {
+        parsed = grammar.parse();
         return parsed;
     };
     document.Populate(generate);
-    return parsed;
-}
-
-FastRead decode(const rapidjson::Document& document, ScenePlan& scene, Refusal& refusal)
-{
-    SceneDecoder<RapidNode> decoder;
-    if (!decoder.decodeScene(RapidNode(document), scene))
+    if (!parsed)
+    {
+        if (!grammar.problemAt())
+        {
+            return FastRead::notJson;
+        }
+        refusal.message = grammar.problemText();
+        refusal.parseAt = static_cast<size_t>(grammar.problemAt() - text);
+        return FastRead::refused;
+    }
+    SceneDecoder<RapidNode> decoder(rules);
+    bool decoded = decoder.decodeScene(RapidNode(document), scene);
+    warnings = decoder.warnings();
+    if (!decoded)
     {
         refusal = decoder.refusal();
         return FastRead::refused;
     }
     return FastRead::decoded;
-}
-} // namespace
-
-FastRead fastReadInPlace(std::string& text, ScenePlan& scene, Refusal& refusal)
-{
-    if (readsDifferently(text.data(), text.data() + text.size()))
-    {
-        return FastRead::fallBack;
-    }
-    rapidjson::Document document;
-    rapidjson::InsituStringStream stream(
-        &text[codec::byteOrderMarkLength(text.data(), text.size())]);
-    if (!parse<rapidjson::kParseInsituFlag>(stream, document))
-    {
-        return FastRead::fallBack;
-    }
-    return decode(document, scene, refusal);
-}
-
-FastRead fastRead(const char* text, size_t length, ScenePlan& scene, Refusal& refusal)
-{
-    if (readsDifferently(text, text + length))
-    {
-        return FastRead::fallBack;
-    }
-    size_t mark = codec::byteOrderMarkLength(text, length);
-    rapidjson::Document document;
-    rapidjson::MemoryStream stream(text + mark, length - mark);
-    if (!parse<0>(stream, document))
-    {
-        return FastRead::fallBack;
-    }
-    return decode(document, scene, refusal);
 }
 } // namespace halvex

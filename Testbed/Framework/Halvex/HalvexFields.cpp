@@ -6,8 +6,10 @@
 #include "HalvexLimits.h"
 #include "HalvexNumbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace halvex
@@ -87,7 +89,7 @@ std::string pair(b2Vec2 vector)
 }
 } // namespace
 
-template <class Node> bool FieldReader<Node>::fail(const std::string& what)
+template <class Node> std::string FieldReader<Node>::place() const
 {
     std::string where;
     auto add = [&where](const char* what, int index)
@@ -100,7 +102,17 @@ template <class Node> bool FieldReader<Node>::fail(const std::string& what)
     add("body", m_where.body);
     add("fixture", m_where.fixture);
     add("joint", m_where.joint);
-    m_refusal.message = "Invalid scene: " + (where.empty() ? std::string() : where + ": ") + what;
+    return where.empty() ? std::string() : where + ": ";
+}
+
+template <class Node> void FieldReader<Node>::warn(const std::string& what)
+{
+    m_warnings.push_back(place() + what);
+}
+
+template <class Node> bool FieldReader<Node>::fail(const std::string& what)
+{
+    m_refusal.message = "Invalid scene: " + place() + what;
     m_refusal.body = m_where.body;
     m_refusal.fixture = m_where.fixture;
     m_refusal.joint = m_where.joint;
@@ -141,6 +153,56 @@ bool FieldReader<Node>::integer(const Node& object, const char* key, int fallbac
         return fail(quoted(key) + " is not an integer in range");
     }
     out = value.asInt();
+    return wholeNumber(value, key);
+}
+
+template <class Node> bool FieldReader<Node>::wholeNumber(const Node& value, const char* key)
+{
+    if (!m_rules.strict || !value.isFractional())
+    {
+        return true;
+    }
+    return fail(quoted(key) + " " + number(value.asDouble()) +
+                " is not a whole number (read as its integer part unless strict)");
+}
+
+// Named in key order, once each, as a JsonCpp object holds them.
+template <class Node>
+bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, size_t count)
+{
+    if (!m_rules.checkKeys)
+    {
+        return true;
+    }
+    std::vector<std::string> unknown;
+    object.eachKey(
+        [&](const char* name, size_t length)
+        {
+            for (size_t i = 0; i < count; ++i)
+            {
+                // A key may hold any byte, NUL included: compared by its length.
+                if (length > 0 && keys[i][0] == name[0] && std::strlen(keys[i]) == length &&
+                    std::memcmp(keys[i], name, length) == 0)
+                {
+                    return;
+                }
+            }
+            unknown.emplace_back(name, length);
+        });
+    if (unknown.empty())
+    {
+        return true;
+    }
+    std::sort(unknown.begin(), unknown.end());
+    unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+    if (m_rules.strict)
+    {
+        return fail("\"" + unknown.front() + "\" is not a key of the format");
+    }
+    for (const std::string& key : unknown)
+    {
+        warn("unknown key \"" + key + "\" ignored");
+    }
     return true;
 }
 
@@ -155,7 +217,7 @@ template <class Node> bool FieldReader<Node>::index(const Node& object, const ch
     double place = value.isUInt64() ? static_cast<double>(value.asUInt64()) : value.asDouble();
     bool whole = std::floor(place) == place && place >= 0.0 && place <= INT32_MAX;
     out = whole ? static_cast<int>(place) : -1;
-    return true;
+    return wholeNumber(value, key);
 }
 
 template <class Node>
@@ -184,7 +246,7 @@ bool FieldReader<Node>::bits(const Node& object, const char* key, int fallback, 
         return fail(quoted(key) + " is not an integer in range");
     }
     out = static_cast<int>(wide & std::numeric_limits<uint16>::max()); // the filter's 16 bits
-    return true;
+    return !value || wholeNumber(value, key);
 }
 
 template <class Node>

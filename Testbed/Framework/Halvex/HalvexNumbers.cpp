@@ -1,9 +1,11 @@
 #include "HalvexNumbers.h"
 
+#include <cerrno>
 #include <charconv>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 namespace halvex
@@ -32,7 +34,17 @@ template <typename Real> bool parse(const char* begin, const char* end, Real& va
 
 bool parseDouble(const char* begin, const char* end, double& value)
 {
-    return parse(begin, end, value);
+    if (parse(begin, end, value))
+    {
+        return true;
+    }
+    // Out of range: below it the nearest is a zero, which from_chars does not give; the C
+    // library's strtod in the C locale does, and tells the two ends apart.
+    static const locale_t k_cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    std::string copy(begin, end);
+    char* stop = nullptr;
+    value = strtod_l(copy.c_str(), &stop, k_cLocale);
+    return stop == copy.c_str() + copy.size() && std::isfinite(value);
 }
 
 bool parseFloat(const char* begin, const char* end, float& value)
@@ -40,8 +52,8 @@ bool parseFloat(const char* begin, const char* end, float& value)
     return parse(begin, end, value);
 }
 #else
-// A C library without floating-point to_chars (libc++, which the web build uses) sits on a C
-// library whose printf and strtod have no locale of their own (the web's musl): they are what
+// A standard library without floating-point to_chars (libc++, which the web build uses) sits on a
+// C library whose printf and strtod have no locale of their own (the web's musl): they are what
 // to_chars and from_chars are defined as.
 std::string general(double value, int precision)
 {
@@ -52,41 +64,30 @@ std::string general(double value, int precision)
 
 namespace
 {
+// The conversion of the whole text, with errno set as the C library sets it.
 template <typename Real, typename Convert>
-bool parse(const char* begin, const char* end, Real& value, Convert convert)
+bool convertAll(const char* begin, const char* end, Real& value, Convert convert)
 {
-    constexpr size_t k_shortNumber = 64;
-    size_t length = static_cast<size_t>(end - begin);
-    char shortCopy[k_shortNumber];
-    std::string longCopy;
-    const char* copy = shortCopy;
-    if (length < k_shortNumber)
-    {
-        std::memcpy(shortCopy, begin, length);
-        shortCopy[length] = '\0';
-    }
-    else
-    {
-        longCopy.assign(begin, end);
-        copy = longCopy.c_str();
-    }
+    std::string copy(begin, end);
     char* stop = nullptr;
     errno = 0;
-    value = convert(copy, &stop);
-    return errno != ERANGE && stop == copy + length;
+    value = convert(copy.c_str(), &stop);
+    return stop == copy.c_str() + copy.size();
 }
 } // namespace
 
 bool parseDouble(const char* begin, const char* end, double& value)
 {
-    return parse(begin, end, value,
-                 [](const char* text, char** stop) { return std::strtod(text, stop); });
+    return convertAll(begin, end, value,
+                      [](const char* text, char** stop) { return std::strtod(text, stop); }) &&
+           std::isfinite(value);
 }
 
 bool parseFloat(const char* begin, const char* end, float& value)
 {
-    return parse(begin, end, value,
-                 [](const char* text, char** stop) { return std::strtof(text, stop); });
+    return convertAll(begin, end, value,
+                      [](const char* text, char** stop) { return std::strtof(text, stop); }) &&
+           errno != ERANGE;
 }
 #endif
 } // namespace numbers

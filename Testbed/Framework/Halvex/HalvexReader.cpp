@@ -106,9 +106,9 @@ FileRead readToEnd(int descriptor, std::string& text, size_t limit)
 }
 
 // A regular file goes straight into one string of its size, so that a large file is held once;
-// anything else but a folder is read as a stream and cannot be read twice. errno says why a
-// file could not be opened or read.
-FileRead readWholeFile(const char* filename, size_t limit, std::string& text, bool& readsAgain)
+// anything else but a folder is read as a stream. errno says why a file could not be opened or
+// read.
+FileRead readWholeFile(const char* filename, size_t limit, std::string& text)
 {
     text.clear();
     int descriptor = open(filename, O_RDONLY | O_CLOEXEC);
@@ -120,19 +120,19 @@ FileRead readWholeFile(const char* filename, size_t limit, std::string& text, bo
     FileRead outcome = FileRead::failed;
     if (fstat(descriptor, &status) == 0)
     {
-        readsAgain = S_ISREG(status.st_mode);
+        bool regular = S_ISREG(status.st_mode);
         if (S_ISDIR(status.st_mode))
         {
             outcome = FileRead::folder;
         }
-        else if (readsAgain && static_cast<uintmax_t>(status.st_size) > limit)
+        else if (regular && static_cast<uintmax_t>(status.st_size) > limit)
         {
             outcome = FileRead::tooLarge;
         }
         else
         {
             // A file holding more than its size says (those in /proc) is read on to its end.
-            text.reserve(readsAgain ? static_cast<size_t>(status.st_size) + 1 : 0);
+            text.reserve(regular ? static_cast<size_t>(status.st_size) + 1 : 0);
             outcome = readToEnd(descriptor, text, limit);
         }
     }
@@ -247,38 +247,17 @@ b2World* Halvex::Impl::readFromFile(const char* filename)
 b2World* Halvex::Impl::readFile(const char* filename)
 {
     std::string text;
-    bool readsAgain = false;
-    FileRead outcome = readWholeFile(filename, m_options.maxFileSize, text, readsAgain);
+    FileRead outcome = readWholeFile(filename, m_options.maxFileSize, text);
     if (outcome != FileRead::read)
     {
         failFileRead(filename, static_cast<int>(outcome), errno);
         return nullptr;
-    }
-    std::string parseFailure = std::string("Failed to parse ") + filename + "\n";
-    if (!readsAgain)
-    {
-        return readText(text.data(), text.size(), parseFailure);
     }
     halvex::ScenePlan scene;
-    halvex::Refusal refusal;
-    switch (decodeFast([&] { return halvex::fastReadInPlace(text, scene, refusal); }, refusal))
-    {
-    case halvex::FastRead::decoded:
-        std::string().swap(text);
-        return buildChecked(scene);
-    case halvex::FastRead::refused:
-        return nullptr;
-    case halvex::FastRead::fallBack:
-        break;
-    }
-    // The fast parse changed the text in place: JsonCpp reads the file again.
-    outcome = readWholeFile(filename, m_options.maxFileSize, text, readsAgain);
-    if (outcome != FileRead::read)
-    {
-        failFileRead(filename, static_cast<int>(outcome), errno);
-        return nullptr;
-    }
-    return readThroughJsonCpp(text.data(), text.size(), parseFailure);
+    bool decoded = decodeText(text.data(), text.size(),
+                              std::string("Failed to parse ") + filename + "\n", scene);
+    std::string().swap(text); // the world is built without the text beside it
+    return decoded ? buildChecked(scene) : nullptr;
 }
 
 b2World* Halvex::Impl::readFromString(const std::string& text)
@@ -299,38 +278,83 @@ b2World* Halvex::Impl::readFromBuffer(const char* text, size_t length)
 b2World* Halvex::Impl::readText(const char* text, size_t length, const std::string& parseFailure)
 {
     halvex::ScenePlan scene;
-    halvex::Refusal refusal;
-    switch (decodeFast([&] { return halvex::fastRead(text, length, scene, refusal); }, refusal))
-    {
-    case halvex::FastRead::decoded:
-        return buildChecked(scene);
-    case halvex::FastRead::refused:
-        return nullptr;
-    case halvex::FastRead::fallBack:
-        break;
-    }
-    return readThroughJsonCpp(text, length, parseFailure);
+    return decodeText(text, length, parseFailure, scene) ? buildChecked(scene) : nullptr;
 }
 
-template <class Decode>
-halvex::FastRead Halvex::Impl::decodeFast(const Decode& decode, halvex::Refusal& refusal)
+bool Halvex::Impl::decodeText(const char* text, size_t length, const std::string& parseFailure,
+                              halvex::ScenePlan& scene)
 {
     m_readBodies.clear();
     m_readJoints.clear();
+    halvex::Refusal refusal;
+    std::vector<std::string> notes;
+    halvex::FastRead verdict = halvex::FastRead::refused;
     try
     {
-        halvex::FastRead verdict = decode();
-        if (verdict == halvex::FastRead::refused)
-        {
-            failRefused(refusal);
-        }
-        return verdict;
+        verdict = halvex::fastRead(text, length, rules(), scene, refusal, notes);
     }
     catch (const std::exception& failure)
     {
         fail(halvex::ErrorCode::invalidScene, std::string("Invalid scene: ") + failure.what());
-        return halvex::FastRead::refused;
+        return false;
     }
+    for (const std::string& note : notes)
+    {
+        warn(note);
+    }
+    switch (verdict)
+    {
+    case halvex::FastRead::decoded:
+        return true;
+    case halvex::FastRead::refused:
+        if (refusal.parseAt != SIZE_MAX)
+        {
+            failStrictText(text, refusal, parseFailure);
+        }
+        else
+        {
+            failRefused(refusal);
+        }
+        return false;
+    case halvex::FastRead::notJson:
+        break;
+    }
+    // JsonCpp refuses the text as well; its messages say why.
+    Json::Value root;
+    std::string errors;
+    TextPlace place;
+    if (!parseDocument(text, length, root, errors, place))
+    {
+        halvex::Error info;
+        info.code = halvex::ErrorCode::parseError;
+        info.line = place.line;
+        info.column = place.column;
+        fail(parseFailure + errors, info);
+        return false;
+    }
+    return decodeRoot(root, scene);
+}
+
+halvex::ReadRules Halvex::Impl::rules() const
+{
+    halvex::ReadRules rules;
+    rules.strict = m_options.strict;
+    return rules;
+}
+
+// A text that strict reading refuses, said the way JsonCpp says where a parse failed.
+void Halvex::Impl::failStrictText(const char* text, const halvex::Refusal& refusal,
+                                  const std::string& parseFailure)
+{
+    const char* begin = text + halvex::codec::byteOrderMarkLength(text, refusal.parseAt);
+    TextPlace place = placeOf(begin, text + refusal.parseAt);
+    halvex::Error info;
+    info.code = halvex::ErrorCode::parseError;
+    info.line = place.line;
+    info.column = place.column;
+    fail(parseFailure + "* Line " + std::to_string(place.line) + ", Column " +
+             std::to_string(place.column) + "\n  " + refusal.message + "\n",
+         info);
 }
 
 void Halvex::Impl::failRefused(const halvex::Refusal& refusal)
@@ -344,49 +368,40 @@ void Halvex::Impl::failRefused(const halvex::Refusal& refusal)
     fail(refusal.message, info);
 }
 
-b2World* Halvex::Impl::readThroughJsonCpp(const char* text, size_t length,
-                                          const std::string& parseFailure)
-{
-    Json::Value root;
-    std::string errors;
-    TextPlace place;
-    if (!parseDocument(text, length, root, errors, place))
-    {
-        halvex::Error info;
-        info.code = halvex::ErrorCode::parseError;
-        info.line = place.line;
-        info.column = place.column;
-        fail(parseFailure + errors, info);
-        return nullptr;
-    }
-    return decodeTree(root);
-}
-
 b2World* Halvex::Impl::j2b2World(const Json::Value& root)
 {
     begin();
-    return guarded([&] { return decodeTree(root); });
+    return guarded([&] { return readTree(root); });
 }
 
-b2World* Halvex::Impl::decodeTree(const Json::Value& root)
+b2World* Halvex::Impl::readTree(const Json::Value& root)
 {
     m_readBodies.clear();
     m_readJoints.clear();
+    halvex::ScenePlan scene;
+    return decodeRoot(root, scene) ? buildChecked(scene) : nullptr;
+}
+
+bool Halvex::Impl::decodeRoot(const Json::Value& root, halvex::ScenePlan& scene)
+{
     try
     {
-        halvex::ScenePlan scene;
-        halvex::SceneDecoder<halvex::JsonNode> decoder;
-        if (!decoder.decodeScene(halvex::JsonNode(root), scene))
+        halvex::SceneDecoder<halvex::JsonNode> decoder(rules());
+        bool decoded = decoder.decodeScene(halvex::JsonNode(root), scene);
+        for (const std::string& note : decoder.warnings())
+        {
+            warn(note);
+        }
+        if (!decoded)
         {
             failRefused(decoder.refusal());
-            return nullptr;
         }
-        return buildChecked(scene);
+        return decoded;
     }
     catch (const std::exception& error)
     {
         fail(halvex::ErrorCode::invalidScene, std::string("Invalid scene: ") + error.what());
-        return nullptr;
+        return false;
     }
 }
 

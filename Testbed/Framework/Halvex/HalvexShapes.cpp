@@ -197,8 +197,12 @@ bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
 template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture, FixturePlan& plan)
 {
     using K = keys::Fixture;
+    static const char* const k_keys[] = {
+        K::name,         K::restitution,   K::friction,       K::density,        K::sensor,
+        K::categoryBits, K::maskBits,      K::groupIndex,     keys::Circle::key, keys::Edge::key,
+        keys::Loop::key, keys::Chain::key, keys::Polygon::key};
     b2FixtureDef& def = plan.def;
-    return sized(fixture, K::restitution, 0.0f, def.restitution) &&
+    return knownKeys(fixture, k_keys) && sized(fixture, K::restitution, 0.0f, def.restitution) &&
            length(fixture, K::friction, def.friction) && amount(fixture, K::density, def.density) &&
            flag(fixture, K::sensor, false, def.isSensor) && decodeFilter(fixture, def.filter) &&
            text(fixture, K::name, plan.name) && decodeShape(fixture, plan);
@@ -225,17 +229,29 @@ template <class Node> bool ShapeDecoder<Node>::decodeFilter(const Node& fixture,
 template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, FixturePlan& plan)
 {
     using Decode = bool (ShapeDecoder<Node>::*)(const Node&, FixturePlan&);
-    static const struct
+    using V = keys::Vector;
+    static const char* const k_circle[] = {keys::Circle::radius, keys::Circle::center};
+    using E = keys::Edge;
+    static const char* const k_edge[] = {E::vertex1,    E::vertex2, E::hasVertex0,
+                                         E::hasVertex3, E::vertex0, E::vertex3};
+    using C = keys::Chain;
+    static const char* const k_chain[] = {V::vertices, C::hasPrevVertex, C::hasNextVertex,
+                                          C::prevVertex, C::nextVertex};
+    static const char* const k_vertices[] = {V::vertices};
+    struct Kind
     {
         const char* key;
         ShapeKind kind;
         Decode decode;
-    } shapes[] = {
-        {keys::Circle::key, ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle},
-        {keys::Edge::key, ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge},
-        {keys::Loop::key, ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop},
-        {keys::Chain::key, ShapeKind::chain, &ShapeDecoder<Node>::decodeChain},
-        {keys::Polygon::key, ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon},
+        const char* const* keys;
+        size_t keyCount;
+    };
+    static const Kind shapes[] = {
+        {keys::Circle::key, ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle, k_circle, 2},
+        {keys::Edge::key, ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge, k_edge, 6},
+        {keys::Loop::key, ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop, k_vertices, 1},
+        {keys::Chain::key, ShapeKind::chain, &ShapeDecoder<Node>::decodeChain, k_chain, 5},
+        {keys::Polygon::key, ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon, k_vertices, 1},
     };
     for (const auto& shape : shapes)
     {
@@ -249,7 +265,7 @@ template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, 
             return fail(quoted(shape.key) + " is not an object");
         }
         plan.kind = shape.kind;
-        return (this->*shape.decode)(value, plan);
+        return knownKeys(value, shape.keys, shape.keyCount) && (this->*shape.decode)(value, plan);
     }
     plan.kind = ShapeKind::none;
     return true;

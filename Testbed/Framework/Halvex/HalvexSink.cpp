@@ -210,7 +210,9 @@ std::string arrayText(const std::vector<std::string>& items, bool holdsObjects, 
     }
     bool multiline =
         holdsObjects || items.size() * 3 >= k_rightMargin || lineLength >= k_rightMargin;
-    std::string out = multiline ? "[" : "[ ";
+    std::string out;
+    out.reserve(lineLength + items.size() * static_cast<size_t>(depth + 2) * k_indentSize + 8);
+    out += multiline ? "[" : "[ ";
     for (size_t i = 0; i < items.size(); ++i)
     {
         if (multiline)
@@ -318,7 +320,16 @@ class TextObject final : public ObjectSink
         }
         std::sort(m_members.begin(), m_members.end(),
                   [](const Member& a, const Member& b) { return std::strcmp(a.key, b.key) < 0; });
-        std::string out = "{";
+        // Room for everything at once: the members' texts are copied only once more.
+        size_t size = 4 + static_cast<size_t>(m_depth) * k_indentSize;
+        for (const Member& member : m_members)
+        {
+            size += member.value.size() + std::strlen(member.key) + 16 +
+                    2 * static_cast<size_t>(m_depth + 1) * k_indentSize;
+        }
+        std::string out;
+        out.reserve(size);
+        out += '{';
         for (size_t i = 0; i < m_members.size(); ++i)
         {
             const Member& member = m_members[i];

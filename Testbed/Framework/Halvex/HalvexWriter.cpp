@@ -264,22 +264,18 @@ bool Halvex::Impl::readsBack(const std::string& text, const std::string& what)
 {
     halvex::ScenePlan scene;
     halvex::Refusal refusal;
-    halvex::FastRead verdict = halvex::fastRead(text.data(), text.size(), scene, refusal);
-    if (verdict == halvex::FastRead::fallBack)
-    {
-        Json::Value root;
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        halvex::SceneDecoder<halvex::JsonNode> decoder;
-        bool decoded = reader->parse(text.data(), text.data() + text.size(), &root, &errors) &&
-                       decoder.decodeScene(halvex::JsonNode(root), scene);
-        refusal = decoder.refusal();
-        verdict = decoded ? halvex::FastRead::decoded : halvex::FastRead::refused;
-    }
+    std::vector<std::string> notes;
+    halvex::ReadRules rules;
+    rules.checkKeys = false;
+    halvex::FastRead verdict =
+        halvex::fastRead(text.data(), text.size(), rules, scene, refusal, notes);
     if (verdict == halvex::FastRead::decoded)
     {
         return true;
+    }
+    if (verdict == halvex::FastRead::notJson)
+    {
+        refusal.message = "the text is not JSON";
     }
     halvex::Error info;
     info.code = halvex::ErrorCode::notReadable;

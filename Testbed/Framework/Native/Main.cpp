@@ -34,13 +34,7 @@ int mainWindow = 0;
 // A redisplay the timer asked for has not run yet.
 bool framePending = false;
 
-struct SpecialKeyTranslation
-{
-    int glutKey;
-    SpecialKey key;
-};
-
-const SpecialKeyTranslation k_specialKeys[] = {
+const KeyTranslation<SpecialKey> k_specialKeys[] = {
     {GLUT_KEY_F1, SpecialKey::F1},          {GLUT_KEY_F2, SpecialKey::F2},
     {GLUT_KEY_F3, SpecialKey::F3},          {GLUT_KEY_F4, SpecialKey::F4},
     {GLUT_KEY_F5, SpecialKey::F5},          {GLUT_KEY_F6, SpecialKey::F6},
@@ -54,32 +48,8 @@ const SpecialKeyTranslation k_specialKeys[] = {
     {GLUT_KEY_INSERT, SpecialKey::Insert},
 };
 
-// False for the special keys the core has no code for (GLUT's modifier keys among them).
-bool translateSpecialKey(int glutKey, SpecialKey& key)
-{
-    for (const SpecialKeyTranslation& row : k_specialKeys)
-        if (row.glutKey == glutKey)
-        {
-            key = row.key;
-            return true;
-        }
-    return false;
-}
-
 const MouseButton k_buttonOfGlut[k_mouseButtons] = {MouseButton::Left, MouseButton::Middle,
                                                     MouseButton::Right};
-
-int coreModifiers(int glutModifiers)
-{
-    int modifiers = 0;
-    if (glutModifiers & GLUT_ACTIVE_SHIFT)
-        modifiers |= k_modifierShift;
-    if (glutModifiers & GLUT_ACTIVE_CTRL)
-        modifiers |= k_modifierCtrl;
-    if (glutModifiers & GLUT_ACTIVE_ALT)
-        modifiers |= k_modifierAlt;
-    return modifiers;
-}
 
 // Opt-in for the frame-rate benchmark: TESTBED_FRAME_LOG=path gets one line per shown frame,
 // "SECONDS ROW" on a steady clock, flushed at once so it can be read while the window runs.
@@ -264,8 +234,9 @@ KeyLatch& specialLatch(int key)
 void KeyboardSpecial(int key, int x, int y)
 {
     pressKey(specialLatch(key), [&] { ImGui_ImplGLUT_SpecialFunc(key, x, y); });
+    // GLUT's modifier keys and the others the core has no code for go to ImGui only.
     SpecialKey special;
-    if (!imguiTakesKeys() && translateSpecialKey(key, special))
+    if (!imguiTakesKeys() && translateKey(k_specialKeys, key, special))
         shell.KeyboardSpecial(special);
 }
 
@@ -308,7 +279,10 @@ void Mouse(int button, int state, int x, int y)
     MouseButton core = k_buttonOfGlut[button];
     bool down = state == GLUT_DOWN;
     if (mouseRouting.ToScene(core, down, x, shell.tw))
-        shell.Mouse(core, down, coreModifiers(glutGetModifiers()), x, y);
+        shell.Mouse(core, down,
+                    translateModifiers(glutGetModifiers(), GLUT_ACTIVE_SHIFT, GLUT_ACTIVE_CTRL,
+                                       GLUT_ACTIVE_ALT),
+                    x, y);
 }
 
 void MouseMotion(int x, int y)

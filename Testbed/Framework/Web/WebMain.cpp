@@ -51,12 +51,6 @@ MouseRouting mouseRouting;
 // its pixel density; the window keeps its size in the page's pixels.
 ImVec2 pixelScale(1.0f, 1.0f);
 
-template <typename Code> struct KeyTranslation
-{
-    int glfwKey;
-    Code code;
-};
-
 const KeyTranslation<SpecialKey> k_specialKeys[] = {
     {GLFW_KEY_F1, SpecialKey::F1},          {GLFW_KEY_F2, SpecialKey::F2},
     {GLFW_KEY_F3, SpecialKey::F3},          {GLFW_KEY_F4, SpecialKey::F4},
@@ -78,18 +72,6 @@ const KeyTranslation<unsigned char> k_asciiKeys[] = {
     {GLFW_KEY_BACKSPACE, 8}, {GLFW_KEY_DELETE, 127}, {GLFW_KEY_SPACE, ' '},
 };
 
-template <typename Code, size_t N>
-bool translate(const KeyTranslation<Code> (&table)[N], int glfwKey, Code& code)
-{
-    for (const KeyTranslation<Code>& row : table)
-        if (row.glfwKey == glfwKey)
-        {
-            code = row.code;
-            return true;
-        }
-    return false;
-}
-
 MouseButton coreButton(int glfwButton)
 {
     switch (glfwButton)
@@ -101,18 +83,6 @@ MouseButton coreButton(int glfwButton)
     default:
         return MouseButton::Left;
     }
-}
-
-int coreModifiers(int mods)
-{
-    int modifiers = 0;
-    if (mods & GLFW_MOD_SHIFT)
-        modifiers |= k_modifierShift;
-    if (mods & GLFW_MOD_CONTROL)
-        modifiers |= k_modifierCtrl;
-    if (mods & GLFW_MOD_ALT)
-        modifiers |= k_modifierAlt;
-    return modifiers;
 }
 
 int sceneRow(const char* name)
@@ -228,12 +198,12 @@ void Key(GLFWwindow* w, int key, int scancode, int action, int mods)
         return;
     SpecialKey special;
     unsigned char ascii;
-    if (translate(k_specialKeys, key, special))
+    if (translateKey(k_specialKeys, key, special))
     {
         if (!imguiTakesKeys())
             shell.KeyboardSpecial(special);
     }
-    else if (translate(k_asciiKeys, key, ascii))
+    else if (translateKey(k_asciiKeys, key, ascii))
         typed(key, ascii);
 }
 
@@ -255,7 +225,9 @@ void MouseButtonEvent(GLFWwindow* w, int glfwButton, int action, int mods)
     MouseButton button = coreButton(glfwButton);
     bool down = action == GLFW_PRESS;
     if (mouseRouting.ToScene(button, down, static_cast<int>(x), shell.tw))
-        shell.Mouse(button, down, coreModifiers(mods), static_cast<int>(x), static_cast<int>(y));
+        shell.Mouse(button, down,
+                    translateModifiers(mods, GLFW_MOD_SHIFT, GLFW_MOD_CONTROL, GLFW_MOD_ALT),
+                    static_cast<int>(x), static_cast<int>(y));
 }
 
 void CursorPosition(GLFWwindow*, double x, double y)

@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ struct JointContext
     std::vector<ReadJoint> readJoints;
 };
 
-// A refused document: the message, the places of the objects (-1 for none) and the key.
+// A refused document: the message, the places of the objects (-1 for none) and the key. A
+// text refused before decoding (a strict rule of the text) has its offset in parseAt.
 struct Refusal
 {
     std::string message;
@@ -50,6 +52,16 @@ struct Refusal
     int fixture = -1;
     int joint = -1;
     std::string key;
+    size_t parseAt = SIZE_MAX;
+};
+
+// How strictly a document is read.
+struct ReadRules
+{
+    // Refuse integer values with a fraction and keys the format does not have (else a warning).
+    bool strict = false;
+    // Off for the library's own text, whose keys are all the format's.
+    bool checkKeys = true;
 };
 
 enum class NumberProblem
@@ -80,6 +92,9 @@ template <class Node> Node present(const Node& object, const char* key)
 template <class Node> class FieldReader
 {
   public:
+    explicit FieldReader(const ReadRules& rules = ReadRules()) : m_rules(rules) {}
+    // Keys the format does not have, one warning each.
+    const std::vector<std::string>& warnings() const { return m_warnings; }
     // "Invalid scene: <where>: <what>" for the last refusal.
     const std::string& error() const { return m_refusal.message; }
     const Refusal& refusal() const { return m_refusal; }
@@ -93,6 +108,9 @@ template <class Node> class FieldReader
     };
 
     bool fail(const std::string& what);
+    void warn(const std::string& what);
+    // "body 1 fixture 0: " for the object being read, or nothing at the document level.
+    std::string place() const;
     bool flag(const Node& object, const char* key, bool fallback, bool& out);
     bool integer(const Node& object, const char* key, int fallback, int& out);
     bool bits(const Node& object, const char* key, int fallback, int& out);
@@ -112,13 +130,26 @@ template <class Node> class FieldReader
     bool numberFailed(NumberProblem problem, const std::string& what);
     bool objects(const Node& parent, const char* key, std::vector<Node>& out);
 
+    // The object's members the format does not have: a warning each, or strict, a refusal.
+    bool knownKeys(const Node& object, const char* const* keys, size_t count);
+    template <size_t N> bool knownKeys(const Node& object, const char* const (&keys)[N])
+    {
+        return knownKeys(object, keys, N);
+    }
+    // Strict: an integer value with a fraction is refused.
+    bool wholeNumber(const Node& value, const char* key);
+
+    ReadRules m_rules;
     Where m_where;
     Refusal m_refusal;
+    std::vector<std::string> m_warnings;
 };
 
 // The field readers as the layers above call them.
 #define HALVEX_USE_FIELD_READERS(Base)                                                             \
     using Base::fail;                                                                              \
+    using Base::knownKeys;                                                                         \
+    using Base::warn;                                                                              \
     using Base::flag;                                                                              \
     using Base::integer;                                                                           \
     using Base::bits;                                                                              \
@@ -138,6 +169,7 @@ template <class Node> class FieldReader
 template <class Node> class ShapeDecoder : public FieldReader<Node>
 {
   public:
+    using FieldReader<Node>::FieldReader;
     bool decodeFixture(const Node& fixture, FixturePlan& plan);
 
   protected:
@@ -157,6 +189,7 @@ template <class Node> class ShapeDecoder : public FieldReader<Node>
 template <class Node> class JointDecoder : public ShapeDecoder<Node>
 {
   public:
+    using ShapeDecoder<Node>::ShapeDecoder;
     bool decodeJoint(const Node& joint, const JointContext& context, JointPlan& plan);
 
   protected:
@@ -189,6 +222,7 @@ template <class Node> class JointDecoder : public ShapeDecoder<Node>
 template <class Node> class SceneDecoder : public JointDecoder<Node>
 {
   public:
+    using JointDecoder<Node>::JointDecoder;
     bool decodeScene(const Node& root, ScenePlan& scene);
     bool decodeBody(const Node& body, BodyPlan& plan);
     using JointDecoder<Node>::decodeFixture;

@@ -1,24 +1,22 @@
-// Reading a document through RapidJSON, with JsonCpp's verdicts: a document
-// RapidJSON would read differently from JsonCpp is handed back to the JsonCpp
-// path instead of being decoded here.
+// Reading a document's text: JsonCpp's grammar, RapidJSON's document, one decoder.
 #pragma once
 
 #include "HalvexDecoder.h"
 #include "HalvexPlan.h"
 
 #include <string>
+#include <vector>
 
 namespace halvex
 {
 enum class FastRead
 {
     decoded, // the plan is complete
-    refused, // the document parses but is not a scene; the error says why
-    fallBack // read it with JsonCpp: it refuses it, or it may read it differently
+    refused, // the text is refused; the refusal says why
+    notJson  // JsonCpp refuses the text too: its messages say why
 };
 
-// Parses the text in place: afterwards it holds what RapidJSON left of it.
-FastRead fastReadInPlace(std::string& text, ScenePlan& scene, Refusal& refusal);
-// Parses the text where it lies and leaves it as it was.
-FastRead fastRead(const char* text, size_t length, ScenePlan& scene, Refusal& refusal);
+// Parses the text where it lies and leaves it as it was. The warnings are the decoder's.
+FastRead fastRead(const char* text, size_t length, const ReadRules& rules, ScenePlan& scene,
+                  Refusal& refusal, std::vector<std::string>& warnings);
 } // namespace halvex

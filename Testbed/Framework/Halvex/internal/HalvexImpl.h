@@ -64,13 +64,17 @@ class Halvex::Impl
     template <class Read> b2World* guarded(const Read& read);
     b2World* readFile(const char* filename);
     void failFileRead(const char* filename, int outcome, int reason);
-    // RapidJSON first, JsonCpp where their verdicts could differ.
+    // JsonCpp's grammar into RapidJSON's document; JsonCpp itself for what it refuses.
     b2World* readText(const char* text, size_t length, const std::string& parseFailure);
-    template <class Decode>
-    halvex::FastRead decodeFast(const Decode& decode, halvex::Refusal& refusal);
+    // The checked plan of a text or a parsed tree; false with the failure reported.
+    bool decodeText(const char* text, size_t length, const std::string& parseFailure,
+                    halvex::ScenePlan& scene);
+    bool decodeRoot(const Json::Value& root, halvex::ScenePlan& scene);
+    b2World* readTree(const Json::Value& root);
+    halvex::ReadRules rules() const;
+    void failStrictText(const char* text, const halvex::Refusal& refusal,
+                        const std::string& parseFailure);
     void failRefused(const halvex::Refusal& refusal);
-    b2World* readThroughJsonCpp(const char* text, size_t length, const std::string& parseFailure);
-    b2World* decodeTree(const Json::Value& root);
     // Builds the checked plan; an exception on the way builds nothing.
     b2World* buildChecked(const halvex::ScenePlan& scene);
     b2World* buildWorld(const halvex::ScenePlan& scene);

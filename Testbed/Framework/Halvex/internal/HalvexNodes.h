@@ -33,6 +33,16 @@ class JsonNode
     }
     unsigned size() const { return m_value->size(); }
     JsonNode operator[](unsigned index) const { return JsonNode((*m_value)[index]); }
+    // Calls visit(name, length) for each member of an object.
+    template <class Visit> void eachKey(const Visit& visit) const
+    {
+        for (auto member = m_value->begin(); member != m_value->end(); ++member)
+        {
+            const char* end = nullptr;
+            const char* name = member.memberName(&end);
+            visit(name, static_cast<size_t>(end - name));
+        }
+    }
 
     bool isNull() const { return m_value->isNull(); }
     bool isBool() const { return m_value->isBool(); }
@@ -46,6 +56,11 @@ class JsonNode
         return m_value->type() == Json::intValue || m_value->type() == Json::uintValue;
     }
     bool isInt64() const { return m_value->isInt64(); }
+    bool isFractional() const
+    {
+        double whole = 0.0;
+        return m_value->type() == Json::realValue && std::modf(m_value->asDouble(), &whole) != 0.0;
+    }
     bool isUInt64() const { return m_value->isUInt64(); }
     bool convertsToBool() const { return m_value->isConvertibleTo(Json::booleanValue); }
     bool convertsToInt() const { return m_value->isConvertibleTo(Json::intValue); }
@@ -92,6 +107,15 @@ class RapidNode
     }
     unsigned size() const { return m_value->IsArray() ? m_value->Size() : 0; }
     RapidNode operator[](unsigned index) const { return RapidNode((*m_value)[index]); }
+    template <class Visit> void eachKey(const Visit& visit) const
+    {
+        for (auto member = m_value->MemberBegin(); member != m_value->MemberEnd(); ++member)
+        {
+            visit(member->name.GetString(), static_cast<size_t>(member->name.GetStringLength()));
+        }
+    }
+    // A number spelled with a fraction or exponent that is not a whole number.
+    bool isFractional() const { return m_value->IsDouble() && !isIntegral(m_value->GetDouble()); }
 
     bool isNull() const { return m_value->IsNull(); }
     bool isBool() const { return m_value->IsBool(); }

@@ -11,8 +11,8 @@ namespace numbers
 {
 // printf's "%.*g": the shortest of fixed and scientific with that many significant digits.
 std::string general(double value, int precision);
-// The double nearest to the whole text, false when the text is not all one number or lies
-// beyond the double range.
+// The double nearest to the whole text as a C++ stream reads it: a zero below the double range,
+// false beyond it or when the text is not all one number.
 bool parseDouble(const char* begin, const char* end, double& value);
 // The float nearest to the exact value of the text, rounded once; false as above for the float
 // range.

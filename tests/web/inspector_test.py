@@ -1,0 +1,155 @@
+"""The body inspector on the web page, as in the native window: a scene file written into the
+page's file system is opened from the panel; a plain click on its crate selects it, outlines it
+and shows its name and mass in the panel's Selection section (another body shows others); its
+fixture's friction is edited in place, Save as writes the edited world, and the saved file holds
+the new friction; a click on empty space clears the selection.
+Usage: inspector_test.py SITE_DIR"""
+
+import json
+import sys
+
+import cdp
+
+BOX = '"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
+LEVEL = """{
+  "gravity": {"x": 0, "y": 0},
+  "body": [
+    {"name": "left", "type": 0, "position": {"x": 180, "y": 100}, "fixture": [{"polygon": {%s}}]},
+    {"name": "right", "type": 0, "position": {"x": 220, "y": 100}, "fixture": [{"polygon": {%s}}]},
+    {"name": "crate", "type": 2, "position": {"x": 200, "y": 100}, "linearDamping": 5,
+     "fixture": [{"name": "lid", "density": 0.25, "friction": 0.3, "polygon": {%s}}]}
+  ]
+}""" % (BOX, BOX, BOX)
+
+# The places of the native window test. The panel's message "Opened level.json" shows below the
+# scene-file controls until the path changes, which moves them up a line with a body selected.
+PATH_FIELD_BEFORE = (1043, 613)
+DECIMAL_BUTTON = (1020, 660)
+CRATE = (475, 358)
+LEFT_BOX = (81, 358)
+EMPTY_SPACE = (300, 600)
+CRATE_OUTLINE = (425, 308, 100, 100)
+NAME_ROW = (957, 374, 180, 14)
+MASS_ROW = (957, 540, 180, 14)
+FRICTION_FIELD = (1003, 661)
+PATH_FIELD = (1043, 265)
+SAVE_AS_BUTTON = (1031, 304)
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+OUTLINE_COLOUR = (255, 204, 26)
+
+
+def outlined(picture):
+    return picture.count(CRATE_OUTLINE, OUTLINE_COLOUR)
+
+
+def text(picture, region):
+    return sum(1 for _, _, colour in picture.pixels(region) if min(colour) > 150)
+
+
+def press(browser, key, code):
+    for kind in ("rawKeyDown", "keyUp"):
+        browser.page("Input.dispatchKeyEvent", type=kind, key=key, code=key,
+                     windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
+        browser.pump(0.05)
+
+
+def clear_field(page, length):
+    press(page.browser, "End", 35)
+    for _ in range(length):
+        press(page.browser, "Backspace", 8)
+    page.wait(0.1)
+
+
+def type_text(page, value):
+    for character in value:
+        page.browser.key(character)
+    page.wait(0.1)
+
+
+def check(page):
+    browser = page.browser
+    page.open("Buoyancy")
+    browser.evaluate("Module.FS.writeFile('/level.json', %s)" % json.dumps(LEVEL))
+    browser.click(*PATH_FIELD_BEFORE)
+    page.wait(0.1)
+    type_text(page, "/level.json")
+    browser.key("Enter", hold=0.1)
+    page.wait(0.5)
+    browser.click(*DECIMAL_BUTTON)
+    before = page.picture()
+    expect(before.pixel(*CRATE) != (0, 0, 0), "the scene file did not open: no crate")
+    expect(outlined(before) == 0, "an outline before a click")
+    browser.click(*CRATE)
+    page.wait(0.4)
+    crate = page.picture()
+    expect(outlined(crate) > 100, "the clicked crate is not outlined")
+    for row in (NAME_ROW, MASS_ROW):
+        expect(text(crate, row) > 10, "nothing shown at %s" % (row,))
+
+    browser.click(*LEFT_BOX)
+    page.wait(0.4)
+    left = page.picture()
+    expect(outlined(left) == 0, "the crate is still outlined with another body selected")
+    for row in (NAME_ROW, MASS_ROW):
+        expect(crate.changed(left, row) > 10, "the crate and the static box show the same %s" %
+               (row,))
+
+    browser.click(*CRATE)
+    page.wait(0.4)
+    # A click on a number field selects its text, which typing replaces.
+    browser.click(*FRICTION_FIELD)
+    page.wait(0.1)
+    type_text(page, "0.75")
+    browser.key("Enter", hold=0.1)
+    page.wait(0.2)
+
+    browser.click(*PATH_FIELD)
+    page.wait(0.1)
+    clear_field(page, len("/level.json"))
+    type_text(page, "/saved.json")
+    browser.click(*SAVE_AS_BUTTON)
+    page.wait(0.4)
+    saved = browser.evaluate("FS.analyzePath('/saved.json').exists ? "
+                             "FS.readFile('/saved.json', {encoding: 'utf8'}) : ''"
+                             .replace("FS.", "Module.FS."))
+    expect(saved, "Save as wrote no file")
+    bodies = json.loads("\n".join(line.split("//")[0] for line in saved.splitlines()))["body"]
+    friction = [b for b in bodies if b.get("name") == "crate"][0]["fixture"][0]["friction"]
+    expect(friction == 0.75, "the saved crate's friction is %s, not 0.75" % friction)
+
+    browser.click(*EMPTY_SPACE)
+    page.wait(0.3)
+    expect(outlined(page.picture()) == 0, "a click on empty space left the crate selected")
+
+
+def main():
+    server = cdp.SiteServer(sys.argv[1])
+    browser = cdp.Browser()
+    page = cdp.TestbedPage(browser, server.url)
+    try:
+        browser.console.clear()
+        check(page)
+        problems = [m for m in browser.console if m[0] not in ("log", "info", "debug")]
+        expect(not problems, "console: %s" % problems)
+    except (Failure, cdp.ProtocolError) as failure:
+        print("FAIL: %s" % failure)
+        return 1
+    finally:
+        browser.close()
+        server.close()
+    print("web inspector: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The panel's Open file section in the real window: a folder typed in the path field shows its
+# folders and scene files, a folder is entered and "../" goes back up, a file is opened with one
+# click and joins the files opened in this run, from which it opens again; and a scene file
+# rewritten on disk shows the time and count of the reload in its header.
+source "$SOURCE_DIR/tests/lib/window.sh"
+
+PATH_FIELD="1050 613"
+# With the section open the panel is scrolled to its end; the list's rows are 17 pixels apart.
+FIRST_ROW_Y=517
+ROW_X=1000
+row_y() { echo $((FIRST_ROW_Y + 17 * $1)); }
+LIST_REGION="170x140+958+508"
+CENTRE_BOX="30x30+461+345"
+LEFT_BOX="30x30+100+345"
+RELOAD_NOTE="300x14+310+19"
+
+box='"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
+lv="$window_tmp/levels"
+mkdir -p "$lv/sub"
+one_box() { printf '{"body": [{"type": 0, "fixture": [{"polygon": {%s}}]}]}' "$box"; }
+one_box >"$lv/a.json"
+printf '{"body": [{"type": 0, "position": {"x": -10, "y": 0}, "fixture": [{"polygon": {%s}}]}, {"type": 0, "position": {"x": 10, "y": 0}, "fixture": [{"polygon": {%s}}]}]}' \
+  "$box" "$box" >"$lv/b.json"
+one_box >"$lv/sub/c.json"
+printf 'not a scene' >"$lv/notes.txt"
+
+# A click, then the pointer off the panel so that no row shows it hovering.
+choose() {
+  click_at "$1" "$2"
+  xdotool mousemove --window "$WINDOW" 500 650 2>/dev/null
+}
+shows() { [ "$(region_mean "$SHOT" "$1" green)" -gt 10 ]; }
+empty() { [ "$(region_mean "$SHOT" "$1" green)" -le 2 ]; }
+list_shown() { [ "$(pixels_changed "$window_tmp/typed.png" "$SHOT" "$LIST_REGION")" -gt 2000 ]; }
+list_changed() { [ "$(pixels_changed "$1" "$SHOT" "$LIST_REGION")" -gt 50 ]; }
+list_is() { [ "$(pixels_changed "$1" "$SHOT" "$LIST_REGION")" -lt 5 ]; }
+text_in() { [ "$(count_colour "$SHOT" "$1" "$TEXT_COLOUR")" -gt 20 ]; }
+no_text_in() { [ "$(count_colour "$SHOT" "$1" "$TEXT_COLOUR")" = 0 ]; }
+
+start_display
+start_app "$lv" "$lv/a.json"
+until_shown shows "$CENTRE_BOX" || fail "a.json is not shown"
+no_text_in "$RELOAD_NOTE" || fail "a reload is shown before any"
+
+click_at $PATH_FIELD
+hold_key ctrl+a 0.15
+xdotool type --window "$WINDOW" --delay 20 "$lv" 2>/dev/null
+sleep 0.2
+screenshot "$window_tmp/typed.png"
+hold_key Return 0.15
+xdotool mousemove --window "$WINDOW" 500 650 2>/dev/null
+until_shown list_shown || fail "the folder's list did not show"
+cp "$SHOT" "$window_tmp/top.png"
+
+# ../, sub/, a.json, b.json: sub/ is entered, ../ leads back.
+choose $ROW_X "$(row_y 1)"
+until_shown list_changed "$window_tmp/top.png" || fail "sub/ was not entered"
+choose $ROW_X "$(row_y 0)"
+until_shown list_is "$window_tmp/top.png" || fail "../ did not lead back"
+
+choose $ROW_X "$(row_y 3)"
+until_shown empty "$CENTRE_BOX" || fail "b.json did not open"
+shows "$LEFT_BOX" || fail "b.json's left box is missing"
+
+# Opened in this run: b.json, then a.json, which opens again.
+choose 990 714
+until_shown shows "$CENTRE_BOX" || fail "a.json did not open from the files opened in this run"
+empty "$LEFT_BOX" || fail "b.json's box is still shown"
+
+# Rewritten on disk with nothing visible changed: the header says it was reloaded.
+no_text_in "$RELOAD_NOTE" || fail "a reload is shown before any"
+one_box >"$lv/a.json.new"
+mv "$lv/a.json.new" "$lv/a.json"
+until_shown text_in "$RELOAD_NOTE" || fail "the reload is not shown in the header"
+echo "open_dialog: passed"
