@@ -1,6 +1,7 @@
 #include "Framework/DebugDraw.h"
 
 #include "Framework/DrawBackend.h"
+#include "Framework/DrawBatch.h"
 
 #include <array>
 #include <cstdarg>
@@ -11,10 +12,15 @@ namespace
 {
 DrawBackend* g_backend = nullptr;
 DrawRecorder* g_recorder = nullptr;
+// The frame's drawing on its way to the GL back end, which draws it on Flush.
+DrawBatch g_batch;
 
 constexpr float k_axisScale = 0.4f;
 const b2Color k_xAxisColor(1.0f, 0.0f, 0.0f);
 const b2Color k_yAxisColor(0.0f, 1.0f, 0.0f);
+constexpr float k_lineWidth = 1.0f;
+// A shape counts as out of view only when not even a rounded pixel of its edge can show.
+constexpr float k_rasterMarginPixels = 1.0f;
 
 // Recording copies the points only while a recorder listens, so the window's frames allocate
 // nothing here.
@@ -33,13 +39,23 @@ void record(DrawCommand::Kind kind, std::initializer_list<b2Vec2> points,
 
 using CirclePoints = std::array<b2Vec2, DebugDraw::k_circleSegments>;
 
-CirclePoints circlePoints(const b2Vec2& center, float radius)
+// The circle's directions, the angle growing by a sixteenth of a turn in float steps.
+CirclePoints unitCircle()
 {
     constexpr float k_increment = 2.0f * b2_pi / DebugDraw::k_circleSegments;
     CirclePoints points;
     float theta = 0.0f;
     for (int i = 0; i < DebugDraw::k_circleSegments; ++i, theta += k_increment)
-        points[i] = center + radius * b2Vec2(cosf(theta), sinf(theta));
+        points[i] = b2Vec2(cosf(theta), sinf(theta));
+    return points;
+}
+const CirclePoints k_unitCircle = unitCircle();
+
+CirclePoints circlePoints(const b2Vec2& center, float radius)
+{
+    CirclePoints points;
+    for (int i = 0; i < DebugDraw::k_circleSegments; ++i)
+        points[i] = center + radius * k_unitCircle[i];
     return points;
 }
 
@@ -48,12 +64,35 @@ b2Color opaque(const b2Color& color)
     return b2Color(color.r, color.g, color.b, 1.0f);
 }
 
+// Whether a line width or point size drawn around this box can reach the view.
+bool inView(const b2Vec2& lower, const b2Vec2& upper, float size)
+{
+    return g_backend != nullptr && g_batch.InView(lower, upper, 0.5f * size + k_rasterMarginPixels);
+}
+
+bool inView(const b2Vec2* vertices, int32 count, float lineWidth)
+{
+    b2Vec2 lower = vertices[0];
+    b2Vec2 upper = vertices[0];
+    for (int32 i = 1; i < count; ++i)
+    {
+        lower = b2Min(lower, vertices[i]);
+        upper = b2Max(upper, vertices[i]);
+    }
+    return inView(lower, upper, lineWidth);
+}
+
+bool circleInView(const b2Vec2& center, float radius)
+{
+    b2Vec2 extent(radius, radius);
+    return inView(center - extent, center + extent, k_lineWidth);
+}
+
 // The translucent half-bright fill under a full-colour outline shared by solid shapes.
 void solidRun(const b2Vec2* vertices, int32 count, const b2Color& color)
 {
-    g_backend->FillPolygon(vertices, count,
-                           b2Color(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f));
-    g_backend->Outline(vertices, count, color, 1.0f);
+    g_batch.AddFill(vertices, count, b2Color(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f));
+    g_batch.AddOutline(vertices, count, opaque(color), k_lineWidth);
 }
 
 void drawLine(int x, int y, const b2Color& color, const char* text)
@@ -61,7 +100,7 @@ void drawLine(int x, int y, const b2Color& color, const char* text)
     if (g_recorder)
         g_recorder->Record({DrawCommand::Kind::Text, {}, {color}, 1.0f, text, x, y});
     if (g_backend)
-        g_backend->Text(x, y, DebugDraw::GlyphsOf(text).c_str(), color);
+        g_batch.AddText(x, y, DebugDraw::GlyphsOf(text).c_str(), color);
 }
 } // namespace
 
@@ -131,6 +170,7 @@ std::string DebugDraw::GlyphsOf(const char* text)
 void DebugDraw::SetBackend(DrawBackend* backend)
 {
     g_backend = backend;
+    g_batch.Clear();
 }
 DrawBackend* DebugDraw::Backend()
 {
@@ -145,27 +185,45 @@ DrawRecorder* DebugDraw::Recorder()
     return g_recorder;
 }
 
+void DebugDraw::SetView(int x, int y, int width, int height, const b2Vec2& lower,
+                        const b2Vec2& upper)
+{
+    if (!g_backend)
+        return;
+    Flush();
+    g_backend->SetView(x, y, width, height, lower, upper);
+    g_batch.SetView(lower, upper, (upper.y - lower.y) / static_cast<float>(height));
+}
+
+void DebugDraw::Flush()
+{
+    if (!g_backend || g_batch.Empty())
+        return;
+    g_backend->Draw(g_batch);
+    g_batch.Clear();
+}
+
 void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
 {
     record(DrawCommand::Kind::Polygon, vertices, vertexCount, {color});
-    if (g_backend)
-        g_backend->Outline(vertices, vertexCount, color, 1.0f);
+    if (inView(vertices, vertexCount, k_lineWidth))
+        g_batch.AddOutline(vertices, vertexCount, opaque(color), k_lineWidth);
 }
 
 void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color)
 {
     record(DrawCommand::Kind::SolidPolygon, vertices, vertexCount, {color});
-    if (g_backend)
+    if (inView(vertices, vertexCount, k_lineWidth))
         solidRun(vertices, vertexCount, color);
 }
 
 void DebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& color)
 {
     record(DrawCommand::Kind::Circle, {center}, {color}, radius);
-    if (!g_backend)
+    if (!circleInView(center, radius))
         return;
     CirclePoints points = circlePoints(center, radius);
-    g_backend->Outline(points.data(), k_circleSegments, color, 1.0f);
+    g_batch.AddOutline(points.data(), k_circleSegments, opaque(color), k_lineWidth);
 }
 
 void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
@@ -173,11 +231,11 @@ void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2
 {
     b2Vec2 axisEnd = center + radius * axis;
     record(DrawCommand::Kind::SolidCircle, {center, axisEnd}, {color}, radius);
-    if (!g_backend)
+    if (!circleInView(center, radius))
         return;
     CirclePoints points = circlePoints(center, radius);
     solidRun(points.data(), k_circleSegments, color);
-    g_backend->Segment(center, opaque(color), axisEnd, opaque(color));
+    g_batch.AddLine(center, opaque(color), axisEnd, opaque(color), k_lineWidth);
 }
 
 void DebugDraw::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color)
@@ -189,16 +247,16 @@ void DebugDraw::DrawGradientSegment(const b2Vec2& p1, const b2Color& c1, const b
                                     const b2Color& c2)
 {
     record(DrawCommand::Kind::Segment, {p1, p2}, {c1, c2});
-    if (g_backend)
-        g_backend->Segment(p1, c1, p2, c2);
+    if (inView(b2Min(p1, p2), b2Max(p1, p2), k_lineWidth))
+        g_batch.AddLine(p1, c1, p2, c2, k_lineWidth);
 }
 
 void DebugDraw::DrawPolygonOutline(const b2Vec2* vertices, int32 vertexCount, const b2Color& color,
                                    float lineWidth)
 {
     record(DrawCommand::Kind::Polygon, vertices, vertexCount, {color}, lineWidth);
-    if (g_backend)
-        g_backend->Outline(vertices, vertexCount, color, lineWidth);
+    if (inView(vertices, vertexCount, lineWidth))
+        g_batch.AddOutline(vertices, vertexCount, opaque(color), lineWidth);
 }
 
 void DebugDraw::DrawTransform(const b2Transform& xf)
@@ -206,17 +264,18 @@ void DebugDraw::DrawTransform(const b2Transform& xf)
     b2Vec2 xAxisEnd = xf.p + k_axisScale * xf.q.GetXAxis();
     b2Vec2 yAxisEnd = xf.p + k_axisScale * xf.q.GetYAxis();
     record(DrawCommand::Kind::Transform, {xf.p, xAxisEnd, yAxisEnd}, {k_xAxisColor, k_yAxisColor});
-    if (!g_backend)
+    b2Vec2 reach(k_axisScale, k_axisScale);
+    if (!inView(xf.p - reach, xf.p + reach, k_lineWidth))
         return;
-    g_backend->Segment(xf.p, k_xAxisColor, xAxisEnd, k_xAxisColor);
-    g_backend->Segment(xf.p, k_yAxisColor, yAxisEnd, k_yAxisColor);
+    g_batch.AddLine(xf.p, k_xAxisColor, xAxisEnd, k_xAxisColor, k_lineWidth);
+    g_batch.AddLine(xf.p, k_yAxisColor, yAxisEnd, k_yAxisColor, k_lineWidth);
 }
 
 void DebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color)
 {
     record(DrawCommand::Kind::Point, {p}, {color}, size);
-    if (g_backend)
-        g_backend->Point(p, size, color);
+    if (inView(p, p, size))
+        g_batch.AddPoint(p, opaque(color), size);
 }
 
 void DebugDraw::DrawString(int x, int y, const char* format, ...)

@@ -50,9 +50,9 @@ class DrawRecorder
 };
 
 // The renderer behind the physics library's debug drawing, plus the overlays and screen text the
-// scenes draw, through the platform's GL back end (DrawBackend.h). Until a platform sets its back
-// end it draws nothing but into the recorder, so tests, tools and benchmarks can step scenes with
-// no display at all.
+// scenes draw. It gathers a frame's primitives in a batch (DrawBatch.h) that the platform's GL
+// back end (DrawBackend.h) draws on Flush. Until a platform sets its back end it draws nothing but
+// into the recorder, so tests, tools and benchmarks can step scenes with no display at all.
 class DebugDraw : public b2Draw
 {
   public:
@@ -87,6 +87,15 @@ class DebugDraw : public b2Draw
     // Set by the platform layer once its window and GL context exist (null: none, headless).
     static void SetBackend(DrawBackend* backend);
     static DrawBackend* Backend();
+    // The scene viewport in window pixels (origin at the bottom left) and the world rectangle
+    // it shows. What was drawn before is drawn first, in the view it was drawn for; shapes
+    // wholly outside the view are dropped from then on.
+    static void SetView(int x, int y, int width, int height, const b2Vec2& lower,
+                        const b2Vec2& upper);
+    // Hands what was drawn since the last flush to the GL in a few large draws: the filled
+    // shapes first, then the lines, the points and the text, so that within a frame an outline
+    // is never covered by a later translucent fill.
+    static void Flush();
     // Every drawing call is also handed to the recorder while one is set (null: none).
     static void SetRecorder(DrawRecorder* recorder);
     static DrawRecorder* Recorder();

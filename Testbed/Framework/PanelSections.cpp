@@ -155,23 +155,16 @@ void jointLines(b2Body* body, const SceneNames* names)
 }
 } // namespace
 
-// A new selection opens the section and scrolls the panel to it.
 void selectionSection(Shell& shell)
 {
     b2Body* body = shell.CurrentTest()->SelectedBody();
     SelectionControls& controls = g_selectionControls;
-    bool selected = body != controls.body && body != nullptr;
     if (body != controls.body)
     {
         controls.body = body;
         controls.message.clear();
     }
-    if (selected)
-        ImGui::SetNextItemOpen(true);
-    bool open = sectionHeader("Selection");
-    if (selected)
-        ImGui::SetScrollHereY(0.0f);
-    if (!open)
+    if (!sectionHeader("Selection"))
         return;
     if (body == nullptr)
     {

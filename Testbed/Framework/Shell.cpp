@@ -1,9 +1,9 @@
 #include "Framework/Shell.h"
 
-#include "Framework/DrawBackend.h"
-
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -73,6 +73,17 @@ std::string nameKey(const std::string& name)
 void exitProcess(int code)
 {
     std::exit(code);
+}
+
+// Under a second the time reads in milliseconds, from then on in tenths of a second.
+std::string heavyStepNote(double seconds)
+{
+    char duration[32];
+    if (seconds < 1.0)
+        std::snprintf(duration, sizeof(duration), "%.0f ms", 1000.0 * seconds);
+    else
+        std::snprintf(duration, sizeof(duration), "%.1f s", seconds);
+    return std::string("stepping takes ") + duration + " a frame; paused \u2014 p steps on";
 }
 } // namespace
 
@@ -283,12 +294,9 @@ void Shell::Resize(int w, int h)
 
 void Shell::ApplyProjection() const
 {
-    DrawBackend* backend = DebugDraw::Backend();
-    if (backend == nullptr)
-        return;
     b2Vec2 lower, upper;
     ViewBounds(lower, upper);
-    backend->SetView(tx, ty, tw, th, lower, upper);
+    DebugDraw::SetView(tx, ty, tw, th, lower, upper);
 }
 
 b2Vec2 Shell::ConvertScreenToWorld(int x, int y) const
@@ -307,9 +315,21 @@ void Shell::RunFrame()
     b2Vec2 oldCenter = settings.viewCenter;
     settings.hertz = settingsHz;
     m_test->Step(&settings);
+    PauseIfHeavy();
     if (oldCenter.x != settings.viewCenter.x || oldCenter.y != settings.viewCenter.y)
         Resize(width, height);
     m_test->DrawTitle(Test::k_textX, Test::k_titleY, SceneName(testIndex));
+}
+
+void Shell::PauseIfHeavy()
+{
+    double seconds = m_test->LastStepSeconds();
+    if (!m_pauseAfterHeavySteps || seconds <= k_heavyStepSeconds)
+        return;
+    settings.pause = 1;
+    std::string note = heavyStepNote(seconds);
+    m_test->SetPauseNote(note);
+    std::fprintf(stderr, "testbed: %s\n", note.c_str());
 }
 
 void Shell::SwitchSceneIfSelected()

@@ -37,6 +37,11 @@ class Shell
     void SetQuitFunction(QuitFcn quit) { m_quit = quit; }
     // Told of every file Save as wrote, for a platform that hands it on (the page downloads it).
     void SetSavedFunction(SavedFcn saved) { m_saved = saved; }
+    // A window that must keep answering pauses a world after any step that took longer than
+    // k_heavyStepSeconds of processor time, saying so; p and Single Step go on as asked. Off
+    // where nobody waits on the frames (the headless runner, tests).
+    static constexpr double k_heavyStepSeconds = 0.1;
+    void SetPauseAfterHeavySteps(bool pause) { m_pauseAfterHeavySteps = pause; }
 
     void Resize(int w, int h);
     b2Vec2 ConvertScreenToWorld(int x, int y) const;
@@ -106,6 +111,7 @@ class Shell
     int th = k_initialHeight;
 
   private:
+    void PauseIfHeavy();
     void CreateTest();
     void CreateFileTest();
     void RunFileTest(SceneFileLoad load);
@@ -133,6 +139,7 @@ class Shell
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;
     SavedFcn m_saved = nullptr;
+    bool m_pauseAfterHeavySteps = false;
     // The panel's world switches from before a scene file's own took their place.
     std::optional<std::array<int32, 4>> m_switchesBeforeFile;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -66,6 +67,15 @@ const ProfileLine k_profileLines[] = {
     {"solveTOI [ave] (max) = %5.2f [%6.2f] (%6.2f)", &b2Profile::solveTOI},
     {"broad-phase [ave] (max) = %5.2f [%6.2f] (%6.2f)", &b2Profile::broadphase},
 };
+// This thread's processor time, so that a step another process delays is not counted heavier;
+// the monotonic clock where the platform has no thread clock (the web).
+double threadSeconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 } // namespace
 
 int countTestEntries(const TestEntry* entries)
@@ -231,6 +241,8 @@ void Test::Step(Settings* settings)
         else
             timeStep = 0.0f;
         DrawTextLine("****PAUSED****");
+        if (!m_pauseNote.empty())
+            DrawTextLine("%s", m_pauseNote.c_str());
     }
 
     m_debugDraw.SetFlags(drawFlagsOf(*settings));
@@ -241,8 +253,14 @@ void Test::Step(Settings* settings)
     m_world->SetSubStepping(settings->enableSubStepping > 0);
 
     m_pointCount = 0;
+    m_lastStepSeconds = 0.0;
     if (timeStep != 0.0f)
+    {
+        m_pauseNote.clear();
+        double start = threadSeconds();
         m_world->Step(timeStep, settings->velocityIterations, settings->positionIterations);
+        m_lastStepSeconds = threadSeconds() - start;
+    }
 
     m_world->DebugDraw();
 

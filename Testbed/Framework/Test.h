@@ -124,6 +124,10 @@ class Test : public b2ContactListener
     b2World* GetWorld() const { return m_world; }
     // Whether the left button holds a body with the mouse joint.
     bool DraggingBody() const { return m_mouseJoint != nullptr; }
+    // The processor time the world's step took in the latest Step, 0 when it took none.
+    double LastStepSeconds() const { return m_lastStepSeconds; }
+    // Why the shell paused the scene, shown under the pause line until the next step.
+    void SetPauseNote(const std::string& note) { m_pauseNote = note; }
 
     // The body the inspector shows: the one under `p` (a dynamic one before others), or none.
     // A destroyed body is no longer selected.
@@ -184,6 +188,8 @@ class Test : public b2ContactListener
     bool InWorld(const b2Body* body) const;
     void AttachWorld();
 
+    double m_lastStepSeconds = 0.0;
+    std::string m_pauseNote;
     b2Body* m_selectedBody = nullptr;
     std::map<const b2Body*, std::string> m_bodyNames;
     SceneParamValues m_ownParams;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -265,5 +266,101 @@ TEST_F(ShellFixture, AHertzWrittenByASceneLastsOneFrame)
     scene().m_hertzForNextFrame = 0.0f;
     shell.RunFrame();
     EXPECT_EQ(scene().m_hertzSeen.back(), 50.0f);
+}
+
+// A heap of overlapping circles: every step resolves tens of thousands of contacts, far over
+// the shell's limit for a frame.
+class HeapScene : public Test
+{
+  public:
+    static constexpr int k_bodies = 1200;
+    static constexpr int k_columns = 30;
+    static constexpr float k_pitch = 0.25f;
+
+    HeapScene()
+    {
+        b2CircleShape circle;
+        circle.m_radius = 0.5f;
+        for (int i = 0; i < k_bodies; ++i)
+        {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(k_pitch * (i % k_columns), k_pitch * (i / k_columns));
+            m_world->CreateBody(&def)->CreateFixture(&circle, 1.0f);
+        }
+    }
+};
+
+Test* createHeapScene()
+{
+    return new HeapScene;
+}
+
+TestEntry k_heavyEntries[] = {
+    {"heap", createHeapScene},
+    {nullptr, nullptr},
+};
+
+struct HeavyStepFixture : ::testing::Test
+{
+    Shell shell{k_heavyEntries};
+    DrawRecorder texts{true};
+    void SetUp() override
+    {
+        shell.SetPauseAfterHeavySteps(true);
+        shell.Start();
+        DebugDraw::SetRecorder(&texts);
+    }
+    void TearDown() override { DebugDraw::SetRecorder(nullptr); }
+    // Runs frames until one steps longer than the limit; false if none does within a few.
+    bool RunUntilAHeavyStep()
+    {
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            shell.RunFrame();
+            if (shell.CurrentTest()->LastStepSeconds() > Shell::k_heavyStepSeconds)
+                return true;
+        }
+        return false;
+    }
+    std::vector<std::string> NextFrameTexts()
+    {
+        texts.Clear();
+        shell.RunFrame();
+        return texts.Texts();
+    }
+};
+
+bool hasHeavyStepNote(const std::vector<std::string>& lines)
+{
+    const std::regex note("stepping takes ([0-9]+ ms|[0-9]+\\.[0-9] s) a frame; "
+                          "paused \xE2\x80\x94 p steps on");
+    for (const std::string& line : lines)
+        if (std::regex_match(line, note))
+            return true;
+    return false;
+}
+
+TEST_F(HeavyStepFixture, AHeavyStepPausesTheWorldWithANoteAndPStepsOnOnce)
+{
+    ASSERT_TRUE(RunUntilAHeavyStep());
+    EXPECT_EQ(shell.settings.pause, 1);
+    std::vector<std::string> lines = NextFrameTexts();
+    EXPECT_EQ(shell.CurrentTest()->LastStepSeconds(), 0.0) << "a paused frame stepped";
+    EXPECT_TRUE(hasHeavyStepNote(lines)) << ::testing::PrintToString(lines);
+
+    shell.Keyboard('p');
+    shell.RunFrame();
+    EXPECT_GT(shell.CurrentTest()->LastStepSeconds(), Shell::k_heavyStepSeconds);
+    EXPECT_EQ(shell.settings.pause, 1) << "the heavy world ran on after p";
+    EXPECT_TRUE(hasHeavyStepNote(NextFrameTexts()));
+}
+
+TEST_F(ShellFixture, LightStepsNeverPauseAWindowsWorld)
+{
+    shell.SetPauseAfterHeavySteps(true);
+    for (int frame = 0; frame < 10; ++frame)
+        shell.RunFrame();
+    EXPECT_EQ(shell.settings.pause, 0);
 }
 } // namespace

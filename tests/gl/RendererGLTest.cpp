@@ -15,6 +15,9 @@
 namespace
 {
 constexpr int k_size = 200;
+constexpr float k_half = 10.0f; // the view shows -10..10 m both ways: 10 pixels a metre
+
+using Rgb = std::array<int, 3>;
 
 class RendererGL : public ::testing::Test
 {
@@ -43,30 +46,41 @@ class RendererGL : public ::testing::Test
     {
         if (!s_ready)
             GTEST_SKIP() << "no display";
-        glViewport(0, 0, k_size, k_size);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluOrtho2D(-10, 10, -10, 10);
+        DebugDraw::SetView(0, 0, k_size, k_size, b2Vec2(-k_half, -k_half), b2Vec2(k_half, k_half));
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    // The brightest colour within a pixel of a world point of the -10..10 view, 0..255.
-    static std::array<int, 3> pixelAt(float x, float y)
+    static int pixelOf(float world)
     {
+        return static_cast<int>((world + k_half) / (2.0f * k_half) * k_size);
+    }
+
+    // The pixel at window pixel (px, py) from the bottom left, 0..255, once the frame is drawn.
+    static Rgb windowPixel(int px, int py)
+    {
+        DebugDraw::Flush();
         glFinish();
-        unsigned char rgb[9 * 3];
-        int px = static_cast<int>((x + 10.0f) / 20.0f * k_size);
-        int py = static_cast<int>((y + 10.0f) / 20.0f * k_size);
+        unsigned char rgb[3];
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(px - 1, py - 1, 3, 3, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-        std::array<int, 3> brightest{0, 0, 0};
-        for (int i = 0; i < 9; ++i)
-            if (rgb[3 * i] >= brightest[0])
-                brightest = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        glReadPixels(px, py, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+
+    // The brightest colour within a pixel of a world point, 0..255.
+    static Rgb pixelAt(float x, float y)
+    {
+        Rgb brightest{0, 0, 0};
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                Rgb rgb = windowPixel(pixelOf(x) + dx, pixelOf(y) + dy);
+                if (rgb[0] + rgb[1] + rgb[2] > brightest[0] + brightest[1] + brightest[2])
+                    brightest = rgb;
+            }
         return brightest;
     }
 
@@ -79,6 +93,8 @@ class RendererGL : public ::testing::Test
         EXPECT_EQ(pointSize, 1.0f);
         EXPECT_EQ(lineWidth, 1.0f);
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+        EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
@@ -91,6 +107,9 @@ DrawBackendGL RendererGL::s_backend;
 
 const b2Vec2 k_square[] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
 const b2Color k_red(1.0f, 0.0f, 0.0f);
+const b2Color k_blue(0.0f, 0.0f, 1.0f);
+const Rgb k_black{0, 0, 0};
+const Rgb k_fullRed{255, 0, 0};
 
 TEST_F(RendererGL, EveryPrimitiveLeavesPointSizeLineWidthAndBlendingReset)
 {
@@ -108,6 +127,7 @@ TEST_F(RendererGL, EveryPrimitiveLeavesPointSizeLineWidthAndBlendingReset)
     for (const auto& primitive : primitives)
     {
         primitive(draw);
+        DebugDraw::Flush();
         expectCleanState();
     }
 }
@@ -120,6 +140,7 @@ TEST_F(RendererGL, DrawStringRestoresBothMatrices)
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
 
     draw.DrawString(5, 15, "Buoyancy");
+    DebugDraw::Flush();
 
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -130,31 +151,124 @@ TEST_F(RendererGL, DrawStringRestoresBothMatrices)
     EXPECT_TRUE(std::equal(after, after + 16, projection));
 }
 
+// Each primitive kind in its colour at its place, and nothing where it is not.
+TEST_F(RendererGL, EveryPrimitiveKindDrawsItsPixels)
+{
+    const b2Color green(0.0f, 1.0f, 0.0f);
+    const b2Color grey(0.8f, 0.8f, 0.8f);
+    const Rgb fullGreen{0, 255, 0};
+    const Rgb fullGrey{204, 204, 204};
+    struct Case
+    {
+        const char* name;
+        std::function<void(DebugDraw&)> draw;
+        b2Vec2 lit;
+        Rgb colour;
+        b2Vec2 dark;
+    };
+    const Case cases[] = {
+        {"polygon outline", [&](DebugDraw& d) { d.DrawPolygon(k_square, 4, green); }, b2Vec2(5, 0),
+         fullGreen, b2Vec2(0, 0)},
+        {"circle outline", [&](DebugDraw& d) { d.DrawCircle(b2Vec2(0, 0), 4, green); },
+         b2Vec2(0, 4), fullGreen, b2Vec2(0, 0)},
+        {"segment", [&](DebugDraw& d) { d.DrawSegment(b2Vec2(-5, 2), b2Vec2(5, 2), grey); },
+         b2Vec2(0, 2), fullGrey, b2Vec2(0, 0)},
+        {"point", [&](DebugDraw& d) { d.DrawPoint(b2Vec2(3, 3), 10.0f, green); },
+         b2Vec2(3.4f, 3.4f), fullGreen, b2Vec2(4, 4)},
+        {"transform x axis",
+         [&](DebugDraw& d) { d.DrawTransform(b2Transform(b2Vec2(0, 0), b2Rot(0.0f))); },
+         b2Vec2(0.3f, 0), k_fullRed, b2Vec2(0.6f, 0)},
+        {"transform y axis",
+         [&](DebugDraw& d) { d.DrawTransform(b2Transform(b2Vec2(0, 0), b2Rot(0.0f))); },
+         b2Vec2(0, 0.3f), fullGreen, b2Vec2(0, 0.6f)},
+        {"wide outline", [&](DebugDraw& d) { d.DrawPolygonOutline(k_square, 4, green, 3.0f); },
+         b2Vec2(5.1f, 0), fullGreen, b2Vec2(5.5f, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        c.draw(draw);
+        EXPECT_EQ(pixelAt(c.lit.x, c.lit.y), c.colour) << c.name;
+        EXPECT_EQ(windowPixel(pixelOf(c.dark.x), pixelOf(c.dark.y)), k_black) << c.name;
+    }
+}
+
 TEST_F(RendererGL, SolidShapesHaveAHalfBrightTranslucentFillUnderAFullOutline)
 {
     draw.DrawSolidPolygon(k_square, 4, k_red);
-    std::array<int, 3> fill = pixelAt(0.0f, 0.0f);
-    EXPECT_NEAR(fill[0], 64, 2) << "half the colour at half opacity over black";
+    Rgb fill = windowPixel(pixelOf(0.0f), pixelOf(0.0f));
+    EXPECT_NEAR(fill[0], 64, 1) << "half the colour at half opacity over black";
     EXPECT_EQ(fill[1], 0);
-    std::array<int, 3> edge = pixelAt(-5.0f, 0.0f);
-    EXPECT_EQ(edge[0], 255);
+    EXPECT_EQ(pixelAt(-5.0f, 0.0f), k_fullRed);
 
     glClear(GL_COLOR_BUFFER_BIT);
     draw.DrawSolidCircle(b2Vec2(0, 0), 4.0f, b2Vec2(1, 0), k_red);
-    EXPECT_NEAR(pixelAt(-2.0f, 2.0f)[0], 64, 2);
-    EXPECT_EQ(pixelAt(2.0f, 0.0f)[0], 255) << "the axis line";
+    EXPECT_NEAR(windowPixel(pixelOf(-2.0f), pixelOf(2.0f))[0], 64, 1);
+    EXPECT_EQ(pixelAt(2.0f, 0.0f), k_fullRed) << "the axis line";
+    EXPECT_EQ(pixelAt(0.0f, 4.0f), k_fullRed) << "the outline";
 }
 
-TEST_F(RendererGL, SegmentsHonourTheirAlpha)
+// The fill's alpha blends with what lies under it: a blue fill over a white background shows
+// half the background and a quarter of the blue's full strength.
+TEST_F(RendererGL, FillsBlendWithWhatIsUnderThem)
+{
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw.DrawSolidPolygon(k_square, 4, k_blue);
+    Rgb fill = windowPixel(pixelOf(0.0f), pixelOf(0.0f));
+    EXPECT_NEAR(fill[0], 128, 1);
+    EXPECT_NEAR(fill[1], 128, 1);
+    EXPECT_NEAR(fill[2], 191, 1);
+}
+
+TEST_F(RendererGL, SegmentsHonourTheirAlphaAndTheirGradient)
 {
     draw.DrawSegment(b2Vec2(-5, 0), b2Vec2(5, 0), b2Color(1.0f, 1.0f, 1.0f, 0.5f));
     EXPECT_NEAR(pixelAt(0.0f, 0.0f)[0], 128, 2);
     expectCleanState();
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw.DrawGradientSegment(b2Vec2(-8, 0), k_red, b2Vec2(8, 0), b2Color(0.0f, 1.0f, 0.0f));
+    Rgb start = pixelAt(-7.8f, 0.0f);
+    Rgb end = pixelAt(7.8f, 0.0f);
+    EXPECT_GT(start[0], 240);
+    EXPECT_LT(start[1], 15);
+    EXPECT_LT(end[0], 15);
+    EXPECT_GT(end[1], 240);
+}
+
+// Within a frame every fill goes before every outline, so a translucent fill drawn after an
+// outline leaves it at full colour.
+TEST_F(RendererGL, ALaterTranslucentFillNeverCoversAnOutline)
+{
+    draw.DrawPolygon(k_square, 4, k_red);
+    const b2Vec2 over[] = {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}};
+    draw.DrawSolidPolygon(over, 4, k_blue);
+    EXPECT_EQ(pixelAt(5.0f, 0.0f), k_fullRed);
+}
+
+// Culling drops only what cannot show: a big point whose centre lies 3 pixels outside the view
+// still shows the part of it inside.
+TEST_F(RendererGL, APointJustOutsideTheViewStillShowsItsPartInside)
+{
+    draw.DrawPoint(b2Vec2(-k_half - 0.3f, 0.0f), 10.0f, k_red);
+    EXPECT_EQ(windowPixel(0, pixelOf(0.0f)), k_fullRed);
+}
+
+// A view change in the middle of a frame, as when a scene moves the camera after drawing,
+// draws what came before in the view it was drawn for.
+TEST_F(RendererGL, WhatWasDrawnBeforeAViewChangeKeepsItsView)
+{
+    draw.DrawPoint(b2Vec2(0.0f, 0.0f), 6.0f, k_red);
+    DebugDraw::SetView(0, 0, k_size, k_size, b2Vec2(0, 0), b2Vec2(2 * k_half, 2 * k_half));
+    EXPECT_EQ(windowPixel(k_size / 2, k_size / 2), k_fullRed);
+    EXPECT_EQ(windowPixel(0, 0), k_black);
 }
 
 TEST_F(RendererGL, TextIsDrawnInItsColourFromTheTopLeft)
 {
     draw.DrawString(5, 15, "MMMMMMMM");
+    DebugDraw::Flush();
     glFinish();
     unsigned char row[k_size * 3];
     glReadPixels(0, k_size - 12, k_size, 1, GL_RGB, GL_UNSIGNED_BYTE, row);
@@ -167,6 +281,7 @@ TEST_F(RendererGL, TextIsDrawnInItsColourFromTheTopLeft)
 // Pixels of the text colour in each 8-pixel cell of a line drawn at (0, 15).
 std::vector<int> textPixelsPerCell(int cells)
 {
+    DebugDraw::Flush();
     glFinish();
     std::vector<unsigned char> rgb(static_cast<size_t>(8 * cells * 14 * 3));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -6,6 +6,9 @@
 
 #include "Halvex.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -38,6 +41,38 @@ inline b2World* readWithJsonCpp(Halvex& halvex, const std::string& text)
 #pragma GCC diagnostic pop
     std::cout << "Failed to parse string\n" << errors;
     return nullptr;
+}
+
+// The library reads every decimal from its text, rounded once to the nearest float; a
+// Json::Value holds the double nearest to it, which the reference rounds to a float a second
+// time. Where a decimal's double lies exactly between two floats the two differ by one place
+// (or by refusal at the float range's end): that is the one difference meant, and a text that
+// holds such a number is beyond what the reference can judge.
+inline bool roundsTwiceDifferently(const std::string& text)
+{
+    auto inNumber = [](char c) { return (c >= '0' && c <= '9') || std::strchr(".eE+-", c); };
+    for (size_t at = 0; at < text.size();)
+    {
+        if (!inNumber(text[at]) || text[at] == '.' || text[at] == 'e' || text[at] == 'E')
+        {
+            ++at;
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < text.size() && text[end] != '\0' && inNumber(text[end]))
+        {
+            ++end;
+        }
+        std::string token = text.substr(at, end - at);
+        at = end;
+        double twice = std::strtod(token.c_str(), nullptr);
+        float once = std::strtof(token.c_str(), nullptr);
+        if (static_cast<float>(twice) != once && !std::isnan(once))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // What a reading path made of a document: its message and the world written

@@ -434,6 +434,9 @@ def scene_files(page, scenefile):
     page.wait_until_running()
     expect("choose it again" in status(page), "a reload of a picked file said '%s'" % status(page))
 
+    # The scene-file library's notes on the files opened (warm starting and the like), printed
+    # as the native programs print them.
+    browser.console[:] = [m for m in browser.console if ": Note: " not in m[1]]
     if scenefile is None:
         return
     downloads = tempfile.mkdtemp(prefix="testbed-downloads-")

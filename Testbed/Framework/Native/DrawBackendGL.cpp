@@ -1,17 +1,16 @@
 #include "Framework/Native/DrawBackendGL.h"
 
+#include "Framework/DrawBatch.h"
+
+#define GL_GLEXT_PROTOTYPES
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <vector>
+
 namespace
 {
-void vertexRun(GLenum mode, const b2Vec2* vertices, int32 count)
-{
-    glBegin(mode);
-    for (int32 i = 0; i < count; ++i)
-        glVertex2f(vertices[i].x, vertices[i].y);
-    glEnd();
-}
+constexpr float k_defaultSize = 1.0f;
 
 // A hollow box standing on the baseline in an 8 x 13 cell, its rows from the bottom; the raster
 // position moves on by one cell as after a character of the font.
@@ -31,10 +30,78 @@ void missingGlyph()
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
-void enableBlending()
+void drawMesh(GLenum mode, const DrawBatch::Mesh& mesh)
 {
+    if (mesh.indices.empty())
+        return;
+    const GLsizei stride = sizeof(DrawBatch::Vertex);
+    glVertexPointer(2, GL_FLOAT, stride, &mesh.vertices[0].x);
+    glColorPointer(4, GL_FLOAT, stride, &mesh.vertices[0].r);
+    glDrawRangeElements(mode, 0, static_cast<GLuint>(mesh.vertices.size() - 1),
+                        static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT,
+                        mesh.indices.data());
+}
+
+// Alpha 1 blends to the colour itself, so opaque lines and points are drawn with blending on
+// too.
+void drawShapes(const DrawBatch& batch)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawMesh(GL_TRIANGLES, batch.Fills());
+    for (const DrawBatch::Run& run : batch.Lines())
+    {
+        glLineWidth(run.size);
+        drawMesh(GL_LINES, run.mesh);
+    }
+    glLineWidth(k_defaultSize);
+    for (const DrawBatch::Run& run : batch.Points())
+    {
+        glPointSize(run.size);
+        drawMesh(GL_POINTS, run.mesh);
+    }
+    glPointSize(k_defaultSize);
+    glDisable(GL_BLEND);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The projection spans the whole window while the viewport is the scene's, so x lands scaled
+// by the viewport's share of the window width.
+void drawTexts(const std::vector<DrawBatch::Text>& texts)
+{
+    if (texts.empty())
+        return;
+    int width = glutGet(GLUT_WINDOW_WIDTH);
+    int height = glutGet(GLUT_WINDOW_HEIGHT);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, width, height, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    for (const DrawBatch::Text& text : texts)
+    {
+        glColor3f(text.color.r, text.color.g, text.color.b);
+        glRasterPos2i(text.x, text.y);
+        for (unsigned char c : text.text)
+        {
+            if (c == static_cast<unsigned char>(DrawBackend::k_missingGlyph))
+                missingGlyph();
+            else
+                glutBitmapCharacter(GLUT_BITMAP_8_BY_13, c);
+        }
+    }
+
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 } // namespace
 
@@ -47,76 +114,8 @@ void DrawBackendGL::SetView(int x, int y, int width, int height, const b2Vec2& l
     gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
 }
 
-void DrawBackendGL::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color)
+void DrawBackendGL::Draw(const DrawBatch& batch)
 {
-    enableBlending();
-    glColor4f(color.r, color.g, color.b, color.a);
-    vertexRun(GL_TRIANGLE_FAN, vertices, count);
-    glDisable(GL_BLEND);
-}
-
-void DrawBackendGL::Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
-                            float lineWidth)
-{
-    if (lineWidth != 1.0f)
-        glLineWidth(lineWidth);
-    glColor4f(color.r, color.g, color.b, 1.0f);
-    vertexRun(GL_LINE_LOOP, vertices, count);
-    if (lineWidth != 1.0f)
-        glLineWidth(1.0f);
-}
-
-void DrawBackendGL::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
-                            const b2Color& c2)
-{
-    bool translucent = c1.a < 1.0f || c2.a < 1.0f;
-    if (translucent)
-        enableBlending();
-    glBegin(GL_LINES);
-    glColor4f(c1.r, c1.g, c1.b, c1.a);
-    glVertex2f(p1.x, p1.y);
-    glColor4f(c2.r, c2.g, c2.b, c2.a);
-    glVertex2f(p2.x, p2.y);
-    glEnd();
-    if (translucent)
-        glDisable(GL_BLEND);
-}
-
-void DrawBackendGL::Point(const b2Vec2& p, float size, const b2Color& color)
-{
-    glPointSize(size);
-    glBegin(GL_POINTS);
-    glColor3f(color.r, color.g, color.b);
-    glVertex2f(p.x, p.y);
-    glEnd();
-    glPointSize(1.0f);
-}
-
-void DrawBackendGL::Text(int x, int y, const char* text, const b2Color& color)
-{
-    int width = glutGet(GLUT_WINDOW_WIDTH);
-    int height = glutGet(GLUT_WINDOW_HEIGHT);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, width, height, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    glColor3f(color.r, color.g, color.b);
-    glRasterPos2i(x, y);
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
-    {
-        if (*c == static_cast<unsigned char>(k_missingGlyph))
-            missingGlyph();
-        else
-            glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
-    }
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    drawShapes(batch);
+    drawTexts(batch.Texts());
 }

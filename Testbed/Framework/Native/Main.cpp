@@ -51,8 +51,11 @@ const KeyTranslation<SpecialKey> k_specialKeys[] = {
 const MouseButton k_buttonOfGlut[k_mouseButtons] = {MouseButton::Left, MouseButton::Middle,
                                                     MouseButton::Right};
 
-// Opt-in for the frame-rate benchmark: TESTBED_FRAME_LOG=path gets one line per shown frame,
-// "SECONDS ROW" on a steady clock, flushed at once so it can be read while the window runs.
+// Opt-in for the frame-rate benchmark and the window tests: TESTBED_FRAME_LOG=path gets one line
+// per shown frame, "SECONDS ROW PAUSED STEP_MS FRAME_MS": the steady clock after the frame was
+// shown, the scene's row, the pause switch after the frame, the processor time of the frame's
+// physics step and the whole frame's time. Each line is flushed at once so that it can be read
+// while the window runs.
 constexpr const char* k_frameLogVariable = "TESTBED_FRAME_LOG";
 FILE* frameLog = nullptr;
 
@@ -66,12 +69,19 @@ void openFrameLog()
         std::fprintf(stderr, "testbed: cannot write the frame log '%s'\n", path);
 }
 
-void logFrame()
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void logFrame(double frameStart, double stepSeconds)
 {
     if (frameLog == nullptr)
         return;
-    std::chrono::duration<double> now = std::chrono::steady_clock::now().time_since_epoch();
-    std::fprintf(frameLog, "%.6f %d\n", now.count(), shell.testIndex);
+    double now = steadySeconds();
+    std::fprintf(frameLog, "%.6f %d %d %.3f %.3f\n", now, shell.testIndex, shell.settings.pause,
+                 1000.0 * stepSeconds, 1000.0 * (now - frameStart));
     std::fflush(frameLog);
 }
 
@@ -184,13 +194,16 @@ void drawPanelFrame()
 
 void SimulationLoop()
 {
+    double frameStart = steadySeconds();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     shell.RunFrame();
+    DebugDraw::Flush();
+    double stepSeconds = shell.CurrentTest()->LastStepSeconds();
     drawPanelFrame();
     glutSwapBuffers();
-    logFrame();
+    logFrame(frameStart, stepSeconds);
     shell.SwitchSceneIfSelected();
     framePending = false;
 }
@@ -343,6 +356,7 @@ int main(int argc, char** argv)
     int glutArgc = static_cast<int>(options.glutArguments.size()) - 1;
     glutInit(&glutArgc, options.glutArguments.data());
     shell.SetQuitFunction(Exit);
+    shell.SetPauseAfterHeavySteps(true);
     openFrameLog();
     shell.Start();
 

@@ -1,10 +1,6 @@
-// The web page's renderer back end: every drawing call of a frame goes into one of four vertex
-// batches, drawn with one WebGL2 call each. Colours, alpha, point sizes and line widths are the
-// native renderer's; WebGL2 draws lines one pixel wide only, so wider outlines become quads. The
-// text is the 8 x 13 bitmap font drawn pixel by pixel where the native window's raster position
-// puts it.
-
 #include "Framework/Web/DrawBackendWebGL.h"
+
+#include "Framework/DrawBatch.h"
 
 #include <GLES3/gl3.h>
 
@@ -26,12 +22,11 @@ const unsigned char k_glyphs[][k_glyphHeight] = {
 static_assert(sizeof(k_glyphs) / sizeof(k_glyphs[0]) == k_lastGlyph - k_firstGlyph + 1,
               "one glyph per character from 32 to 255");
 
-struct Vertex
-{
-    float x, y;
-    float r, g, b, a;
-    float size;
-};
+using Vertex = DrawBatch::Vertex;
+constexpr GLuint k_positionAttribute = 0;
+constexpr GLuint k_colorAttribute = 1;
+constexpr GLuint k_sizeAttribute = 2;
+constexpr float k_defaultSize = 1.0f;
 
 // Clip coordinates from positions: clip = position * scale + offset.
 struct Projection
@@ -76,11 +71,10 @@ GLint g_projectionUniform = -1;
 GLint g_pointScaleUniform = -1;
 GLuint g_vertexArray = 0;
 GLuint g_buffer = 0;
+GLuint g_indexBuffer = 0;
 View g_view;
-std::vector<Vertex> g_triangles;
-std::vector<Vertex> g_lines;
+// Scratch space for what WebGL cannot draw as given: wide lines and the text's pixels.
 std::vector<Vertex> g_wideLines;
-std::vector<Vertex> g_points;
 std::vector<Vertex> g_text;
 
 int g_windowWidth = 1;
@@ -89,9 +83,27 @@ int g_windowHeight = 1;
 float g_scaleX = 1.0f;
 float g_scaleY = 1.0f;
 
-Vertex vertex(const b2Vec2& p, const b2Color& c, float size = 1.0f)
+// What the last frame that drew anything drew, each batch with its view, to draw again.
+struct DrawnBatch
 {
-    return {p.x, p.y, c.r, c.g, c.b, c.a, size};
+    View view;
+    DrawBatch batch;
+};
+std::vector<DrawnBatch> g_frame;
+
+Vertex vertex(const b2Vec2& p, const b2Color& c)
+{
+    return {p.x, p.y, c.r, c.g, c.b, c.a};
+}
+
+b2Vec2 positionOf(const Vertex& v)
+{
+    return b2Vec2(v.x, v.y);
+}
+
+b2Color colorOf(const Vertex& v)
+{
+    return b2Color(v.r, v.g, v.b, v.a);
 }
 
 b2Color opaque(const b2Color& color)
@@ -156,12 +168,6 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
     }
 }
 
-void useProjection(const Projection& projection)
-{
-    glUniform4f(g_projectionUniform, projection.scaleX, projection.scaleY, projection.offsetX,
-                projection.offsetY);
-}
-
 // A viewport given in window pixels, on the drawing buffer.
 void viewport(int x, int y, int width, int height)
 {
@@ -171,27 +177,81 @@ void viewport(int x, int y, int width, int height)
                static_cast<GLsizei>(std::lround(height * g_scaleY)));
 }
 
-void drawBatch(std::vector<Vertex>& batch, GLenum mode)
+void useProjection(const Projection& projection)
 {
-    if (batch.empty())
+    glUniform4f(g_projectionUniform, projection.scaleX, projection.scaleY, projection.offsetX,
+                projection.offsetY);
+}
+
+void uploadVertices(const std::vector<Vertex>& vertices)
+{
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+}
+
+void drawVertices(std::vector<Vertex>& vertices, GLenum mode)
+{
+    if (vertices.empty())
         return;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(Vertex)),
-                 batch.data(), GL_STREAM_DRAW);
-    glDrawArrays(mode, 0, static_cast<GLsizei>(batch.size()));
+    uploadVertices(vertices);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+    vertices.clear();
+}
+
+void drawMesh(const DrawBatch::Mesh& mesh, GLenum mode)
+{
+    if (mesh.indices.empty())
+        return;
+    uploadVertices(mesh.vertices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(mesh.indices[0])),
+                 mesh.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(mode, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+}
+
+// Each line of the run as a quad of its width.
+void drawWideLines(const DrawBatch::Run& run)
+{
+    const DrawBatch::Mesh& mesh = run.mesh;
+    for (size_t i = 0; i + 1 < mesh.indices.size(); i += 2)
+    {
+        const Vertex& start = mesh.vertices[mesh.indices[i]];
+        const Vertex& end = mesh.vertices[mesh.indices[i + 1]];
+        wideEdge(positionOf(start), positionOf(end), colorOf(start), run.size);
+    }
+    drawVertices(g_wideLines, GL_TRIANGLES);
+}
+
+void drawLines(const std::vector<DrawBatch::Run>& runs)
+{
+    for (const DrawBatch::Run& run : runs)
+    {
+        if (run.size > k_defaultSize)
+            drawWideLines(run);
+        else
+            drawMesh(run.mesh, GL_LINES);
+    }
+}
+
+void drawPoints(const std::vector<DrawBatch::Run>& runs)
+{
+    for (const DrawBatch::Run& run : runs)
+    {
+        glVertexAttrib1f(k_sizeAttribute, run.size);
+        drawMesh(run.mesh, GL_POINTS);
+    }
+    glVertexAttrib1f(k_sizeAttribute, k_defaultSize);
 }
 
 void bindVertexLayout()
 {
     const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+    glEnableVertexAttribArray(k_positionAttribute);
+    glVertexAttribPointer(k_positionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+    glEnableVertexAttribArray(k_colorAttribute);
+    glVertexAttribPointer(k_colorAttribute, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, size)));
 }
 } // namespace
 
@@ -212,8 +272,10 @@ bool DrawBackendWebGL::Init()
     g_pointScaleUniform = glGetUniformLocation(g_program, "u_pointScale");
     glGenVertexArrays(1, &g_vertexArray);
     glGenBuffers(1, &g_buffer);
+    glGenBuffers(1, &g_indexBuffer);
     glBindVertexArray(g_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, g_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_indexBuffer);
     bindVertexLayout();
     glBindVertexArray(0);
     return true;
@@ -225,44 +287,31 @@ void DrawBackendWebGL::SetWindowSize(int width, int height)
     g_windowHeight = height;
 }
 
+namespace
+{
+void drawBatch(const DrawBatch& batch);
+} // namespace
+
 void DrawBackendWebGL::SetPixelScale(float x, float y)
 {
     g_scaleX = x;
     g_scaleY = y;
 }
 
-void DrawBackendWebGL::Clear()
+void DrawBackendWebGL::BeginFrame()
 {
-    for (std::vector<Vertex>* batch : {&g_triangles, &g_lines, &g_wideLines, &g_points, &g_text})
-        batch->clear();
+    g_frame.clear();
 }
 
-void DrawBackendWebGL::Flush()
+void DrawBackendWebGL::DrawAgain()
 {
-    glUseProgram(g_program);
-    glBindVertexArray(g_vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, g_buffer);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    // Opaque colours have alpha 1, so blending everything draws them as the native window does.
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-
-    glUniform1f(g_pointScaleUniform, g_scaleX);
-    viewport(g_view.x, g_view.y, g_view.width, g_view.height);
-    useProjection(g_view.world);
-    drawBatch(g_triangles, GL_TRIANGLES);
-    drawBatch(g_lines, GL_LINES);
-    drawBatch(g_wideLines, GL_TRIANGLES);
-    drawBatch(g_points, GL_POINTS);
-
-    viewport(0, 0, g_windowWidth, g_windowHeight);
-    useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
-    drawBatch(g_text, GL_POINTS);
-
-    glBindVertexArray(0);
-    glDisable(GL_BLEND);
+    View current = g_view;
+    for (const DrawnBatch& drawn : g_frame)
+    {
+        g_view = drawn.view;
+        drawBatch(drawn.batch);
+    }
+    g_view = current;
 }
 
 void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
@@ -279,47 +328,41 @@ void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2
     g_view.pixelsPerMetre = static_cast<float>(width) / spanX;
 }
 
-void DrawBackendWebGL::FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color)
+void DrawBackendWebGL::Draw(const DrawBatch& batch)
 {
-    for (int32 i = 1; i + 1 < count; ++i)
-    {
-        g_triangles.push_back(vertex(vertices[0], color));
-        g_triangles.push_back(vertex(vertices[i], color));
-        g_triangles.push_back(vertex(vertices[i + 1], color));
-    }
+    g_frame.push_back({g_view, batch});
+    drawBatch(batch);
 }
 
-void DrawBackendWebGL::Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
-                               float lineWidth)
+namespace
 {
-    b2Color solid = opaque(color);
-    for (int32 i = 0; i < count; ++i)
-    {
-        const b2Vec2& p = vertices[i];
-        const b2Vec2& q = vertices[(i + 1) % count];
-        if (lineWidth > 1.0f)
-            wideEdge(p, q, solid, lineWidth);
-        else
-        {
-            g_lines.push_back(vertex(p, solid));
-            g_lines.push_back(vertex(q, solid));
-        }
-    }
-}
+void drawBatch(const DrawBatch& batch)
+{
+    glUseProgram(g_program);
+    glBindVertexArray(g_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, g_buffer);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    // Opaque colours have alpha 1, so blending everything draws them as the native window does.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glVertexAttrib1f(k_sizeAttribute, k_defaultSize);
+    glUniform1f(g_pointScaleUniform, g_scaleX);
 
-void DrawBackendWebGL::Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2,
-                               const b2Color& c2)
-{
-    g_lines.push_back(vertex(p1, c1));
-    g_lines.push_back(vertex(p2, c2));
-}
+    viewport(g_view.x, g_view.y, g_view.width, g_view.height);
+    useProjection(g_view.world);
+    drawMesh(batch.Fills(), GL_TRIANGLES);
+    drawLines(batch.Lines());
+    drawPoints(batch.Points());
 
-void DrawBackendWebGL::Point(const b2Vec2& p, float size, const b2Color& color)
-{
-    g_points.push_back(vertex(p, opaque(color), size));
-}
+    for (const DrawBatch::Text& text : batch.Texts())
+        rasterise(text.x, text.y, text.text.c_str(), opaque(text.color));
+    viewport(0, 0, g_windowWidth, g_windowHeight);
+    useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
+    drawVertices(g_text, GL_POINTS);
 
-void DrawBackendWebGL::Text(int x, int y, const char* text, const b2Color& color)
-{
-    rasterise(x, y, text, opaque(color));
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
 }
+} // namespace

@@ -2,8 +2,11 @@
 
 #include "Framework/DrawBackend.h"
 
-// The web page's renderer back end collects each frame's drawing in batches; the frame driver
-// draws them once the scene has drawn, under the panel. The page has one.
+// The web page's renderer back end: each kind of primitive of a batch goes to WebGL2 in one draw
+// per line width or point size. Colours, alpha, point sizes and line widths are the native
+// renderer's; WebGL2 draws lines one pixel wide only, so wider lines become quads. The text is the
+// 8 x 13 bitmap font drawn pixel by pixel where the native window's raster position puts it. The
+// page has one.
 class DrawBackendWebGL final : public DrawBackend
 {
   public:
@@ -13,18 +16,11 @@ class DrawBackendWebGL final : public DrawBackend
     void SetWindowSize(int width, int height);
     // Drawing-buffer pixels per window pixel: the page draws at the screen's pixel density.
     void SetPixelScale(float x, float y);
-    // Empties the batches before a frame's drawing.
-    void Clear();
-    // Draws the batches, keeping them for a frame that draws nothing new: filled shapes, then
-    // lines, then points, then the text.
-    void Flush();
+    // Starts a frame's drawing, which DrawAgain draws again in a frame that draws nothing new.
+    void BeginFrame();
+    void DrawAgain();
 
     void SetView(int x, int y, int width, int height, const b2Vec2& lower,
                  const b2Vec2& upper) override;
-    void FillPolygon(const b2Vec2* vertices, int32 count, const b2Color& color) override;
-    void Outline(const b2Vec2* vertices, int32 count, const b2Color& color,
-                 float lineWidth) override;
-    void Segment(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2, const b2Color& c2) override;
-    void Point(const b2Vec2& p, float size, const b2Color& color) override;
-    void Text(int x, int y, const char* text, const b2Color& color) override;
+    void Draw(const DrawBatch& batch) override;
 };

@@ -275,19 +275,29 @@ void drawPanelFrame()
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-// The steps due by the wall clock; only the last one draws, and a frame with none shows what the
-// last step drew.
-void stepScene()
+// Takes the steps due by the wall clock; only the last one draws (the renderer is detached for
+// the others, and the view set again for it), and a frame with none shows what the last step
+// drew. Returns the steps taken.
+int stepScene()
 {
     int steps = pacer.StepsDue(emscripten_get_now());
     double start = emscripten_get_now();
     for (int step = 1; step <= steps; ++step)
     {
-        renderer.Clear();
+        bool drawn = step == steps;
+        if (drawn)
+        {
+            DebugDraw::SetBackend(&renderer);
+            shell.Resize(shell.width, shell.height);
+            renderer.BeginFrame();
+        }
+        else
+            DebugDraw::SetBackend(nullptr);
         shell.RunFrame();
         ++stepsTaken;
     }
     sceneMilliseconds += emscripten_get_now() - start;
+    return steps;
 }
 
 void Frame()
@@ -298,8 +308,10 @@ void Frame()
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    stepScene();
-    renderer.Flush();
+    if (stepScene() > 0)
+        DebugDraw::Flush();
+    else
+        renderer.DrawAgain();
     drawPanelFrame();
     int shown = shell.testIndex;
     shell.SwitchSceneIfSelected();
@@ -429,6 +441,7 @@ int main(int argc, char** argv)
 {
     shell.SetQuitFunction(quitPage);
     shell.SetSavedFunction(offerDownload);
+    shell.SetPauseAfterHeavySteps(true);
     bool named = argc > 1 && sceneRow(argv[1]) >= 0;
     if (named)
         shell.testIndex = sceneRow(argv[1]);

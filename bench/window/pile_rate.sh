@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Frames per second of big levels in the real window under Xvfb, next to the default scene's
+# rate measured in the same run: generated piles of 1,000, 10,000 and 20,000 bodies, each opened
+# with `testbed FILE` so that the camera frames the whole file. Frames are counted from 3 to 11 s
+# after the first frame; every world runs once per round and each round measures the default
+# scene again, so that a machine shared with other work compares like with like. Prints the
+# median of the rounds, with the step's and the rest of the frame's milliseconds.
+# Usage: bench/window/pile_rate.sh [ROUNDS, default 3]; needs BUILD_DIR.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+export BUILD_DIR="${BUILD_DIR:-$root/build}"
+rounds="${1:-3}"
+from=3
+to=11
+sizes=(1000 10000 20000)
+
+source "$root/tests/lib/window.sh"
+export TESTBED_FRAME_LOG="$window_tmp/frames.log"
+for size in "${sizes[@]}"; do
+  "$BUILD_DIR/bench/window/pile_generator" "$size" "$window_tmp/pile-$size.json" ||
+    fail "cannot generate the pile of $size bodies"
+done
+
+# One world's frames per second, step and rest-of-frame milliseconds over the counted span.
+measure() {
+  rm -f "$TESTBED_FRAME_LOG"
+  start_app "$BUILD_DIR/Testbed" "$@"
+  sleep $((to + 1))
+  send_key Escape
+  [ "$(wait_exit)" = 0 ] || fail "the application did not quit: $(app_output)"
+  awk -v from="$from" -v to="$to" '
+    NR == 1 { first = $1 }
+    $1 >= first + from && $1 < first + to { n++; step += $4; rest += $5 - $4 }
+    END { printf "%.2f %.2f %.2f\n", n / (to - from), step / n, rest / n }' "$TESTBED_FRAME_LOG"
+}
+
+start_display
+results="$window_tmp/results"
+for round in $(seq "$rounds"); do
+  echo "default $round $(measure)" >>"$results"
+  for size in "${sizes[@]}"; do
+    echo "$size $round $(measure "$window_tmp/pile-$size.json")" >>"$results"
+  done
+done
+
+# Median over the rounds of each world's rate, its share of the same round's default rate, and
+# its step and rest-of-frame times.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+column_of() { awk -v w="$1" -v c="$2" '$1 == w { print $c }' "$results" | median; }
+share_of() {
+  awk -v w="$1" '$1 == "default" { d[$2] = $3 } $1 == w { print 100 * $3 / d[$2] }' "$results" | median
+}
+
+echo "| World | Frames per second | Share of the default scene's rate | Step (ms) | Rest of the frame (ms) |"
+echo "|---|---|---|---|---|"
+for world in default "${sizes[@]}"; do
+  name="Buoyancy (default scene)"
+  [ "$world" = default ] || name="pile of $(echo "$world" | sed ':a; s/\B[0-9]\{3\}\>/,&/; ta') bodies"
+  printf "| %s | %.1f | %.0f %% | %.2f | %.2f |\n" "$name" "$(column_of "$world" 3)" \
+    "$(share_of "$world")" "$(column_of "$world" 4)" "$(column_of "$world" 5)"
+done
+echo "($rounds rounds; every round: $(awk '{ printf "%s %s; ", $1, $3 }' "$results" | sed 's/; $//'))"
