@@ -20,9 +20,11 @@ constexpr float k_hertzStep = 1.0f;
 constexpr float k_drawGroupHeight = 275.0f;
 constexpr int k_pathFieldSize = 4096;
 
-constexpr ImGuiWindowFlags k_panelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
-                                          ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                                          ImGuiWindowFlags_NoSavedSettings;
+// The panel scrolls with the wheel when its open sections run past the window, but shows no
+// scroll bar: one would narrow it and move every control under the user's cursor.
+constexpr ImGuiWindowFlags k_panelFlags =
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
 
 // Made when drawn: the renderer's colour is another file's static object.
 ImVec4 errorColor()
