@@ -277,6 +277,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE double testbed_scene_milliseconds()
     return sceneMilliseconds;
 }
 
+// The pause switch, for tests that wait on the program's own state.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_paused()
+{
+    return shell.settings.pause;
+}
+
 // Switches to the scene the address names (on the next frame); unknown names change nothing.
 extern "C" EMSCRIPTEN_KEEPALIVE void testbed_select_scene(const char* name)
 {
