@@ -143,8 +143,7 @@ class zelvan_TopdownCarRaceTrack : public Test
         Halvex json(false);
         json.setQuiet(true);
         b2World* track = json.readFromFile(FindDataFile(k_trackFile).c_str());
-        for (const std::string& warning : json.warnings())
-            std::fprintf(stderr, "%s: %s\n", k_trackFile, warning.c_str());
+        // The track is the application's own file: only a failure to read it is worth a line.
         if (track != nullptr)
             ReplaceWorld(track);
         else

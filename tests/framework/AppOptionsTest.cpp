@@ -11,7 +11,8 @@
 
 namespace
 {
-// Arguments as main receives them, argv[0] first.
+// Arguments as main receives them, argv[0] first; the options point into them, so a line outlives
+// the options parsed from it.
 struct CommandLine
 {
     std::vector<std::string> words;
@@ -38,7 +39,8 @@ std::vector<std::string> glutArguments(const AppOptions& options)
 
 TEST(AppOptions, NoArgumentsStartsAsAlways)
 {
-    AppOptions options = CommandLine{}.Parse();
+    CommandLine line{};
+    AppOptions options = line.Parse();
     EXPECT_EQ(options.action, AppOptions::Action::Run);
     EXPECT_EQ(glutArguments(options), std::vector<std::string>{"testbed"});
     EXPECT_EQ(options.glutArguments.back(), nullptr);
@@ -54,9 +56,9 @@ TEST(AppOptions, NoArgumentsStartsAsAlways)
 
 TEST(AppOptions, GlutsOwnOptionsAreHandedOnAndTheFileKept)
 {
-    AppOptions options = CommandLine{"-display",  ":5",          "--paused", "-iconic",
-                                     "-geometry", "300x200+0+0", "--",       "-level.json"}
-                             .Parse();
+    CommandLine line{"-display",  ":5",          "--paused", "-iconic",
+                     "-geometry", "300x200+0+0", "--",       "-level.json"};
+    AppOptions options = line.Parse();
     ASSERT_EQ(options.action, AppOptions::Action::Run) << options.error;
     EXPECT_EQ(glutArguments(options),
               (std::vector<std::string>{"testbed", "-display", ":5", "-iconic", "-geometry",

@@ -7,10 +7,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -170,9 +170,18 @@ TEST_F(SceneFileFixture, RestartReloadsTheFileAndARefusedReloadKeepsTheRunningWo
     std::vector<std::string> lines = frameTexts(shell, &colors);
     ASSERT_GE(lines.size(), 2u);
     // The header tells of the one good reload, at the time it was read.
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("level.json: 1 bodies, 1 fixtures, 0 joints, "
-                                                      "reloaded \\d\\d:\\d\\d:\\d\\d \\(#1\\)")))
+    const std::string header = "level.json: 1 bodies, 1 fixtures, 0 joints, reloaded ";
+    ASSERT_EQ(lines[0].rfind(header, 0), 0u) << lines[0];
+    int hours = -1, minutes = -1, seconds = -1, reloads = 0;
+    char end = 0;
+    EXPECT_EQ(std::sscanf(lines[0].c_str() + header.size(), "%2d:%2d:%2d (#%d)%c", &hours, &minutes,
+                          &seconds, &reloads, &end),
+              4)
         << lines[0];
+    EXPECT_TRUE(hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60 && seconds >= 0 &&
+                seconds < 61)
+        << lines[0];
+    EXPECT_EQ(reloads, 1);
     EXPECT_EQ(lines[1], shell.SceneFileState().Error());
     EXPECT_EQ(colors[1].r, DebugDraw::k_errorTextColor.r);
     EXPECT_EQ(colors[1].g, DebugDraw::k_errorTextColor.g);

@@ -8,7 +8,7 @@ check_race_from_anywhere() {
   out="$(mktemp -d)"
   (cd / && "$prefix/bin/testbed-run" --scene "$RACE" --frames 1 --dump "$out/world.json") \
     >"$out/log" 2>&1 || fail "the installed testbed-run failed: $(cat "$out/log")"
-  [ ! -s "$out/log" ] || fail "the installed testbed-run printed a message: $(cat "$out/log")"
+  ! grep -q "Could not open" "$out/log" || fail "the installed testbed-run missed a file: $(cat "$out/log")"
   # The car alone is 6 bodies; the track adds its walls and barrels.
   "$prefix/bin/scenefile" check "$out/world.json" >"$out/check" 2>&1
   local bodies

@@ -1,6 +1,7 @@
 """The body inspector on the web page, as in the native window: a scene file written into the
-page's file system is opened from the panel; a plain click on its crate selects it, outlines it
-and shows its name and mass in the panel's Selection section (another body shows others); its
+page's file system is opened from the panel; a plain click on its crate selects it and outlines
+it, and the panel's Selection section, opened and scrolled to, shows its name and mass (another
+body shows others); its
 fixture's friction is edited in place, Save as writes the edited world, and the saved file holds
 the new friction; a click on empty space clears the selection.
 Usage: inspector_test.py SITE_DIR"""
@@ -11,8 +12,9 @@ import sys
 import cdp
 
 BOX = '"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
+# The world's settings in full, so that the loader has no note to print to the console.
 LEVEL = """{
-  "gravity": {"x": 0, "y": 0},
+  "gravity": {"x": 0, "y": 0}, "autoClearForces": true,
   "body": [
     {"name": "left", "type": 0, "position": {"x": 180, "y": 100}, "fixture": [{"polygon": {%s}}]},
     {"name": "right", "type": 0, "position": {"x": 220, "y": 100}, "fixture": [{"polygon": {%s}}]},
@@ -21,19 +23,22 @@ LEVEL = """{
   ]
 }""" % (BOX, BOX, BOX)
 
-# The places of the native window test. The panel's message "Opened level.json" shows below the
-# scene-file controls until the path changes, which moves them up a line with a body selected.
+# The places of the native window test: the scene-file controls and the Selection header of the
+# panel scrolled to its top, and with the section open and the panel scrolled to its end, its
+# rows.
+PANEL_ABOVE_FILE = (952, 0, 200, 580)
 PATH_FIELD_BEFORE = (1043, 613)
 DECIMAL_BUTTON = (1020, 660)
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
 CRATE_OUTLINE = (425, 308, 100, 100)
-NAME_ROW = (957, 374, 180, 14)
-MASS_ROW = (957, 540, 180, 14)
-FRICTION_FIELD = (1003, 661)
-PATH_FIELD = (1043, 265)
-SAVE_AS_BUTTON = (1031, 304)
+NAME_ROW = (957, 329, 180, 14)
+MASS_ROW = (957, 493, 180, 14)
+FRICTION_FIELD = (1003, 615)
+SELECTION_HEADER = (1010, 697)
+PANEL_POINT = (1050, 400)
+SAVE_AS_BUTTON = (1026, 637)
 
 
 class Failure(Exception):
@@ -76,6 +81,14 @@ def type_text(page, value):
     page.wait(0.1)
 
 
+def scroll_panel(page, delta):
+    """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""
+    for _ in range(20):
+        page.browser.wheel(*PANEL_POINT, delta)
+        page.wait(0.03)
+    page.wait(0.3)
+
+
 def check(page):
     browser = page.browser
     page.open("Buoyancy")
@@ -85,14 +98,27 @@ def check(page):
     type_text(page, "/level.json")
     browser.key("Enter", hold=0.1)
     page.wait(0.5)
+    # The path Save as takes, typed now: the message "Opened level.json" goes with the old path,
+    # and the panel is laid out as in the native test.
     browser.click(*DECIMAL_BUTTON)
+    page.wait(0.1)
+    browser.click(*PATH_FIELD_BEFORE)
+    page.wait(0.1)
+    clear_field(page, len("/level.json"))
+    type_text(page, "/saved.json")
+
     before = page.picture()
     expect(before.pixel(*CRATE) != (0, 0, 0), "the scene file did not open: no crate")
     expect(outlined(before) == 0, "an outline before a click")
     browser.click(*CRATE)
     page.wait(0.4)
+    selected = page.picture()
+    expect(outlined(selected) > 100, "the clicked crate is not outlined")
+    expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
+    browser.click(*SELECTION_HEADER)
+    page.wait(0.2)
+    scroll_panel(page, 120)
     crate = page.picture()
-    expect(outlined(crate) > 100, "the clicked crate is not outlined")
     for row in (NAME_ROW, MASS_ROW):
         expect(text(crate, row) > 10, "nothing shown at %s" % (row,))
 
@@ -112,16 +138,11 @@ def check(page):
     type_text(page, "0.75")
     browser.key("Enter", hold=0.1)
     page.wait(0.2)
-
-    browser.click(*PATH_FIELD)
-    page.wait(0.1)
-    clear_field(page, len("/level.json"))
-    type_text(page, "/saved.json")
+    scroll_panel(page, -120)
     browser.click(*SAVE_AS_BUTTON)
     page.wait(0.4)
-    saved = browser.evaluate("FS.analyzePath('/saved.json').exists ? "
-                             "FS.readFile('/saved.json', {encoding: 'utf8'}) : ''"
-                             .replace("FS.", "Module.FS."))
+    saved = browser.evaluate("Module.FS.analyzePath('/saved.json').exists ? "
+                             "Module.FS.readFile('/saved.json', {encoding: 'utf8'}) : ''")
     expect(saved, "Save as wrote no file")
     bodies = json.loads("\n".join(line.split("//")[0] for line in saved.splitlines()))["body"]
     friction = [b for b in bodies if b.get("name") == "crate"][0]["fixture"][0]["friction"]

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The body inspector in the real window: a plain click on a body of an opened scene file selects
-# it, outlines it and opens the panel's Selection section with its name and mass (another body
-# shows another name and mass); its fixture's friction is edited in place, Save as writes the
+# it and outlines it, and the panel's Selection section, opened and scrolled to, shows its name
+# and mass (another body shows another name and mass); its fixture's friction is edited in place, Save as writes the
 # edited world, and the saved file holds the new friction; a click on empty space clears it.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
@@ -10,13 +10,23 @@ CRATE="475 358"
 LEFT_BOX="81 358"
 EMPTY_SPACE="300 600"
 CRATE_OUTLINE="100x100+425+308"
-# With a body selected the panel scrolls the Selection section up; these are the places then.
-NAME_ROW="180x14+957+374"
-MASS_ROW="180x14+957+540"
-FRICTION_FIELD="1003 661"
-PATH_FIELD="1043 281"
-SAVE_AS_BUTTON="1031 304"
-DECIMAL_BUTTON="1020 326"
+# The Selection header of the closed panel; with it open and the panel scrolled to its end, its
+# rows; the scene-file controls of the panel scrolled to its top.
+SELECTION_HEADER="1010 697"
+PANEL_POINT="1050 400"
+NAME_ROW="180x14+957+329"
+MASS_ROW="180x14+957+493"
+FRICTION_FIELD="1003 615"
+PATH_FIELD="1043 613"
+SAVE_AS_BUTTON="1026 637"
+DECIMAL_BUTTON="1020 660"
+
+# Turns the wheel over the panel (5 down, 4 up) until it has scrolled to its end or its top.
+scroll_panel() {
+  xdotool mousemove --window "$WINDOW" $PANEL_POINT 2>/dev/null
+  for _ in $(seq 20); do xdotool click "$1" 2>/dev/null; sleep 0.03; done
+  sleep 0.4
+}
 
 box='"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
 files="$window_tmp/files"
@@ -40,7 +50,12 @@ screenshot "$window_tmp/before.png"
   fail "an outline before any click"
 
 click_at $CRATE
-sleep 0.5
+sleep 0.3
+screenshot "$window_tmp/selected.png"
+[ "$(pixels_changed "$window_tmp/before.png" "$window_tmp/selected.png" "$PANEL_REGION")" = 0 ] ||
+  fail "a selection moved the panel"
+click_at $SELECTION_HEADER
+scroll_panel 5
 screenshot "$window_tmp/crate.png"
 [ "$(count_colour "$window_tmp/crate.png" "$CRATE_OUTLINE" "$OUTLINE_COLOUR")" -gt 100 ] ||
   fail "the clicked crate is not outlined"
@@ -73,6 +88,7 @@ hold_key Return 0.15
 sleep 0.3
 
 saved="$files/saved.json"
+scroll_panel 4
 click_at $DECIMAL_BUTTON
 click_at $PATH_FIELD
 hold_key ctrl+a 0.15

@@ -1,4 +1,5 @@
 #include "HalvexCodec.h"
+#include "HalvexDecoder.h"
 #include "HalvexImpl.h"
 #include "HalvexKeys.h"
 
@@ -267,28 +268,27 @@ void putVertexList(Json::Value& list, const b2Vec2* points, int count, const Spe
 
 namespace
 {
-// The lenient reading of one scalar element: wrong kinds read as the default.
+// The lenient reading of one scalar element: the decoder's reading, with what it refuses read
+// leniently (a short or foreign hex text digit by digit, a decimal beyond the float range as
+// an infinity) and wrong kinds as the default.
 float lenientScalar(const Json::Value* value, float defaultValue)
 {
-    using namespace halvex::codec;
     if (!value || value->isNull())
     {
         return defaultValue;
     }
-    if (value->isString())
+    float out = 0.0f;
+    switch (halvex::readNumber(halvex::JsonNode(*value), out))
     {
+    case halvex::NumberProblem::none:
+    case halvex::NumberProblem::notFinite:
+        return out;
+    case halvex::NumberProblem::badHex:
         return Halvex::hexToFloat(value->asString());
-    }
-    if (value->isBool())
-    {
-        return value->asBool() ? 1.0f : 0.0f;
-    }
-    if (value->isNumeric())
-    {
-        float narrow;
-        return narrowToFloat(value->asDouble(), narrow)
-                   ? narrow
-                   : std::copysign(INFINITY, value->asDouble());
+    case halvex::NumberProblem::outOfRange:
+        return std::copysign(INFINITY, value->asDouble());
+    case halvex::NumberProblem::notNumber:
+        break;
     }
     return defaultValue;
 }

@@ -14,8 +14,6 @@
 
 namespace halvex
 {
-namespace
-{
 template <class Node> NumberProblem readNumber(const Node& value, float& out)
 {
     if (value.isNull())
@@ -53,7 +51,6 @@ template <class Node> NumberProblem readNumber(const Node& value, float& out)
     }
     return std::isfinite(out) ? NumberProblem::none : NumberProblem::notFinite;
 }
-} // namespace
 
 std::string number(double value)
 {
@@ -424,6 +421,8 @@ bool FieldReader<Node>::objects(const Node& parent, const char* key, std::vector
     return true;
 }
 
+template NumberProblem readNumber(const JsonNode& value, float& out);
+template NumberProblem readNumber(const RapidNode& value, float& out);
 template class FieldReader<JsonNode>;
 template class FieldReader<RapidNode>;
 } // namespace halvex

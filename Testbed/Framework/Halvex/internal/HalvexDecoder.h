@@ -73,6 +73,10 @@ enum class NumberProblem
     notFinite
 };
 
+// The one reading of a float from a document value, for the decoder and for the lenient
+// readers of the public codec: a hex string, a flag or a number, rounded to the nearest float.
+template <class Node> NumberProblem readNumber(const Node& value, float& out);
+
 // Spelling of keys and numbers in refusal messages.
 std::string quoted(const char* key);
 std::string number(double value);
