@@ -78,7 +78,7 @@ echo "| World | Frames per second | Share of the default scene's rate | Scene ms
 echo "|---|---|---|---|"
 files=()
 for size in "${sizes[@]}"; do files+=("$size=$window_tmp/pile-$size.json"); done
-python3 "$root/bench/web/pile_rate.py" "$site" "${files[@]}" |
+/usr/bin/python3 "$root/bench/web/pile_rate.py" "$site" "${files[@]}" |
   awk '$1 == "default" { d = $2 } { print $1, $2, 100 * $2 / d, $3 }' |
   while read -r world fps share busy; do
     printf "| %s | %.1f | %.0f %% | %.2f |\n" "$(world_name "$world")" "$fps" "$share" "$busy"

@@ -9,4 +9,4 @@ fi
 heap="$(mktemp --suffix=.json)"
 trap 'rm -f "$heap"' EXIT
 "$BUILD_DIR/bench/window/pile_generator" --heap 1300 "$heap" || exit 1
-python3 "$SOURCE_DIR/tests/web/heavy_world_test.py" "$site" "$heap"
+/usr/bin/python3 "$SOURCE_DIR/tests/web/heavy_world_test.py" "$site" "$heap"
