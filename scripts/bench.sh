@@ -24,5 +24,5 @@ echo "== Frames shown per second by the real window under Xvfb"
 echo
 echo "== The web build: transfer size and frames shown per second in headless Chromium"
 "$root/scripts/web.sh" --build-only >/dev/null
-python3 "$root/bench/web/web_bench.py" "${WEB_BUILD_DIR:-$root/build-web}/site" \
+/usr/bin/python3 "$root/bench/web/web_bench.py" "${WEB_BUILD_DIR:-$root/build-web}/site" \
   "${WEB_FRAME_RATE_SECONDS:-10}"

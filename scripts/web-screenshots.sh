@@ -4,5 +4,5 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/web.sh" --build-only >/dev/null
-python3 "$root/scripts/web_screenshots.py" "${WEB_BUILD_DIR:-$root/build-web}/site" \
+/usr/bin/python3 "$root/scripts/web_screenshots.py" "${WEB_BUILD_DIR:-$root/build-web}/site" \
   "$root/docs/screenshots/web"

@@ -20,8 +20,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-packages=(emscripten chromium python3 fonts-dejavu-core libcli11-dev rapidjson-dev g++ cmake
-          pkg-config xz-utils)
+packages=(emscripten chromium python3 python3-websocket python3-png fonts-dejavu-core libcli11-dev
+          rapidjson-dev g++ cmake pkg-config xz-utils patch gzip)
 font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 box2d_version=2.4.1-3
 imgui_version=1.86+ds-1
@@ -65,6 +65,9 @@ unpack_sources() {
   mkdir -p "$cache/box2d" "$cache/imgui" "$cache/jsoncpp"
   tar -xzf "$archives/box2d_2.4.1.orig.tar.gz" -C "$cache/box2d" --strip-components=1 \
     box2d-2.4.1/CMakeLists.txt box2d-2.4.1/src box2d-2.4.1/include
+  # Box2D's profiling timer reads 0 on platforms it does not know; the page's runs on the
+  # browser's clock.
+  patch -s -p1 -d "$cache/box2d" <"$root/web/box2d-timer.patch"
   tar -xJf "$archives/imgui_1.86+ds.orig.tar.xz" -C "$cache/imgui" --strip-components=1 \
     --no-wildcards-match-slash \
     --wildcards 'imgui-1.86/*.cpp' 'imgui-1.86/*.h' 'imgui-1.86/LICENSE.txt' \
@@ -77,7 +80,9 @@ unpack_sources() {
 }
 
 prepare_sources() {
-  local stamp="$cache/ready-$box2d_version-$imgui_version-$jsoncpp_version"
+  local patched
+  patched="$(cksum <"$root/web/box2d-timer.patch" | cut -d' ' -f1)"
+  local stamp="$cache/ready-$box2d_version-$imgui_version-$jsoncpp_version-$patched"
   [ -f "$stamp" ] && return
   fetch_sources
   unpack_sources

@@ -31,18 +31,18 @@ def shot(scene):
     return SHOTS.get(scene, (DEFAULT_SECONDS, scene_list.file_name(scene) + ".png", []))
 
 
-def play(browser, inputs):
+def play(page, inputs):
     for step in inputs:
         kind, _, value = step.partition(":")
         if kind == "hold" and value:
-            browser.key_down(value)
+            page.browser.key_down(value)
         elif kind == "wait" and value:
-            browser.pump(float(value))
+            page.wait(float(value))
         elif kind == "drag" and value:
             x1, y1, x2, y2 = (int(v) for v in value.split(","))
-            browser.drag((x1, y1), (x2, y2), steps=4, pause=0.1)
+            page.browser.drag((x1, y1), (x2, y2), steps=4, pause=0.1)
         else:
-            browser.key(step)
+            page.key(step)
 
 
 def main():
@@ -55,8 +55,8 @@ def main():
         for scene in scene_list.scene_names():
             seconds, name, inputs = shot(scene)
             page.open(scene)
-            play(browser, inputs)
-            browser.pump(seconds)
+            play(page, inputs)
+            page.wait(seconds)
             with open(os.path.join(out, name), "wb") as f:
                 f.write(browser.screenshot())
             print("wrote %s" % os.path.join(out, name))

@@ -7,8 +7,8 @@
 namespace
 {
 constexpr const char* k_restartNote = " (at restart)";
-// The two headers sit below every other control; drawn this tight, closed, they leave the panel
-// within a 720-pixel window.
+// Headers drawn this tight leave more of a 720-pixel window to the sections under the fixed
+// controls.
 constexpr float k_headerPaddingY = 0.0f;
 
 bool sectionHeader(const char* label)
@@ -20,21 +20,22 @@ bool sectionHeader(const char* label)
     return open;
 }
 
-// One parameter: its label (with when it acts) above a control across the panel.
+// One parameter: a check box for a switch, else its label (saying when it acts) above a slider
+// across the panel.
 void paramControl(const SceneParam& param, float& value)
 {
     ImGui::PushID(param.name);
+    std::string label =
+        std::string(param.label) + (param.timing == ParamTiming::Restart ? k_restartNote : "");
     if (param.kind == ParamKind::Switch)
     {
         bool on = value != 0.0f;
-        std::string label =
-            std::string(param.label) + (param.timing == ParamTiming::Restart ? k_restartNote : "");
         if (ImGui::Checkbox(label.c_str(), &on))
             value = on ? 1.0f : 0.0f;
         ImGui::PopID();
         return;
     }
-    ImGui::Text("%s%s", param.label, param.timing == ParamTiming::Restart ? k_restartNote : "");
+    ImGui::TextWrapped("%s", label.c_str());
     ImGui::SetNextItemWidth(-1.0f);
     if (param.kind == ParamKind::Count)
     {

@@ -230,7 +230,11 @@ bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& 
 {
     static const SceneNames k_noNames;
     const SceneNames& names = m_fileTest != nullptr ? m_fileTest->Names() : k_noNames;
-    return saveSceneFile(m_test->GetWorld(), names, path, decimalFloats, error);
+    if (!saveSceneFile(m_test->GetWorld(), names, path, decimalFloats, error))
+        return false;
+    if (m_saved != nullptr)
+        m_saved(path);
+    return true;
 }
 
 // Watch keeps the camera where the user put it, unless the file had no world to show before.

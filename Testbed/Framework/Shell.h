@@ -24,6 +24,7 @@ class Shell
     static constexpr int k_framePeriodMs = 16;
 
     using QuitFcn = void (*)(int code);
+    using SavedFcn = void (*)(const std::string& path);
 
     explicit Shell(const TestEntry* entries = g_testEntries);
     Shell(const Shell&) = delete;
@@ -34,6 +35,8 @@ class Shell
     // Before Start: the first scene runs this scene file, listed after the registry's scenes.
     void StartWithSceneFile(const std::string& path, bool watch);
     void SetQuitFunction(QuitFcn quit) { m_quit = quit; }
+    // Told of every file Save as wrote, for a platform that hands it on (the page downloads it).
+    void SetSavedFunction(SavedFcn saved) { m_saved = saved; }
     // A window that must keep answering pauses a world after any step that took longer than
     // k_heavyStepSeconds of processor time, saying so; p and Single Step go on as asked. Off
     // where nobody waits on the frames (the headless runner, tests).
@@ -135,6 +138,7 @@ class Shell
     int m_leftPressY = 0;
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;
+    SavedFcn m_saved = nullptr;
     bool m_pauseAfterHeavySteps = false;
     // The panel's world switches from before a scene file's own took their place.
     std::optional<std::array<int32, 4>> m_switchesBeforeFile;

@@ -122,6 +122,8 @@ class Test : public b2ContactListener
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 
     b2World* GetWorld() const { return m_world; }
+    // Whether the left button holds a body with the mouse joint.
+    bool DraggingBody() const { return m_mouseJoint != nullptr; }
     // The processor time the world's step took in the latest Step, 0 when it took none.
     double LastStepSeconds() const { return m_lastStepSeconds; }
     // Why the shell paused the scene, shown under the pause line until the next step.

@@ -39,7 +39,7 @@ def page_rates(browser, seconds):
 
 def transfer_sizes(site):
     rows = []
-    for name in sorted(os.listdir(site)):
+    for name in sorted(n for n in os.listdir(site) if not n.endswith(".gz")):
         with open(os.path.join(site, name), "rb") as f:
             data = f.read()
         rows.append((name, len(data), len(gzip.compress(data, compresslevel=6))))
@@ -72,8 +72,8 @@ def browser_scene_names(page):
     page.open()
     names = [page.scene()]
     while True:
-        page.browser.key("]")
-        page.browser.pump(0.2)
+        page.key("]")
+        page.frames_pass(2)
         if page.scene() == names[0]:
             return names
         names.append(page.scene())

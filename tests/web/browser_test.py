@@ -1,12 +1,21 @@
 """The web page in headless Chromium, as a user meets it: every scene opens by its address and
 draws, the panel answers real clicks, each scene's own keys do what they do in the native window,
-the mouse drags bodies and slingshots bombs, the page says so when there is no WebGL2, and the
-console stays free of errors and warnings throughout.
-Usage: browser_test.py SITE_DIR"""
+the mouse drags bodies and slingshots bombs (and lets go wherever the button is released), touch
+drags and pinches, scene files open from the picker, a drop or a link and Save as downloads,
+keys reach the scene only while it has the focus, Escape closes the panel's list before it ends
+the application, Back and Forward switch scenes, the page fits the screen sharply, the scene
+keeps the native pace at any display rate, the page says so when there is no WebGL2, and the
+console stays free of errors and warnings throughout. Every wait is on the page's own state:
+steps taken, frames drawn, the list shown open, the title changed.
+Usage: browser_test.py SITE_DIR [SCENEFILE_PROGRAM]"""
 
+import json
+import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import traceback
-import urllib.parse
 
 import cdp
 import scene_list
@@ -32,8 +41,14 @@ BODY_COLOURS = {(230, 178, 178), (153, 153, 153)}
 SCENE_LIST = (1050, 34)
 STATISTICS_BOX = (975, 435)
 AABBS_BOX = (975, 297)
+PROFILE_BOX = (975, 458)
 PAUSE_BUTTON = (1050, 501)
 QUIT_BUTTON = (1050, 570)
+FILE_PATH_FIELD = (1050, 614)
+SAVE_AS_BUTTON = (1032, 638)
+MOUSE_JOINT_COLOUR = (0, 255, 0)
+TRACK_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Testbed",
+                          "Data", "racetrack.json")
 LIST_ROW_HEIGHT = 17
 FIRST_LIST_ROW_Y = 59  # the first row of the opened list, when it shows the first scene
 
@@ -66,6 +81,15 @@ def title_width(picture):
     return 0 if box is None else box[2] - box[0] + 1
 
 
+def status(page):
+    return page.browser.evaluate("document.getElementById('status').textContent")
+
+
+def wait_for_title(page, name):
+    page.browser.wait_for("document.title.startsWith(%s)" % json.dumps(name))
+    page.frames_pass(2)
+
+
 def scenes_open_by_address(page):
     """Each scene's address starts that scene: its title in the text colour and as wide as its
     name in the 8-pixel font, its bodies drawn, the panel beside it, and the address kept;
@@ -82,50 +106,49 @@ def scenes_open_by_address(page):
         panel = sum(1 for _, _, c in picture.pixels(PANEL_REGION) if not_black(c))
         expect(panel > 10000, "%s: no panel on the right" % name)
         expect(page.scene() == name, "%s: the address became '%s'" % (name, page.scene()))
-        expect(name in page.browser.evaluate("document.title"), "%s: not in the page title" % name)
+        expect(name in page.title(), "%s: not in the page title" % name)
     page.browser.evaluate("location.hash = '#Trajectories'")
-    page.wait(0.5)
+    wait_for_title(page, "Trajectories")
     expect(title_width(page.picture()) >= 8 * len("Trajectories") - 8,
            "editing the address to #Trajectories did not switch to it")
     page.open("topdown-car-race")
     expect(page.scene() == "Top-down car race", "a lower-case, dashed address found no scene")
     page.open("No such scene")
     expect(page.scene() == "Buoyancy", "an unknown address did not start the first scene")
+    expect("No scene is called" in status(page), "an unknown address said '%s'" % status(page))
 
 
 def panel_answers_clicks(page):
     """Quick clicks (press and release inside one frame) tick check boxes, pause and resume, and
     choose a scene from the list; the address follows the scene."""
-    browser = page.browser
     page.open("Buoyancy")
     before = page.picture()
     expect(before.count(TEXT_LINES_REGION, TEXT_COLOUR) < 20, "text lines before Statistics")
-    browser.click(*STATISTICS_BOX)
-    page.wait(0.4)
+    page.click(*STATISTICS_BOX)
+    page.frames_pass(2)
     expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > 100,
            "a click on Statistics showed no statistics")
-    browser.click(*STATISTICS_BOX)
+    page.click(*STATISTICS_BOX)
 
-    browser.click(*PAUSE_BUTTON)
-    page.wait(0.3)
+    page.click(*PAUSE_BUTTON)
     paused = page.picture()
     page.wait(0.5)
     expect(paused.changed(page.picture(), (0, 40, 952, 680)) == 0, "Pause did not stop the scene")
-    browser.click(*PAUSE_BUTTON)
+    page.click(*PAUSE_BUTTON)
     page.wait(0.5)
     expect(paused.changed(page.picture(), (0, 40, 952, 680)) > 0, "Pause did not resume")
 
-    browser.click(*AABBS_BOX)
-    page.wait(0.3)
+    page.click(*AABBS_BOX)
+    page.frames_pass(2)
     boxes = page.picture().count(SCENE_REGION, AABB_COLOUR)
     expect(boxes > 200, "ticking AABBs drew %d pixels of bounding boxes" % boxes)
-    browser.click(*AABBS_BOX)
+    page.click(*AABBS_BOX)
 
-    browser.click(*SCENE_LIST)
-    page.wait(0.3)
+    page.click(*SCENE_LIST)
+    page.browser.wait_for("Module._testbed_panel_list_open() !== 0")
     row = SCENES.index("Top-down car race")
-    browser.click(1000, FIRST_LIST_ROW_Y + LIST_ROW_HEIGHT * row)
-    page.wait(0.5)
+    page.click(1000, FIRST_LIST_ROW_Y + LIST_ROW_HEIGHT * row)
+    wait_for_title(page, "Top-down car race")
     expect(page.scene() == "Top-down car race", "the list chose '%s'" % page.scene())
     expect(title_width(page.picture()) > 8 * len("Top-down car race") - 8,
            "the chosen scene's title is not shown")
@@ -137,16 +160,14 @@ def laptop_screen(page):
     browser = page.browser
     page.open("Buoyancy")
     browser.set_viewport(1024, 600)
-    page.wait(0.3)
+    page.frames_pass(2)
     left, top, width, height = browser.canvas_box()
     expect(left >= 0 and top >= 0 and left + width <= 1024 and top + height <= 600,
            "the canvas (%d, %d, %d x %d) does not fit a 1024 x 600 window" %
            (left, top, width, height))
     expect(abs(width / height - 1.6) < 0.01, "the canvas lost its proportions")
-    browser.click(*STATISTICS_BOX)
-    page.wait(0.4)
-    browser.set_viewport(cdp.WINDOW_WIDTH + 32, cdp.WINDOW_HEIGHT + 160)
-    page.wait(0.3)
+    page.click(*STATISTICS_BOX)
+    page.fit_canvas()
     expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > 100,
            "a click on Statistics in the scaled page showed no statistics")
 
@@ -156,30 +177,29 @@ def common_keys(page):
     a right drag pans with the cursor, p pauses."""
     browser = page.browser
     page.open("Buoyancy")
-    browser.key("[")
-    page.wait(0.4)
+    page.key("[")
+    wait_for_title(page, SCENES[-1])
     expect(page.scene() == SCENES[-1], "[ from the first scene chose '%s'" % page.scene())
-    browser.key("]")
-    page.wait(0.4)
+    page.key("]")
+    wait_for_title(page, SCENES[0])
     expect(page.scene() == SCENES[0], "] from the last scene chose '%s'" % page.scene())
 
-    browser.key("p")
+    page.key("p")
     for _ in range(50):
-        browser.key("z")
-    page.wait(0.3)
+        browser.key_down("z")
+        browser.key_up("z")
+    page.frames_pass(2)
     zoomed = page.picture()
-    browser.key("z")
-    page.wait(0.3)
+    page.key("z")
     expect(zoomed.changed(page.picture(), SCENE_REGION) == 0, "z zoomed out past its limit")
     browser.wheel(400, 300, 100)
-    page.wait(0.3)
+    page.frames_pass(2)
     expect(zoomed.changed(page.picture(), SCENE_REGION) > 0, "the wheel stopped at the key limit")
 
-    browser.key("Home")
-    page.wait(0.3)
+    page.key("Home")
     before = page.picture()
     browser.drag((400, 300), (500, 360), button="right")
-    page.wait(0.3)
+    page.frames_pass(2)
     after = page.picture()
     old = before.box((0, 40, 940, 660), not_black)
     new = after.box((0, 40, 940, 660), not_black)
@@ -188,36 +208,49 @@ def common_keys(page):
            "a right drag of (100, 60) moved the picture by (%d, %d)" % (dx, dy))
 
 
+def press_on_box(page, press):
+    """Finds the box riding the centre wall of One-way walls with the scene paused, so that it
+    is still there when press(centre) puts the pointer on it, then lets the scene run on."""
+    page.key("p")
+    box = page.picture().box((440, 505, 80, 30), is_body)
+    expect(box is not None, "no box on the centre wall")
+    centre = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+    press(centre)
+    page.frames_pass(2)
+    page.key("p")
+    return box, centre
+
+
 def mouse_drags_and_bombs(page):
     """A left drag on a body pulls it with the mouse joint; Shift + left drag shows the pending
     bomb in blue and releasing fires it from the start point."""
     browser = page.browser
     page.open("One-way walls")
     page.wait(1.0)
-    # The box resting on the centre wall.
-    box = page.picture().box((440, 505, 80, 30), is_body)
-    expect(box is not None, "no box on the centre wall")
-    centre = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
-    browser.mouse("mouseMoved", *centre)
-    browser.mouse("mousePressed", *centre, buttons=1)
+
+    def press(centre):
+        browser.mouse("mouseMoved", *centre)
+        browser.mouse("mousePressed", *centre, buttons=1)
+
+    box, centre = press_on_box(page, press)
     for step in range(1, 11):
         browser.mouse("mouseMoved", centre[0], centre[1] - 12 * step, buttons=1)
-        page.wait(0.05)
+        page.frames_pass(1)
     page.wait(0.5)
     held = page.picture()
     browser.mouse("mouseReleased", centre[0], centre[1] - 120)
-    expect(held.count(SCENE_REGION, (0, 255, 0)) > 10, "no mouse joint drawn while dragging")
+    expect(held.count(SCENE_REGION, MOUSE_JOINT_COLOUR) > 10, "no mouse joint drawn while dragging")
     lifted = held.box((420, 280, 120, 200), is_body)
     expect(lifted is not None and lifted[1] < box[1] - 60,
            "the dragged box did not follow the mouse up")
 
     page.open("Buoyancy")
-    browser.key("Home")
+    page.key("Home")
     browser.key_down("Shift")
     browser.mouse("mouseMoved", 470, 120, modifiers=8)
     browser.mouse("mousePressed", 470, 120, modifiers=8, buttons=1)
     browser.mouse("mouseMoved", 520, 160, modifiers=8, buttons=1)
-    page.wait(0.3)
+    page.frames_pass(2)
     spawning = page.picture()
     browser.mouse("mouseReleased", 520, 160, modifiers=8)
     browser.key_up("Shift")
@@ -226,6 +259,350 @@ def mouse_drags_and_bombs(page):
     expect(spawning.count(SCENE_REGION, BLUE) > 0, "no pending bomb while shift-dragging")
     expect(fired.count(SCENE_REGION, BLUE) == 0, "the pending bomb stayed after release")
     expect(spawning.changed(fired, (440, 90, 60, 60)) > 20, "no bomb at the start point")
+
+
+def release_outside_ends_drag(page):
+    """A button released outside the canvas ends its drag, as in the native window: back over
+    the canvas with no button held, no body follows the cursor and the view does not pan."""
+    browser = page.browser
+    page.open("Conveyor belts")
+    page.wait(1.0)
+    circle = page.picture().box((203, 380, 300, 250), is_body)
+    expect(circle is not None, "no circle on the belt")
+    start = ((circle[0] + circle[2]) // 2, (circle[1] + circle[3]) // 2)
+    browser.mouse("mouseMoved", *start)
+    browser.mouse("mousePressed", *start, buttons=1)
+    for y in range(start[1], 100, -40):
+        browser.mouse("mouseMoved", start[0], y, buttons=1)
+        page.frames_pass(1)
+    expect(page.picture().count(SCENE_REGION, MOUSE_JOINT_COLOUR) > 10, "no drag started")
+    below = (start[0], cdp.WINDOW_HEIGHT + 8)
+    browser.mouse("mouseMoved", *below, buttons=1)
+    browser.mouse("mouseReleased", *below)
+    browser.mouse("mouseMoved", 600, 200)
+    page.wait(0.3)
+    joint = page.picture().count(SCENE_REGION, MOUSE_JOINT_COLOUR)
+    expect(joint == 0, "the drag went on after the release below the canvas (%d pixels of the "
+           "mouse joint)" % joint)
+
+    page.key("p")
+    browser.drag((400, 300), (500, 300), button="right")
+    browser.mouse("mouseMoved", 400, cdp.WINDOW_HEIGHT + 8, buttons=2)
+    browser.mouse("mouseReleased", 400, cdp.WINDOW_HEIGHT + 8, button="right")
+    page.frames_pass(2)
+    released = page.picture()
+    browser.mouse("mouseMoved", 300, 200)
+    page.frames_pass(2)
+    expect(released.changed(page.picture(), SCENE_REGION) == 0,
+           "the view went on panning after the right button was released below the canvas")
+
+
+def touch_drags_and_pinches(page):
+    """One finger on a body drags it with the mouse joint; two fingers pinch to zoom out and
+    spread to zoom in; one finger on no body pans; a tap on the panel clicks where the finger
+    is."""
+    browser = page.browser
+    page.open("One-way walls")
+    page.wait(1.0)
+    box, centre = press_on_box(page, lambda centre: browser.touch("touchStart", [centre]))
+    for step in range(1, 11):
+        browser.touch("touchMove", [(centre[0], centre[1] - 12 * step)])
+        page.frames_pass(1)
+    page.wait(0.5)
+    held = page.picture()
+    browser.touch("touchEnd", [])
+    expect(held.count(SCENE_REGION, MOUSE_JOINT_COLOUR) > 10, "a one-finger drag drew no joint")
+    lifted = held.box((420, 280, 120, 200), is_body)
+    expect(lifted is not None and lifted[1] < box[1] - 60,
+           "the touched box did not follow the finger up")
+
+    page.key("p")
+    page.frames_pass(2)
+
+    def width():
+        box = page.picture().box((0, 40, 940, 660), not_black)
+        return box[2] - box[0]
+
+    def pinch(start_spread, end_spread):
+        centre = (470, 300)
+        for step in range(9):
+            half = (start_spread + (end_spread - start_spread) * step / 8) / 2
+            points = [(centre[0] - half, centre[1]), (centre[0] + half, centre[1])]
+            browser.touch("touchStart" if step == 0 else "touchMove", points)
+            page.frames_pass(1)
+        browser.touch("touchEnd", [])
+        page.frames_pass(2)
+
+    before = width()
+    pinch(300, 100)
+    pinched = width()
+    expect(pinched < 0.7 * before, "pinching did not zoom out: %d pixels wide, then %d" %
+           (before, pinched))
+    pinch(100, 300)
+    spread = width()
+    expect(abs(spread - before) < 0.15 * before, "spreading did not zoom back in: %d pixels "
+           "wide, then %d, then %d" % (before, pinched, spread))
+
+    old = page.picture().box((0, 40, 940, 660), not_black)
+    browser.touch("touchStart", [(300, 120)])
+    for step in range(1, 9):
+        browser.touch("touchMove", [(300 + 10 * step, 120)])
+        page.frames_pass(1)
+    browser.touch("touchEnd", [])
+    page.frames_pass(2)
+    new = page.picture().box((0, 40, 940, 660), not_black)
+    expect(75 <= new[2] - old[2] <= 85, "a one-finger drag of 80 pixels on no body moved the "
+           "picture by %d" % (new[2] - old[2]))
+
+    statistics = page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR)
+    browser.touch("touchStart", [STATISTICS_BOX])
+    browser.touch("touchEnd", [])
+    page.frames_pass(3)
+    expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > statistics + 100,
+           "a tap on Statistics showed no statistics")
+
+
+def served_folder(site):
+    """The site with a scene file beside it, under levels/."""
+    site = os.path.abspath(site)
+    folder = tempfile.mkdtemp(prefix="testbed-site-")
+    for name in os.listdir(site):
+        os.symlink(os.path.join(site, name), os.path.join(folder, name))
+    os.mkdir(os.path.join(folder, "levels"))
+    shutil.copy(TRACK_FILE, os.path.join(folder, "levels", "track.json"))
+    with open(os.path.join(folder, "levels", "broken.json"), "w") as f:
+        f.write('{"world": [1, 2')
+    return folder
+
+
+def file_input_node(browser):
+    document = browser.page("DOM.getDocument")["root"]["nodeId"]
+    return browser.page("DOM.querySelector", nodeId=document, selector="#file-input")["nodeId"]
+
+
+def drop_file(page, name, text):
+    page.browser.evaluate(
+        "(() => { const data = new DataTransfer();"
+        " data.items.add(new File([%s], %s, {type: 'application/json'}));"
+        " document.getElementById('canvas').dispatchEvent(new DragEvent('drop',"
+        " {dataTransfer: data, bubbles: true, cancelable: true})); })()"
+        % (json.dumps(text), json.dumps(name)))
+
+
+def scene_files(page, scenefile):
+    """Open file… runs the picked file and a dropped one; the address, the title and the key
+    line follow, Back returns to the scene before; ?file= opens a file the site serves, a file
+    from elsewhere is refused; a broken file changes nothing and says why; Save as downloads a
+    document the scene-file tool accepts."""
+    browser = page.browser
+    page.open("Buoyancy")
+    browser.page("DOM.setFileInputFiles", files=[os.path.abspath(TRACK_FILE)],
+                 nodeId=file_input_node(browser))
+    wait_for_title(page, "racetrack.json")
+    expect(browser.evaluate("location.hash") == "#file=racetrack.json",
+           "a picked file's address is %s" % browser.evaluate("location.hash"))
+    page.wait(0.3)
+    drawn = sum(1 for _, _, c in page.picture().pixels((0, 40, 952, 680)) if not_black(c))
+    expect(drawn > 2000, "the picked file drew %d pixels" % drawn)
+    browser.evaluate("history.back()")
+    wait_for_title(page, "Buoyancy")
+    expect(page.scene() == "Buoyancy", "Back after a file went to '%s'" % page.scene())
+
+    with open(TRACK_FILE) as f:
+        drop_file(page, "dropped.json", f.read())
+    wait_for_title(page, "dropped.json")
+    expect(browser.evaluate("location.hash") == "#file=dropped.json", "no address for a drop")
+    noted = len(browser.console)
+    drop_file(page, "broken.json", '{"world": [1, 2')
+    page.frames_pass(2)
+    # The scene-file library's own report of the refusal, which the page shows in its status.
+    del browser.console[noted:]
+    expect("broken.json" in status(page), "a broken drop said '%s'" % status(page))
+    expect(page.title().startswith("dropped.json"), "a broken drop replaced the running file")
+
+    page.open(ready=False, query="?file=levels/track.json")
+    page.wait_until_running()
+    wait_for_title(page, "track.json")
+    expect(browser.evaluate("location.search") == "?file=levels%2Ftrack.json",
+           "a served file's address became %s" % browser.evaluate("location.search"))
+    page.open(ready=False, query="?file=http://example.invalid/x.json")
+    page.wait_until_running()
+    browser.wait_for("document.getElementById('status').textContent.includes('only scene')")
+    expect(page.title().startswith("Buoyancy"), "a foreign file replaced the scene")
+
+    page.open(ready=False, scene="file=racetrack.json")
+    page.wait_until_running()
+    expect("choose it again" in status(page), "a reload of a picked file said '%s'" % status(page))
+
+    # The scene-file library's notes on the files opened (warm starting and the like), printed
+    # as the native programs print them.
+    browser.console[:] = [m for m in browser.console if ": Note: " not in m[1]]
+    if scenefile is None:
+        return
+    downloads = tempfile.mkdtemp(prefix="testbed-downloads-")
+    try:
+        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        page.open("Conveyor belts")
+        page.click(*FILE_PATH_FIELD)
+        for character in "belts.json":
+            page.key(character)
+        page.click(*SAVE_AS_BUTTON)
+        saved = os.path.join(downloads, "belts.json")
+        browser.wait_for_file(saved)
+        check = subprocess.run([scenefile, "check", saved], capture_output=True, text=True)
+        expect(check.returncode == 0, "scenefile check refused the download: %s" % check.stderr)
+    finally:
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+def keys_need_focus(page):
+    """Keys reach the scene only while the canvas has the focus: with the focus elsewhere ] does
+    not switch and nothing scrolls; with it, space and the arrows do not scroll the page; Tab
+    moves the focus on."""
+    browser = page.browser
+    page.open("Buoyancy")
+    browser.evaluate("document.getElementById('canvas').blur(); "
+                     "document.querySelector('aside').click()")
+    for key in ["]", " ", "ArrowDown", "PageDown"]:
+        page.key(key)
+    page.wait(0.2)
+    expect(page.title().startswith("Buoyancy"), "] without the focus switched to %s" % page.title())
+    scrolled = browser.evaluate("[scrollX, scrollY, document.querySelector('aside').scrollTop]")
+    expect(scrolled == [0, 0, 0], "keys without the focus scrolled the page: %s" % scrolled)
+
+    browser.evaluate("document.getElementById('canvas').focus()")
+    for key in [" ", "ArrowDown", "PageDown", "End"]:
+        page.key(key)
+    scrolled = browser.evaluate("[scrollX, scrollY]")
+    expect(scrolled == [0, 0], "keys for the scene scrolled the page: %s" % scrolled)
+    page.key("Tab")
+    expect(browser.evaluate("document.activeElement.id") != "canvas", "Tab kept the focus")
+
+
+def escape_closes_list_then_ends(page):
+    """Escape with the scene list open closes the list and the application runs on; Escape
+    then ends it, frames stop, and Start again starts it afresh."""
+    browser = page.browser
+    page.open("Buoyancy")
+    page.click(*SCENE_LIST)
+    browser.wait_for("Module._testbed_panel_list_open() !== 0")
+    page.key("Escape")
+    browser.wait_for("Module._testbed_panel_list_open() === 0")
+    page.wait(0.2)
+    expect("ended" not in status(page), "Escape on the open list ended the application")
+
+    browser.key_down("Escape")
+    browser.key_up("Escape")
+    browser.wait_for("document.getElementById('status').textContent.includes('ended')")
+    frames = page.frames()
+    browser.evaluate("new Promise(done => requestAnimationFrame(() => "
+                     "requestAnimationFrame(() => requestAnimationFrame(done))))")
+    expect(page.frames() == frames, "frames went on after Escape")
+    expect(browser.evaluate("!document.getElementById('start-again').hidden"),
+           "no Start again button")
+    browser.evaluate("document.getElementById('start-again').click()")
+    page.wait_until_running()
+    expect(page.scene() == "Buoyancy", "Start again began %s" % page.scene())
+
+
+def history_switches_scenes(page):
+    """Each switch is a history entry: Back and Forward switch scenes; an unknown name in the
+    address says so and the address shows what runs."""
+    browser = page.browser
+    page.open("Buoyancy")
+    page.key("]")
+    wait_for_title(page, SCENES[1])
+    page.key("]")
+    wait_for_title(page, SCENES[2])
+    browser.evaluate("history.back()")
+    wait_for_title(page, SCENES[1])
+    expect(page.scene() == SCENES[1], "Back showed the address of '%s'" % page.scene())
+    browser.evaluate("history.back()")
+    wait_for_title(page, SCENES[0])
+    browser.evaluate("history.forward()")
+    wait_for_title(page, SCENES[1])
+    browser.evaluate("location.hash = '#NoSuchScene'")
+    browser.wait_for("document.getElementById('status').textContent.includes('NoSuchScene')")
+    expect(page.scene() == SCENES[1], "the address says '%s' for %s" % (page.scene(), SCENES[1]))
+
+
+def page_fits_the_screen(page):
+    """At 1366 x 657 the whole page shows without scrolling; at twice the pixel density lines
+    are drawn one device pixel wide (sharp), not stretched; a larger window shows a larger
+    canvas."""
+    browser = page.browser
+    page.open("Buoyancy")
+    browser.set_viewport(1366, 657)
+    page.frames_pass(2)
+    sizes = browser.evaluate("[document.documentElement.scrollWidth, "
+                             "document.documentElement.scrollHeight, innerWidth, innerHeight]")
+    expect(sizes[0] <= sizes[2] and sizes[1] <= sizes[3], "the page scrolls at 1366 x 657: %s" %
+           sizes)
+    left, top, width, height = browser.canvas_box()
+    expect(top + height <= 657 and left + width <= 1366, "the canvas is cut at 1366 x 657")
+
+    browser.set_viewport(2560, 1440)
+    page.frames_pass(2)
+    expect(browser.canvas_box()[2] > 1800, "the canvas stays %d wide at 2560 x 1440" %
+           browser.canvas_box()[2])
+
+    page.fit_canvas(scale=2)
+    page.key("p")
+    page.frames_pass(2)
+    picture = page.picture()
+    expect(picture.width == 2 * cdp.WINDOW_WIDTH, "the screenshot is %d wide" % picture.width)
+    # The ground's top edge: one row of its outline colour, not two rows blended.
+    column = [picture.pixel(800, y) for y in range(1200, 1350)]
+    outline = [y for y, c in enumerate(column) if c[1] > 150 and c[0] < 150]
+    expect(outline and len(outline) <= 2 and all(
+        column[y] == column[outline[0]] for y in outline),
+        "the ground's edge at DPR 2 is %s" % [column[y] for y in outline])
+    page.fit_canvas()
+
+
+def pace_holds_at_any_display_rate(page):
+    """With the display's frames at 30 and 120 a second (a page clock the test drives), ten
+    seconds take 625 steps, within 5 %; at 10 a second a frame takes at most 4 steps."""
+    for rate, wanted in [(30, 625), (120, 625), (10, 400)]:
+        page.open("Buoyancy", add_script=FAKE_DISPLAY, ready=False)
+        page.browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true")
+        page.browser.evaluate("window.testDisplay.run(5, %f)" % (1000 / rate))
+        before = page.steps()
+        page.browser.evaluate("window.testDisplay.run(%d, %f)" % (10 * rate, 1000 / rate))
+        steps = page.steps() - before
+        expect(abs(steps - wanted) <= 0.05 * wanted,
+               "%d frames a second took %d steps in 10 s, not %d" % (rate, steps, wanted))
+
+
+# A display the test drives: requestAnimationFrame and the page's clock move only when told.
+FAKE_DISPLAY = """
+(() => {
+  let now = 0;
+  let callbacks = [];
+  performance.now = () => now;
+  window.requestAnimationFrame = callback => { callbacks.push(callback); return callbacks.length; };
+  window.cancelAnimationFrame = () => {};
+  window.testDisplay = {
+    run(frames, interval) {
+      for (let i = 0; i < frames; ++i) {
+        now += interval;
+        const due = callbacks;
+        callbacks = [];
+        due.forEach(callback => callback(now));
+      }
+    },
+  };
+})();
+"""
+
+
+def profile_times_steps(page):
+    """The physics library's step timings are real in the browser: a step of a scene with
+    bodies takes more than no time."""
+    page.open("Buoyancy")
+    page.wait(0.5)
+    timings = [page.browser.evaluate("Module._testbed_step_milliseconds()") for _ in range(5)]
+    expect(max(timings) > 0.0, "the step timings read %s" % timings)
 
 
 def hold(page, key, seconds):
@@ -253,14 +630,14 @@ def sticky_fires(page):
     browser = page.browser
     page.open("Sticky projectiles")
     for _ in range(10):
-        browser.key("ArrowLeft")
+        page.key("ArrowLeft")
     for _ in range(4):
-        browser.key("ArrowUp")
+        page.key("ArrowUp")
     page.wait(0.5)
     post = (480, 530, 90, 140)
     expect(page.picture().count((60, 580, 60, 40), RED) > 5, "no red fletching on the arrow")
     expect(page.picture().count(post, RED) == 0, "an arrow in the post before firing")
-    browser.key("q")
+    page.key("q")
     page.wait(1.5)
     expect(page.picture().count(post, RED) > 5, "q fired no arrow into the post")
 
@@ -273,7 +650,7 @@ def trajectories_speed(page):
     hit = start.box(SCENE_REGION, is_colour(CYAN))
     expect(hit is not None, "no cyan hit point")
     for _ in range(15):
-        browser.key("a")
+        page.key("a")
     page.wait(0.3)
     moved = page.picture().box(SCENE_REGION, is_colour(CYAN))
     expect(moved is not None and moved[0] - hit[0] > 40,
@@ -326,8 +703,9 @@ def platform_game_walks(page):
     start = later
     hold(page, "d", 2.0)
     walked = page.picture().box(player_area, is_body)
-    expect(walked[0] - start[0] > 60, "d moved the player from x = %d to x = %d" %
-           (start[0], walked[0]))
+    # Two seconds take the player from wherever the first steps left it to the wall.
+    expect(walked[0] - start[0] > 40 and walked[2] >= 320,
+           "d moved the player from x = %d to x = %d" % (start[0], walked[0]))
     expect(walked[2] <= 333, "the player walked into the solid side of a wall")
 
 
@@ -347,19 +725,6 @@ def boat_sprays(page):
     expect(spray(page.picture()) > 300, "holding a threw no spray")
 
 
-def escape_ends(page):
-    """Escape ends the application: frames stop and the page says how to start again."""
-    browser = page.browser
-    page.open("Buoyancy")
-    browser.key("Escape")
-    browser.pump(0.3)
-    frames = page.frames()
-    browser.pump(0.5)
-    expect(page.frames() == frames, "frames went on after Escape")
-    expect("ended" in browser.evaluate("document.getElementById('status').textContent"),
-           "the page does not say that the application ended")
-
-
 def no_webgl2_message(page):
     """A browser without WebGL2 gets a clear message instead of a broken canvas."""
     browser = page.browser
@@ -367,42 +732,53 @@ def no_webgl2_message(page):
         "const original = HTMLCanvasElement.prototype.getContext;"
         "HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {"
         "  return kind === 'webgl2' ? null : original.call(this, kind, ...rest); };"))
-    browser.wait_for("document.readyState === 'complete'")
-    browser.pump(1.0)
+    browser.wait_for("document.getElementById('status').textContent.includes('WebGL2')")
     status = browser.evaluate("document.getElementById('status').textContent")
     expect("WebGL2" in status, "no WebGL2 message, the status says '%s'" % status)
     expect(browser.evaluate("typeof Module._testbed_frame_count") == "undefined",
            "the application was started without WebGL2")
 
 
-CHECKS = [scenes_open_by_address, panel_answers_clicks, laptop_screen, common_keys, mouse_drags_and_bombs,
+CHECKS = [scenes_open_by_address, panel_answers_clicks, laptop_screen, common_keys,
+          mouse_drags_and_bombs, release_outside_ends_drag, touch_drags_and_pinches,
+          keys_need_focus, escape_closes_list_then_ends, history_switches_scenes,
+          page_fits_the_screen, pace_holds_at_any_display_rate, profile_times_steps,
           race_drives, sticky_fires, trajectories_speed, conveyor_drives, hovercar_moves,
-          platform_game_walks, boat_sprays, escape_ends]
+          platform_game_walks, boat_sprays]
 
 
 def main():
-    server = cdp.SiteServer(sys.argv[1])
+    site = served_folder(sys.argv[1])
+    scenefile = sys.argv[2] if len(sys.argv) > 2 and os.path.exists(sys.argv[2]) else None
+    server = cdp.SiteServer(site)
     browser = cdp.Browser()
     page = cdp.TestbedPage(browser, server.url)
+    checks = CHECKS + [lambda page: scene_files(page, scenefile), no_webgl2_message]
+    only = os.environ.get("BROWSER_CHECKS", "").split()
     failures = []
     try:
-        for check in CHECKS + [no_webgl2_message]:
+        for check in checks:
+            name = getattr(check, "__name__", "")
+            name = "scene_files" if name == "<lambda>" else name
+            if only and name not in only:
+                continue
             browser.console.clear()
             try:
                 check(page)
                 problems = [m for m in browser.console if m[0] not in ("log", "info", "debug")]
                 expect(not problems, "console: %s" % problems)
-                print("passed: %s" % check.__name__)
+                print("passed: %s" % name)
             except (Failure, cdp.ProtocolError) as failure:
-                failures.append(check.__name__)
-                print("FAIL: %s: %s" % (check.__name__, failure))
+                failures.append(name)
+                print("FAIL: %s: %s" % (name, failure))
             except Exception:
-                failures.append(check.__name__)
-                print("FAIL: %s" % check.__name__)
+                failures.append(name)
+                print("FAIL: %s" % name)
                 traceback.print_exc()
     finally:
         browser.close()
         server.close()
+        shutil.rmtree(site, ignore_errors=True)
     if failures:
         print("failed: %s" % ", ".join(failures))
         return 1

@@ -1,6 +1,7 @@
-"""Headless Chromium driven through its DevTools protocol, with the standard library only: a
-static file server for the site, a minimal websocket client, and a page with input, screenshots
-and the console's messages. Used by the web tests, the web benchmark and the screenshot script."""
+"""Headless Chromium driven through its DevTools protocol: a static file server for the site, the
+DevTools websocket (Debian's python3-websocket) and a page with input, screenshots (decoded by
+Debian's python3-png) and the console's messages. Used by the web tests, the web benchmark and
+the screenshot script."""
 
 import base64
 import functools
@@ -9,17 +10,19 @@ import json
 import os
 import re
 import shutil
-import socket
-import struct
 import subprocess
 import tempfile
 import threading
 import time
 import urllib.parse
 
+import png
+import websocket
+
 WINDOW_WIDTH = 1152
 WINDOW_HEIGHT = 720
-FRAMES_PER_SECOND = 60
+# The native window's timer steps every 16 ms, and the page keeps its pace.
+STEPS_PER_SECOND = 1000 / 16
 
 
 class ProtocolError(Exception):
@@ -57,83 +60,10 @@ class SiteServer:
         self.httpd.server_close()
 
 
-class WebSocket:
-    """A client websocket: text frames out (masked), text frames in, nothing more."""
-
-    def __init__(self, url):
-        match = re.match(r"ws://([^:/]+):(\d+)(/.*)", url)
-        if not match:
-            raise ProtocolError("not a websocket address: " + url)
-        host, port, path = match.group(1), int(match.group(2)), match.group(3)
-        self.sock = socket.create_connection((host, port), timeout=60)
-        key = base64.b64encode(os.urandom(16)).decode()
-        request = ("GET %s HTTP/1.1\r\nHost: %s:%d\r\nUpgrade: websocket\r\n"
-                   "Connection: Upgrade\r\nSec-WebSocket-Key: %s\r\n"
-                   "Sec-WebSocket-Version: 13\r\n\r\n" % (path, host, port, key))
-        self.sock.sendall(request.encode())
-        response = b""
-        while b"\r\n\r\n" not in response:
-            chunk = self.sock.recv(4096)
-            if not chunk:
-                raise ProtocolError("the browser closed the websocket handshake")
-            response += chunk
-        head, self.buffer = response.split(b"\r\n\r\n", 1)
-        if b" 101 " not in head.split(b"\r\n")[0]:
-            raise ProtocolError("websocket refused: " + head.decode(errors="replace"))
-
-    def send(self, text):
-        payload = text.encode()
-        header = bytes([0x81])
-        mask = os.urandom(4)
-        if len(payload) < 126:
-            header += bytes([0x80 | len(payload)])
-        elif len(payload) < 65536:
-            header += bytes([0x80 | 126]) + struct.pack(">H", len(payload))
-        else:
-            header += bytes([0x80 | 127]) + struct.pack(">Q", len(payload))
-        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
-        self.sock.sendall(header + mask + masked)
-
-    def _read(self, count):
-        while len(self.buffer) < count:
-            chunk = self.sock.recv(1 << 20)
-            if not chunk:
-                raise ProtocolError("the browser closed the connection")
-            self.buffer += chunk
-        data, self.buffer = self.buffer[:count], self.buffer[count:]
-        return data
-
-    def receive(self):
-        message = b""
-        while True:
-            first, second = self._read(2)
-            length = second & 0x7F
-            if length == 126:
-                length = struct.unpack(">H", self._read(2))[0]
-            elif length == 127:
-                length = struct.unpack(">Q", self._read(8))[0]
-            payload = self._read(length)
-            opcode = first & 0x0F
-            if opcode == 0x8:
-                raise ProtocolError("the browser closed the connection")
-            if opcode in (0x9, 0xA):
-                continue
-            message += payload
-            if first & 0x80:
-                return message.decode()
-
-    def close(self):
-        self.sock.close()
-
-
 def read_png(data):
-    """The pixels of a PNG, decoded by ImageMagick (the window tests' tool) into RGB rows."""
-    raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=data,
-                         capture_output=True, check=True).stdout
-    size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=data,
-                          capture_output=True, check=True).stdout.split()
-    width, height = int(size[0]), int(size[1])
-    return Picture(width, height, [raw[y * width * 3:(y + 1) * width * 3] for y in range(height)])
+    """The pixels of a PNG as RGB rows."""
+    width, height, rows, _ = png.Reader(bytes=data).asRGB8()
+    return Picture(width, height, [bytes(row) for row in rows])
 
 
 class Picture:
@@ -186,20 +116,22 @@ class Browser:
         self.process = subprocess.Popen([find_chromium()] + flags + ["about:blank"],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         text=True)
-        self.socket = WebSocket(self._devtools_address())
+        self.socket = websocket.create_connection(self._devtools_address(), timeout=60,
+                                                 suppress_origin=True)
         self.next_id = 0
         self.events = []
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         self.session = self.call("Target.attachToTarget", targetId=target,
                                  flatten=True)["sessionId"]
         self.console = []
+        self.added_scripts = []
         for domain in ("Page", "Runtime", "Log"):
             self.page(domain + ".enable")
         self.set_viewport(WINDOW_WIDTH + 32, WINDOW_HEIGHT + 160)
 
-    def set_viewport(self, width, height):
+    def set_viewport(self, width, height, scale=1, mobile=False):
         self.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=1, mobile=False)
+                  deviceScaleFactor=scale, mobile=mobile)
 
     def _devtools_address(self):
         deadline = time.time() + 60
@@ -224,7 +156,7 @@ class Browser:
             message["sessionId"] = session
         self.socket.send(json.dumps(message))
         while True:
-            reply = json.loads(self.socket.receive())
+            reply = json.loads(self.socket.recv())
             if reply.get("id") == self.next_id:
                 if "error" in reply:
                     raise ProtocolError("%s: %s" % (method, reply["error"].get("message")))
@@ -254,16 +186,16 @@ class Browser:
 
     def pump(self, seconds):
         """Lets time pass while collecting console messages."""
-        self.socket.sock.settimeout(0.05)
+        self.socket.settimeout(0.05)
         deadline = time.time() + seconds
         try:
             while time.time() < deadline:
                 try:
-                    self._note(json.loads(self.socket.receive()))
-                except (socket.timeout, TimeoutError):
+                    self._note(json.loads(self.socket.recv()))
+                except websocket.WebSocketTimeoutException:
                     pass
         finally:
-            self.socket.sock.settimeout(60)
+            self.socket.settimeout(60)
 
     def evaluate(self, expression):
         result = self.page("Runtime.evaluate", expression=expression, returnByValue=True,
@@ -273,8 +205,14 @@ class Browser:
         return result["result"].get("value")
 
     def open(self, url, add_script=None):
+        """Navigates, with a script that runs before the page's own; it holds for this page
+        only."""
+        for identifier in self.added_scripts:
+            self.page("Page.removeScriptToEvaluateOnNewDocument", identifier=identifier)
+        self.added_scripts = []
         if add_script:
-            self.page("Page.addScriptToEvaluateOnNewDocument", source=add_script)
+            self.added_scripts.append(self.page("Page.addScriptToEvaluateOnNewDocument",
+                                                source=add_script)["identifier"])
         self.page("Page.navigate", url=url)
 
     def wait_for(self, expression, timeout=60):
@@ -285,6 +223,16 @@ class Browser:
                 return value
             self.pump(0.1)
         raise ProtocolError("timed out waiting for " + expression)
+
+    def wait_for_file(self, path, timeout=60):
+        """Waits until the browser has finished writing a download (it writes beside the name
+        first)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(path):
+                return
+            self.pump(0.1)
+        raise ProtocolError("no download at " + path)
 
     def canvas_box(self):
         """The canvas's left, top, width and height in the page's CSS pixels."""
@@ -358,6 +306,20 @@ class Browser:
             self.pump(pause)
         self.mouse("mouseReleased", *end, button=button, modifiers=modifiers)
 
+    def page_point(self, x, y):
+        """Where drawing pixel (x, y) of the canvas is on the page."""
+        left, top, width, height = self.canvas_box()
+        return left + x * width / WINDOW_WIDTH, top + y * height / WINDOW_HEIGHT
+
+    def touch(self, kind, points):
+        """A touch event with fingers at drawing pixels [(x, y), ...] of the canvas; kind is
+        touchStart, touchMove or touchEnd (whose points are the fingers still down)."""
+        touch_points = []
+        for finger, (x, y) in enumerate(points):
+            page_x, page_y = self.page_point(x, y)
+            touch_points.append({"x": page_x, "y": page_y, "id": finger})
+        self.page("Input.dispatchTouchEvent", type=kind, touchPoints=touch_points)
+
     def wheel(self, x, y, delta_y):
         left, top, width, height = self.canvas_box()
         self.page("Input.dispatchMouseEvent", type="mouseWheel",
@@ -365,16 +327,17 @@ class Browser:
                   deltaX=0, deltaY=delta_y)
 
     def screenshot(self):
-        """The canvas as the page shows it, as PNG bytes."""
-        left, top = self.canvas_origin()
-        clip = {"x": left, "y": top, "width": WINDOW_WIDTH, "height": WINDOW_HEIGHT, "scale": 1}
-        data = self.page("Page.captureScreenshot", format="png", clip=clip)["data"]
+        """The canvas as the page shows it, as PNG bytes, in the screen's pixels."""
+        left, top, width, height = self.canvas_box()
+        clip = {"x": left, "y": top, "width": width, "height": height, "scale": 1}
+        data = self.page("Page.captureScreenshot", format="png", clip=clip,
+                         optimizeForSpeed=True)["data"]
         return base64.b64decode(data)
 
     def close(self):
         try:
             self.call("Browser.close")
-        except (ProtocolError, OSError):
+        except (ProtocolError, OSError, websocket.WebSocketException):
             pass
         try:
             self.process.wait(timeout=10)
@@ -386,31 +349,86 @@ class Browser:
 
 
 class TestbedPage:
-    """The application's page in a browser: opening scenes by address, frames and pictures."""
+    """The application's page in a browser: opening scenes by address, and waits on the page's
+    own state (steps taken, frames drawn) rather than on the wall clock, so that a slow machine
+    sees the same scene as a fast one."""
 
     def __init__(self, browser, site_url):
         self.browser, self.site_url = browser, site_url
 
-    def open(self, scene=None, add_script=None):
-        address = self.site_url + ("#" + urllib.parse.quote(scene) if scene else "")
+    def address(self, scene=None, query=""):
+        return self.site_url + query + ("#" + urllib.parse.quote(scene) if scene else "")
+
+    def open(self, scene=None, add_script=None, query="", ready=True):
         # A page of its own each time: a new address differing only in its hash would not load.
         self.browser.open("about:blank")
         self.browser.wait_for("location.href === 'about:blank'")
-        self.browser.open(address, add_script)
+        self.browser.open(self.address(scene, query), add_script)
+        if ready:
+            self.wait_until_running()
+            self.fit_canvas()
+
+    def wait_until_running(self):
         self.browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && "
-                              "Module._testbed_frame_count() > 20")
+                              "Module._testbed_frame_count() > 2")
+
+    def fit_canvas(self, width=WINDOW_WIDTH, height=WINDOW_HEIGHT, scale=1):
+        """Sizes the browser's window so that the page shows the canvas width x height pixels."""
+        view_width, view_height = width + 300, height + 60
+        for _ in range(3):
+            self.browser.set_viewport(view_width, view_height, scale)
+            self.browser.wait_for("(() => { const r = document.getElementById('canvas')"
+                                  ".getBoundingClientRect(); return r.width > 0 && "
+                                  "Module._testbed_frame_count() > 0; })()")
+            self.frames_pass(2)
+            _, _, shown_width, shown_height = self.browser.canvas_box()
+            if (round(shown_width), round(shown_height)) == (width, height):
+                return
+            view_width += width - round(shown_width)
+            view_height += height - round(shown_height)
+        raise ProtocolError("the canvas is %s, not %d x %d" % (self.browser.canvas_box()[2:],
+                                                              width, height))
 
     def frames(self):
         return self.browser.evaluate("Module._testbed_frame_count()")
 
-    def wait(self, seconds):
-        """Lets the frames of that many seconds at 60 frames a second pass, however long the
-        browser takes to draw them, so that the scene moves as far on a slow machine."""
-        target = self.frames() + round(seconds * FRAMES_PER_SECOND)
+    def steps(self):
+        return self.browser.evaluate("Module._testbed_step_count()")
+
+    def frames_pass(self, count=2):
+        """Waits until the page has drawn count frames since now: the events sent before have
+        been seen by the panel and the scene, and the picture shows them."""
+        target = self.frames() + count
         self.browser.wait_for("Module._testbed_frame_count() >= %d" % target)
+
+    def wait(self, seconds):
+        """Waits until the scene has taken the steps of that many seconds at the native window's
+        pace, however long the browser takes to draw them, and a frame shows the last."""
+        target = self.steps() + round(seconds * STEPS_PER_SECOND)
+        self.browser.wait_for("Module._testbed_step_count() >= %d" % target)
+        self.frames_pass(1)
+
+    def click(self, x, y):
+        """A quick click (press and release sent at once), then the frames the panel needs to
+        see both."""
+        self.browser.click(x, y)
+        self.frames_pass(2)
+
+    def key(self, key):
+        """A key pressed for one frame, so that the panel's toolkit sees it too, then released."""
+        self.browser.key_down(key)
+        self.frames_pass(1)
+        self.browser.key_up(key)
+        self.frames_pass(1)
 
     def scene(self):
         return urllib.parse.unquote(self.browser.evaluate("location.hash").lstrip("#"))
+
+    def title(self):
+        return self.browser.evaluate("document.title")
+
+    def list_open(self):
+        return self.browser.evaluate("Module._testbed_panel_list_open()") != 0
 
     def picture(self):
         return read_png(self.browser.screenshot())

@@ -5,4 +5,4 @@ if [ ! -f "$site/testbed.wasm" ]; then
   echo "SKIPPED: no web build in $site (scripts/web.sh --build-only makes it)"
   exit 77
 fi
-exec python3 "$SOURCE_DIR/tests/web/inspector_test.py" "$site"
+exec /usr/bin/python3 "$SOURCE_DIR/tests/web/inspector_test.py" "$site"

@@ -43,6 +43,7 @@ struct View
 
 const char* const k_vertexShader = R"(#version 300 es
 uniform vec4 u_projection;
+uniform float u_pointScale;
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in float a_size;
@@ -50,7 +51,7 @@ out vec4 v_color;
 void main()
 {
     gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
-    gl_PointSize = a_size;
+    gl_PointSize = a_size * u_pointScale;
     v_color = a_color;
 }
 )";
@@ -67,6 +68,7 @@ void main()
 
 GLuint g_program = 0;
 GLint g_projectionUniform = -1;
+GLint g_pointScaleUniform = -1;
 GLuint g_vertexArray = 0;
 GLuint g_buffer = 0;
 GLuint g_indexBuffer = 0;
@@ -77,6 +79,17 @@ std::vector<Vertex> g_text;
 
 int g_windowWidth = 1;
 int g_windowHeight = 1;
+// Drawing-buffer pixels per window pixel.
+float g_scaleX = 1.0f;
+float g_scaleY = 1.0f;
+
+// What the last frame that drew anything drew, each batch with its view, to draw again.
+struct DrawnBatch
+{
+    View view;
+    DrawBatch batch;
+};
+std::vector<DrawnBatch> g_frame;
 
 Vertex vertex(const b2Vec2& p, const b2Color& c)
 {
@@ -153,6 +166,15 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
         }
         left += k_glyphWidth;
     }
+}
+
+// A viewport given in window pixels, on the drawing buffer.
+void viewport(int x, int y, int width, int height)
+{
+    glViewport(static_cast<GLint>(std::lround(x * g_scaleX)),
+               static_cast<GLint>(std::lround(y * g_scaleY)),
+               static_cast<GLsizei>(std::lround(width * g_scaleX)),
+               static_cast<GLsizei>(std::lround(height * g_scaleY)));
 }
 
 void useProjection(const Projection& projection)
@@ -247,6 +269,7 @@ bool DrawBackendWebGL::Init()
         return false;
     }
     g_projectionUniform = glGetUniformLocation(g_program, "u_projection");
+    g_pointScaleUniform = glGetUniformLocation(g_program, "u_pointScale");
     glGenVertexArrays(1, &g_vertexArray);
     glGenBuffers(1, &g_buffer);
     glGenBuffers(1, &g_indexBuffer);
@@ -262,6 +285,33 @@ void DrawBackendWebGL::SetWindowSize(int width, int height)
 {
     g_windowWidth = width;
     g_windowHeight = height;
+}
+
+namespace
+{
+void drawBatch(const DrawBatch& batch);
+} // namespace
+
+void DrawBackendWebGL::SetPixelScale(float x, float y)
+{
+    g_scaleX = x;
+    g_scaleY = y;
+}
+
+void DrawBackendWebGL::BeginFrame()
+{
+    g_frame.clear();
+}
+
+void DrawBackendWebGL::DrawAgain()
+{
+    View current = g_view;
+    for (const DrawnBatch& drawn : g_frame)
+    {
+        g_view = drawn.view;
+        drawBatch(drawn.batch);
+    }
+    g_view = current;
 }
 
 void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
@@ -280,6 +330,14 @@ void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2
 
 void DrawBackendWebGL::Draw(const DrawBatch& batch)
 {
+    g_frame.push_back({g_view, batch});
+    drawBatch(batch);
+}
+
+namespace
+{
+void drawBatch(const DrawBatch& batch)
+{
     glUseProgram(g_program);
     glBindVertexArray(g_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, g_buffer);
@@ -290,8 +348,9 @@ void DrawBackendWebGL::Draw(const DrawBatch& batch)
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glVertexAttrib1f(k_sizeAttribute, k_defaultSize);
+    glUniform1f(g_pointScaleUniform, g_scaleX);
 
-    glViewport(g_view.x, g_view.y, g_view.width, g_view.height);
+    viewport(g_view.x, g_view.y, g_view.width, g_view.height);
     useProjection(g_view.world);
     drawMesh(batch.Fills(), GL_TRIANGLES);
     drawLines(batch.Lines());
@@ -299,10 +358,11 @@ void DrawBackendWebGL::Draw(const DrawBatch& batch)
 
     for (const DrawBatch::Text& text : batch.Texts())
         rasterise(text.x, text.y, text.text.c_str(), opaque(text.color));
-    glViewport(0, 0, g_windowWidth, g_windowHeight);
+    viewport(0, 0, g_windowWidth, g_windowHeight);
     useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
     drawVertices(g_text, GL_POINTS);
 
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }
+} // namespace

@@ -14,6 +14,11 @@ class DrawBackendWebGL final : public DrawBackend
     bool Init();
     // The window's size in pixels, which the text's placement depends on.
     void SetWindowSize(int width, int height);
+    // Drawing-buffer pixels per window pixel: the page draws at the screen's pixel density.
+    void SetPixelScale(float x, float y);
+    // Starts a frame's drawing, which DrawAgain draws again in a frame that draws nothing new.
+    void BeginFrame();
+    void DrawAgain();
 
     void SetView(int x, int y, int width, int height, const b2Vec2& lower,
                  const b2Vec2& upper) override;

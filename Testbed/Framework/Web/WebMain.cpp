@@ -1,19 +1,24 @@
 // The web page's platform layer: the GLFW window on the page's canvas, its events translated into
-// the core's codes, the panel on ImGui's GLFW and OpenGL ES 3 back ends, a frame driver that runs
-// one frame per display refresh, and the batched WebGL2 back end of the renderer.
+// the core's codes, the panel on ImGui's GLFW and OpenGL ES 3 back ends, a frame driver that draws
+// once per display refresh and steps at the native window's pace, the batched WebGL2 back end of
+// the renderer, and the page's way in for files, addresses and its tests.
 
 #include "Framework/MouseRouting.h"
 #include "Framework/Panel.h"
 #include "Framework/Shell.h"
+#include "Framework/StepPacer.h"
 #include "Framework/Web/DrawBackendWebGL.h"
 
 #include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -23,12 +28,18 @@ constexpr int k_keyCount = GLFW_KEY_LAST + 1;
 constexpr unsigned int k_lastAsciiCharacter = 126;
 // Two frames can carry the same timestamp in the browser; ImGui refuses a zero time step.
 constexpr float k_minDeltaTime = 1.0e-4f;
+// Beyond this many steps in one frame the scene runs in slow motion instead of catching up.
+constexpr int k_maxStepsPerFrame = 4;
 
 Shell shell;
 DrawBackendWebGL renderer;
 GLFWwindow* window = nullptr;
 bool ended = false;
 int framesShown = 0;
+int stepsTaken = 0;
+StepPacer pacer(Shell::k_framePeriodMs, k_maxStepsPerFrame);
+// Escape pressed while the panel had a list open: the list closes at the next frame.
+bool closePopups = false;
 // Spent stepping and drawing the scenes of the frames shown, before WebGL draws the batches, for
 // the benchmark: the browser's own share of a frame (the GL work, compositing) is not in it.
 double sceneMilliseconds = 0.0;
@@ -36,6 +47,9 @@ double sceneMilliseconds = 0.0;
 unsigned char typedByKey[k_keyCount] = {};
 int lastPressedKey = GLFW_KEY_UNKNOWN;
 MouseRouting mouseRouting;
+// Drawing-buffer pixels per window pixel, which the page sets to fit the canvas to the screen at
+// its pixel density; the window keeps its size in the page's pixels.
+ImVec2 pixelScale(1.0f, 1.0f);
 
 const KeyTranslation<SpecialKey> k_specialKeys[] = {
     {GLFW_KEY_F1, SpecialKey::F1},          {GLFW_KEY_F2, SpecialKey::F2},
@@ -82,9 +96,20 @@ void publishScene()
     EM_ASM(
         {
             if (Module.onScene)
-                Module.onScene(UTF8ToString($0));
+                Module.onScene(UTF8ToString($0), $1 != 0);
         },
-        shell.SceneName(shell.testIndex));
+        shell.SceneName(shell.testIndex), shell.CurrentEntry() == nullptr);
+}
+
+// A document Save as wrote into the page's memory goes to the user as a download.
+void offerDownload(const std::string& path)
+{
+    EM_ASM(
+        {
+            if (Module.onSaved)
+                Module.onSaved(UTF8ToString($0));
+        },
+        path.c_str());
 }
 
 void quitPage(int code)
@@ -99,6 +124,25 @@ void quitPage(int code)
         code);
 }
 
+// The cursor in window pixels (the browser gives it in drawing-buffer pixels).
+void cursor(GLFWwindow* w, double& x, double& y)
+{
+    glfwGetCursorPos(w, &x, &y);
+    x /= pixelScale.x;
+    y /= pixelScale.y;
+}
+
+void updatePixelScale()
+{
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    if (width <= 0 || height <= 0)
+        return;
+    pixelScale =
+        ImVec2(static_cast<float>(width) / shell.width, static_cast<float>(height) / shell.height);
+    renderer.SetPixelScale(pixelScale.x, pixelScale.y);
+}
+
 bool overPanel(double x)
 {
     return x >= shell.tw;
@@ -107,6 +151,20 @@ bool overPanel(double x)
 bool imguiTakesKeys()
 {
     return ImGui::GetIO().WantTextInput;
+}
+
+bool panelListOpen()
+{
+    return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
+}
+
+// Escape leaves a text field or closes an open list, as in the native panel; only otherwise does
+// it reach the shell, which ends the application.
+bool panelTakesEscape()
+{
+    if (panelListOpen())
+        closePopups = true;
+    return closePopups || imguiTakesKeys();
 }
 
 void typed(int glfwKey, unsigned char character)
@@ -136,6 +194,8 @@ void Key(GLFWwindow* w, int key, int scancode, int action, int mods)
         return;
     }
     lastPressedKey = key;
+    if (key == GLFW_KEY_ESCAPE && panelTakesEscape())
+        return;
     SpecialKey special;
     unsigned char ascii;
     if (translateKey(k_specialKeys, key, special))
@@ -161,7 +221,7 @@ void MouseButtonEvent(GLFWwindow* w, int glfwButton, int action, int mods)
     if (ended || glfwButton >= MouseRouting::k_buttons)
         return;
     double x, y;
-    glfwGetCursorPos(w, &x, &y);
+    cursor(w, x, y);
     MouseButton button = coreButton(glfwButton);
     bool down = action == GLFW_PRESS;
     if (mouseRouting.ToScene(button, down, static_cast<int>(x), shell.tw))
@@ -173,7 +233,7 @@ void MouseButtonEvent(GLFWwindow* w, int glfwButton, int action, int mods)
 void CursorPosition(GLFWwindow*, double x, double y)
 {
     if (!ended && mouseRouting.SceneHoldsButton())
-        shell.MouseMotion(static_cast<int>(x), static_cast<int>(y));
+        shell.MouseMotion(static_cast<int>(x / pixelScale.x), static_cast<int>(y / pixelScale.y));
 }
 
 // The browser reports the wheel in pixels, positive downwards; the shell takes one step per
@@ -183,7 +243,7 @@ void Scroll(GLFWwindow* w, double, double dy)
     int direction = dy < 0.0 ? 1 : (dy > 0.0 ? -1 : 0);
     ImGui_ImplGlfw_ScrollCallback(w, 0.0, direction);
     double x, y;
-    glfwGetCursorPos(w, &x, &y);
+    cursor(w, x, y);
     if (!ended && direction != 0 && !overPanel(x))
         shell.MouseWheel(direction);
 }
@@ -201,21 +261,57 @@ void drawPanelFrame()
     ImGuiIO& io = ImGui::GetIO();
     if (!(io.DeltaTime > 0.0f))
         io.DeltaTime = k_minDeltaTime;
+    io.DisplayFramebufferScale = pixelScale;
+    if (ImGui::IsMousePosValid(&io.MousePos))
+        io.MousePos = ImVec2(io.MousePos.x / pixelScale.x, io.MousePos.y / pixelScale.y);
     ImGui::NewFrame();
+    if (closePopups)
+    {
+        ImGui::ClosePopupToLevel(0, true);
+        closePopups = false;
+    }
     drawPanel(shell);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+// Takes the steps due by the wall clock; only the last one draws (the renderer is detached for
+// the others, and the view set again for it), and a frame with none shows what the last step
+// drew. Returns the steps taken.
+int stepScene()
+{
+    int steps = pacer.StepsDue(emscripten_get_now());
+    double start = emscripten_get_now();
+    for (int step = 1; step <= steps; ++step)
+    {
+        bool drawn = step == steps;
+        if (drawn)
+        {
+            DebugDraw::SetBackend(&renderer);
+            shell.Resize(shell.width, shell.height);
+            renderer.BeginFrame();
+        }
+        else
+            DebugDraw::SetBackend(nullptr);
+        shell.RunFrame();
+        ++stepsTaken;
+    }
+    sceneMilliseconds += emscripten_get_now() - start;
+    return steps;
+}
+
 void Frame()
 {
+    updatePixelScale();
+    glViewport(0, 0, static_cast<GLsizei>(std::lround(shell.width * pixelScale.x)),
+               static_cast<GLsizei>(std::lround(shell.height * pixelScale.y)));
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    double start = emscripten_get_now();
-    shell.RunFrame();
-    sceneMilliseconds += emscripten_get_now() - start;
-    DebugDraw::Flush();
+    if (stepScene() > 0)
+        DebugDraw::Flush();
+    else
+        renderer.DrawAgain();
     drawPanelFrame();
     int shown = shell.testIndex;
     shell.SwitchSceneIfSelected();
@@ -277,21 +373,78 @@ extern "C" EMSCRIPTEN_KEEPALIVE double testbed_scene_milliseconds()
     return sceneMilliseconds;
 }
 
-// Switches to the scene the address names (on the next frame); unknown names change nothing.
-extern "C" EMSCRIPTEN_KEEPALIVE void testbed_select_scene(const char* name)
+// Steps taken since the page started (at the native window's pace, paused or not), so that
+// tests wait on the scene's time rather than on the wall clock's.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_step_count()
+{
+    return stepsTaken;
+}
+
+// The physics library's own timing of the last step, in milliseconds, as the Profile lines show.
+extern "C" EMSCRIPTEN_KEEPALIVE double testbed_step_milliseconds()
+{
+    return shell.CurrentTest()->GetWorld()->GetProfile().step;
+}
+
+// Whether the left button went down on the scene but on no body, so that the page turns a
+// one-finger touch there into a pan.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_left_press_missed()
+{
+    return mouseRouting.SceneHoldsButton() && !shell.CurrentTest()->DraggingBody();
+}
+
+// Whether the panel shows a list open, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_panel_list_open()
+{
+    return panelListOpen();
+}
+
+// Switches to the scene the address names (on the next frame); false, changing nothing, for a
+// name no scene has.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_select_scene(const char* name)
 {
     int row = sceneRow(name);
     if (row >= 0)
         shell.testSelection = row;
+    return row >= 0;
+}
+
+// Switches back to the open scene file (on the next frame); false when no file is open.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_select_file()
+{
+    if (!shell.SceneFileState().IsOpen())
+        return false;
+    shell.testSelection = shell.SceneCount() - 1;
+    return true;
+}
+
+// The largest scene file the application reads, for the page to refuse bigger ones before
+// copying them into memory.
+extern "C" EMSCRIPTEN_KEEPALIVE double testbed_max_file_bytes()
+{
+    return static_cast<double>(k_maxSceneFileBytes);
+}
+
+// Opens a scene file the page put into its file system, as the panel's Open does; the empty
+// string when it runs, else why it was refused.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_open_file(const char* path)
+{
+    static std::string error;
+    if (!shell.OpenSceneFile(path, error))
+        return error.c_str();
+    publishScene();
+    return "";
 }
 
 // Arguments: the name of the scene to start with, from the page's address.
 int main(int argc, char** argv)
 {
     shell.SetQuitFunction(quitPage);
+    shell.SetSavedFunction(offerDownload);
     shell.SetPauseAfterHeavySteps(true);
-    if (argc > 1)
-        shell.testIndex = b2Max(sceneRow(argv[1]), 0);
+    bool named = argc > 1 && sceneRow(argv[1]) >= 0;
+    if (named)
+        shell.testIndex = sceneRow(argv[1]);
     shell.Start();
     if (!openWindow())
     {
@@ -307,6 +460,12 @@ int main(int argc, char** argv)
     initImGui();
     WindowSize(window, shell.width, shell.height);
     publishScene();
+    EM_ASM(
+        {
+            if (Module.onReady)
+                Module.onReady($0 != 0);
+        },
+        named || argc <= 1);
     emscripten_set_main_loop(Frame, 0, true);
     return 0;
 }
