@@ -16,8 +16,7 @@ LEFT_BOX="30x30+100+345"
 RELOAD_NOTE="300x14+310+19"
 
 box='"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
-# A short folder name: its path and its sub-folder's fit on one line of the panel.
-lv="$window_tmp/l"
+lv="$window_tmp/levels"
 mkdir -p "$lv/sub"
 one_box() { printf '{"body": [{"type": 0, "fixture": [{"polygon": {%s}}]}]}' "$box"; }
 one_box >"$lv/a.json"
