@@ -9,6 +9,7 @@ console stays free of errors and warnings throughout. Every wait is on the page'
 steps taken, frames drawn, the list shown open, the title changed.
 Usage: browser_test.py SITE_DIR [SCENEFILE_PROGRAM]"""
 
+import functools
 import json
 import os
 import shutil
@@ -596,6 +597,17 @@ FAKE_DISPLAY = """
 """
 
 
+def loading_shows_progress(page, site):
+    """The progress bar measured the program's download to its end and is hidden once the scene
+    runs; the poster the canvas shows meanwhile is on the site."""
+    page.open("Buoyancy")
+    shown = page.browser.evaluate("(() => { const bar = document.getElementById('progress');"
+                                  " return [bar.value, bar.max, bar.hidden]; })()")
+    size = os.path.getsize(os.path.join(site, "testbed.wasm"))
+    expect(shown == [size, size, True], "the progress bar shows %s for %d bytes" % (shown, size))
+    expect(os.path.getsize(os.path.join(site, "poster.png")) > 1000, "no poster")
+
+
 def profile_times_steps(page):
     """The physics library's step timings are real in the browser: a step of a scene with
     bodies takes more than no time."""
@@ -753,13 +765,13 @@ def main():
     server = cdp.SiteServer(site)
     browser = cdp.Browser()
     page = cdp.TestbedPage(browser, server.url)
-    checks = CHECKS + [lambda page: scene_files(page, scenefile), no_webgl2_message]
+    checks = CHECKS + [functools.partial(loading_shows_progress, site=site),
+                       functools.partial(scene_files, scenefile=scenefile), no_webgl2_message]
     only = os.environ.get("BROWSER_CHECKS", "").split()
     failures = []
     try:
         for check in checks:
-            name = getattr(check, "__name__", "")
-            name = "scene_files" if name == "<lambda>" else name
+            name = getattr(check, "func", check).__name__
             if only and name not in only:
                 continue
             browser.console.clear()
