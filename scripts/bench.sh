@@ -2,7 +2,8 @@
 # Installs, builds and runs every benchmark: the headless cost of a frame of every scene against
 # its physics step (plain and under stress loads), then the frames per second the real window
 # shows in every scene under Xvfb. FRAME_RATE_SECONDS sets the time per scene (default 20).
-# Last the web build's size and frame rate in headless Chromium (WEB_FRAME_RATE_SECONDS, 10).
+# Then the web build's size and frame rate in headless Chromium (WEB_FRAME_RATE_SECONDS, 10), and
+# last big levels in the real window and on the web page (PILE_ROUNDS rounds, default 3).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$root/build}"
@@ -26,3 +27,7 @@ echo "== The web build: transfer size and frames shown per second in headless Ch
 "$root/scripts/web.sh" --build-only >/dev/null
 /usr/bin/python3 "$root/bench/web/web_bench.py" "${WEB_BUILD_DIR:-$root/build-web}/site" \
   "${WEB_FRAME_RATE_SECONDS:-10}"
+
+echo
+echo "== Big levels: piles of 1,000 to 20,000 bodies in the real window and on the web page"
+"$root/bench/window/pile_rate.sh" "${PILE_ROUNDS:-3}"

@@ -20,9 +20,11 @@ constexpr float k_hertzStep = 1.0f;
 constexpr float k_drawGroupHeight = 275.0f;
 constexpr int k_pathFieldSize = 4096;
 
-constexpr ImGuiWindowFlags k_panelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
-                                          ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                                          ImGuiWindowFlags_NoSavedSettings;
+// No scroll bar: one would narrow the panel and move its fields whenever an open section makes it
+// taller than the window. The wheel over the panel scrolls it.
+constexpr ImGuiWindowFlags k_panelFlags =
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
 
 // Made when drawn: the renderer's colour is another file's static object.
 ImVec4 errorColor()
@@ -276,6 +278,25 @@ void relist(OpenDialog& dialog)
     dialog.listedAt = now;
 }
 
+// The folder on one line, so the list below never moves: a path too long loses its start.
+void folderLine(const std::string& folder)
+{
+    const float width = ImGui::GetContentRegionAvail().x;
+    const char* shown = folder.c_str();
+    bool cut = false;
+    while (*shown != '\0' &&
+           ImGui::CalcTextSize((cut ? "..." + std::string(shown) : shown).c_str()).x > width)
+    {
+        do
+            ++shown;
+        while ((static_cast<unsigned char>(*shown) & 0xc0) == 0x80); // whole UTF-8 characters
+        cut = true;
+    }
+    ImGui::Text("%s%s", cut ? "..." : "", shown);
+    if (cut && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", folder.c_str());
+}
+
 void openChosen(Shell& shell, const std::string& path)
 {
     SceneFileControls& controls = g_sceneFileControls;
@@ -350,7 +371,7 @@ void openSection(Shell& shell)
     if (dialog.folder.empty())
         showFolder(dialog, folderOfPath(g_sceneFileControls.path));
     relist(dialog);
-    ImGui::TextWrapped("%s", dialog.folder.c_str());
+    folderLine(dialog.folder);
     bool chosenIsFolder = false;
     std::string chosen = folderList(dialog, chosenIsFolder);
     if (chosenIsFolder)

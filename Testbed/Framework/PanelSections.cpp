@@ -35,7 +35,7 @@ void paramControl(const SceneParam& param, float& value)
         ImGui::PopID();
         return;
     }
-    ImGui::TextUnformatted(label.c_str());
+    ImGui::TextWrapped("%s", label.c_str());
     ImGui::SetNextItemWidth(-1.0f);
     if (param.kind == ParamKind::Count)
     {

@@ -4,7 +4,8 @@
 # with `testbed FILE` so that the camera frames the whole file. Frames are counted from 3 to 11 s
 # after the first frame; every world runs once per round and each round measures the default
 # scene again, so that a machine shared with other work compares like with like. Prints the
-# median of the rounds, with the step's and the rest of the frame's milliseconds.
+# median of the rounds, with the step's and the rest of the frame's milliseconds. Where the web
+# page is built, the same levels are then opened on the page in headless Chromium, once each.
 # Usage: bench/window/pile_rate.sh [ROUNDS, default 3]; needs BUILD_DIR.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -13,6 +14,7 @@ rounds="${1:-3}"
 from=3
 to=11
 sizes=(1000 10000 20000)
+site="${WEB_BUILD_DIR:-$root/build-web}/site"
 
 source "$root/tests/lib/window.sh"
 export TESTBED_FRAME_LOG="$window_tmp/frames.log"
@@ -51,12 +53,33 @@ share_of() {
   awk -v w="$1" '$1 == "default" { d[$2] = $3 } $1 == w { print 100 * $3 / d[$2] }' "$results" | median
 }
 
+world_name() {
+  if [ "$1" = default ]; then
+    echo "Buoyancy (default scene)"
+  else
+    echo "pile of $(echo "$1" | sed ':a; s/\B[0-9]\{3\}\>/,&/; ta') bodies"
+  fi
+}
+
 echo "| World | Frames per second | Share of the default scene's rate | Step (ms) | Rest of the frame (ms) |"
 echo "|---|---|---|---|---|"
 for world in default "${sizes[@]}"; do
-  name="Buoyancy (default scene)"
-  [ "$world" = default ] || name="pile of $(echo "$world" | sed ':a; s/\B[0-9]\{3\}\>/,&/; ta') bodies"
+  name="$(world_name "$world")"
   printf "| %s | %.1f | %.0f %% | %.2f | %.2f |\n" "$name" "$(column_of "$world" 3)" \
     "$(share_of "$world")" "$(column_of "$world" 4)" "$(column_of "$world" 5)"
 done
 echo "($rounds rounds; every round: $(awk '{ printf "%s %s; ", $1, $3 }' "$results" | sed 's/; $//'))"
+
+[ -f "$site/testbed.wasm" ] || exit 0
+echo
+echo "The web page (headless Chromium), one round:"
+echo
+echo "| World | Frames per second | Share of the default scene's rate | Scene ms a frame |"
+echo "|---|---|---|---|"
+files=()
+for size in "${sizes[@]}"; do files+=("$size=$window_tmp/pile-$size.json"); done
+/usr/bin/python3 "$root/bench/web/pile_rate.py" "$site" "${files[@]}" |
+  awk '$1 == "default" { d = $2 } { print $1, $2, 100 * $2 / d, $3 }' |
+  while read -r world fps share busy; do
+    printf "| %s | %.1f | %.0f %% | %.2f |\n" "$(world_name "$world")" "$fps" "$share" "$busy"
+  done

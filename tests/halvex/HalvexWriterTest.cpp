@@ -2,6 +2,7 @@
 #include "HalvexTestSupport.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -539,4 +540,40 @@ TEST(Writer, MotorJointsAndWheelLimitsAreSavedAndSoftWeldsWarned)
          older);
     ASSERT_NE(nullptr, older.world);
     EXPECT_FALSE(static_cast<b2WheelJoint*>(older.world->GetJointList())->IsLimitEnabled());
+}
+
+TEST(Writer, DistanceLimitsTheFormatCannotHoldAreWarned)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
+    b2Body* ball = addBody(world, b2_dynamicBody, b2Vec2(0.0f, -2.0f));
+    const struct
+    {
+        const char* what;
+        float stiffness;
+        float minLength;
+        float maxLength;
+        bool warned;
+    } cases[] = {
+        {"a rod", 0.0f, 2.0f, 2.0f, false},
+        {"a rope", 0.0f, 0.0f, 3.0f, false},
+        {"a rope with a shortest length", 0.0f, 1.0f, 3.0f, true},
+        {"a spring", 10.0f, 0.0f, FLT_MAX, false},
+        {"a spring with limits", 10.0f, 1.0f, 3.0f, true},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        b2DistanceJointDef def;
+        def.Initialize(ground, ball, ground->GetPosition(), ball->GetPosition());
+        def.stiffness = test.stiffness;
+        def.minLength = test.minLength;
+        def.maxLength = test.maxLength;
+        b2Joint* joint = world.CreateJoint(&def);
+        Halvex halvex(true);
+        halvex.setQuiet(true);
+        halvex.writeToString(&world);
+        EXPECT_EQ(test.warned, !halvex.warnings().empty());
+        world.DestroyJoint(joint);
+    }
 }

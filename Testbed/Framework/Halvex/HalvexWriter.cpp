@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -721,6 +722,7 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         break;
     case e_distanceJoint:
         writer.distance(*static_cast<b2DistanceJoint*>(joint));
+        warnUnsavedLimits(*static_cast<b2DistanceJoint*>(joint));
         break;
     case e_pulleyJoint:
         writer.pulley(*static_cast<b2PulleyJoint*>(joint));
@@ -760,6 +762,20 @@ void Halvex::Impl::warnIfNotUtf8(const std::string& what, const std::string& nam
     {
         warn(what + ": the name is not UTF-8; its bytes are written as they are, which some JSON "
                     "readers refuse");
+    }
+}
+
+// The format holds a distance joint as a rod, a rope (no shortest length) or a spring (no
+// limits): a spring's limits and a rope's shortest length read back as none.
+void Halvex::Impl::warnUnsavedLimits(b2DistanceJoint& joint)
+{
+    bool spring = joint.GetStiffness() > 0.0f;
+    bool shortest = joint.GetMinLength() > b2_linearSlop;
+    bool rope = halvex::compat::writesAsRope(joint);
+    if ((spring && (shortest || joint.GetMaxLength() < FLT_MAX)) || (rope && shortest))
+    {
+        warn("joint " + std::to_string(lookupJointIndex(&joint)) +
+             ": the distance joint's length limits are not saved; it reads back without them");
     }
 }
 

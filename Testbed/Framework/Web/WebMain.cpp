@@ -373,6 +373,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE double testbed_scene_milliseconds()
     return sceneMilliseconds;
 }
 
+// The pause switch, for tests that wait on the program's own state.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_paused()
+{
+    return shell.settings.pause;
+}
+
 // Steps taken since the page started (at the native window's pace, paused or not), so that
 // tests wait on the scene's time rather than on the wall clock's.
 extern "C" EMSCRIPTEN_KEEPALIVE int testbed_step_count()

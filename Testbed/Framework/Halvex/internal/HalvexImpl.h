@@ -92,6 +92,7 @@ class Halvex::Impl
     void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);
     void writeJoint(halvex::ObjectSink& out, b2Joint* joint);
     void warnUnsavedSoftness(b2WeldJoint& joint);
+    void warnUnsavedLimits(b2DistanceJoint& joint);
     void warnIfNotUtf8(const std::string& what, const std::string& name);
     // Starts a read or write: no error, no warnings.
     void begin();

@@ -1,0 +1,54 @@
+"""Frames per second of big levels on the web page in headless Chromium, next to the default
+scene's rate measured in the same run: each file is written into the page's file system and
+opened from the panel's path field, as a user opens one, then frames are counted from 3 to 11 s
+after opening, with the milliseconds a frame spends stepping and drawing its scene (before WebGL
+draws the batches). Prints one line a world: NAME FRAMES_PER_SECOND SCENE_MS.
+Usage: pile_rate.py SITE_DIR NAME=FILE..."""
+
+import json
+import os
+import sys
+
+from web_bench import cdp, page_rates
+
+SETTLE_SECONDS = 3.0
+COUNTED_SECONDS = 8.0
+PATH_FIELD = (1043, 613)
+
+
+def rates(browser):
+    browser.pump(SETTLE_SECONDS)
+    return page_rates(browser, COUNTED_SECONDS)
+
+
+def open_file(page, path, text):
+    browser = page.browser
+    page.open("Buoyancy")
+    browser.evaluate("Module.FS.writeFile(%s, %s)" % (json.dumps(path), json.dumps(text)))
+    browser.click(*PATH_FIELD)
+    page.wait(0.1)
+    for character in path:
+        browser.key(character)
+    browser.key("Enter", hold=0.1)
+
+
+def main():
+    server = cdp.SiteServer(sys.argv[1])
+    browser = cdp.Browser()
+    page = cdp.TestbedPage(browser, server.url)
+    try:
+        page.open("Buoyancy")
+        print("default %.2f %.2f" % rates(browser))
+        for argument in sys.argv[2:]:
+            name, _, path = argument.partition("=")
+            with open(path) as f:
+                open_file(page, "/" + os.path.basename(path), f.read())
+            print("%s %.2f %.2f" % ((name,) + rates(browser)))
+            sys.stdout.flush()
+    finally:
+        browser.close()
+        server.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,97 @@
+"""A heavy world on the web page, as in the native window: a scene file whose step takes far
+longer than a frame, written into the page's file system and opened from the panel, pauses
+itself after its first heavy step and says so on the console; the panel's Pause then resumes it
+for one step, after which it pauses again, and Escape ends the page, each answered by the frames
+that follow, not after a step. Prints how long each took.
+Usage: heavy_world_test.py SITE_DIR HEAVY_FILE"""
+
+import json
+import re
+import sys
+import time
+
+import cdp
+
+PATH_FIELD = (1043, 613)
+PAUSE_BUTTON = (1050, 501)
+NOTE = re.compile(r"stepping takes [0-9.]+ (ms|s) a frame; paused \u2014 p steps on")
+HEAVY_SECONDS = 120
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def notes(browser):
+    return sum(1 for _, text in browser.console if NOTE.search(text or ""))
+
+
+def wait_for_note(browser, count):
+    deadline = time.monotonic() + HEAVY_SECONDS
+    while notes(browser) < count and time.monotonic() < deadline:
+        browser.pump(0.1)
+    expect(notes(browser) >= count, "the heavy world did not pause itself (%d notes)" % count)
+
+
+def milliseconds_until(browser, expression):
+    start = time.monotonic()
+    browser.wait_for(expression, timeout=HEAVY_SECONDS)
+    return 1000 * (time.monotonic() - start)
+
+
+def check(page, level):
+    browser = page.browser
+    page.open("Buoyancy")
+    browser.evaluate("Module.FS.writeFile('/heap.json', %s)" % json.dumps(level))
+    browser.click(*PATH_FIELD)
+    page.wait(0.1)
+    for character in "/heap.json":
+        browser.key(character)
+    browser.key("Enter", hold=0.1)
+
+    wait_for_note(browser, 1)
+    expect(browser.evaluate("Module._testbed_paused()") == 1, "the note came without a pause")
+    frames = page.frames()
+    page.wait(0.2)
+    expect(page.frames() > frames, "the paused page shows no frames")
+
+    browser.click(*PAUSE_BUTTON)
+    pause_ms = milliseconds_until(browser, "Module._testbed_paused() === 0")
+    wait_for_note(browser, 2)
+    expect(browser.evaluate("Module._testbed_paused()") == 1,
+           "the resumed world did not pause again after its step")
+
+    browser.key("Escape")
+    escape_ms = milliseconds_until(
+        browser, "document.getElementById('status').textContent.includes('ended')")
+    print("heavy_world: Pause answered in %.0f ms, Escape in %.0f ms" % (pause_ms, escape_ms))
+
+
+def main():
+    with open(sys.argv[2]) as f:
+        level = f.read()
+    server = cdp.SiteServer(sys.argv[1])
+    browser = cdp.Browser()
+    page = cdp.TestbedPage(browser, server.url)
+    try:
+        browser.console.clear()
+        check(page, level)
+        exceptions = [m for m in browser.console if m[0] == "exception"]
+        expect(not exceptions, "the page threw: %s" % exceptions)
+    except (Failure, cdp.ProtocolError) as failure:
+        print("FAIL: heavy_world: %s" % failure)
+        return 1
+    finally:
+        browser.close()
+        server.close()
+    print("heavy_world: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
