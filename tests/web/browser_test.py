@@ -428,7 +428,7 @@ def scene_files(page, scenefile):
            "a served file's address became %s" % browser.evaluate("location.search"))
     page.open(ready=False, query="?file=http://example.invalid/x.json")
     page.wait_until_running()
-    browser.wait_for("document.getElementById('status').textContent.includes('only scene')")
+    browser.wait_for("document.getElementById('status')?.textContent.includes('only scene')")
     expect(page.title().startswith("Buoyancy"), "a foreign file replaced the scene")
 
     page.open(ready=False, scene="file=racetrack.json")
@@ -494,7 +494,7 @@ def escape_closes_list_then_ends(page):
 
     browser.key_down("Escape")
     browser.key_up("Escape")
-    browser.wait_for("document.getElementById('status').textContent.includes('ended')")
+    browser.wait_for("document.getElementById('status')?.textContent.includes('ended')")
     frames = page.frames()
     browser.evaluate("new Promise(done => requestAnimationFrame(() => "
                      "requestAnimationFrame(() => requestAnimationFrame(done))))")
@@ -523,7 +523,7 @@ def history_switches_scenes(page):
     browser.evaluate("history.forward()")
     wait_for_title(page, SCENES[1])
     browser.evaluate("location.hash = '#NoSuchScene'")
-    browser.wait_for("document.getElementById('status').textContent.includes('NoSuchScene')")
+    browser.wait_for("document.getElementById('status')?.textContent.includes('NoSuchScene')")
     expect(page.scene() == SCENES[1], "the address says '%s' for %s" % (page.scene(), SCENES[1]))
 
 
@@ -740,11 +740,11 @@ def boat_sprays(page):
 def no_webgl2_message(page):
     """A browser without WebGL2 gets a clear message instead of a broken canvas."""
     browser = page.browser
-    browser.open(page.site_url, add_script=(
+    page.open(ready=False, add_script=(
         "const original = HTMLCanvasElement.prototype.getContext;"
         "HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {"
         "  return kind === 'webgl2' ? null : original.call(this, kind, ...rest); };"))
-    browser.wait_for("document.getElementById('status').textContent.includes('WebGL2')")
+    browser.wait_for("document.getElementById('status')?.textContent.includes('WebGL2')")
     status = browser.evaluate("document.getElementById('status').textContent")
     expect("WebGL2" in status, "no WebGL2 message, the status says '%s'" % status)
     expect(browser.evaluate("typeof Module._testbed_frame_count") == "undefined",
