@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -331,12 +331,30 @@ struct HeavyStepFixture : ::testing::Test
     }
 };
 
+// "stepping takes 250 ms a frame; paused — p steps on", or "1.3 s" for a second or more.
+bool isHeavyStepNote(const std::string& line)
+{
+    const std::string prefix = "stepping takes ";
+    const std::string suffix = " a frame; paused \xE2\x80\x94 p steps on";
+    if (line.size() <= prefix.size() + suffix.size() || line.rfind(prefix, 0) != 0 ||
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    std::string duration = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+    double value = 0.0;
+    char unit[3] = {};
+    int length = 0;
+    if (std::sscanf(duration.c_str(), "%lf %2s%n", &value, unit, &length) != 2 ||
+        length != static_cast<int>(duration.size()))
+        return false;
+    bool tenths = duration.find('.') == duration.size() - 4;
+    return (std::string(unit) == "ms" && duration.find('.') == std::string::npos) ||
+           (std::string(unit) == "s" && tenths);
+}
+
 bool hasHeavyStepNote(const std::vector<std::string>& lines)
 {
-    const std::regex note("stepping takes ([0-9]+ ms|[0-9]+\\.[0-9] s) a frame; "
-                          "paused \xE2\x80\x94 p steps on");
     for (const std::string& line : lines)
-        if (std::regex_match(line, note))
+        if (isHeavyStepNote(line))
             return true;
     return false;
 }
