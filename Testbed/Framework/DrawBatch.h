@@ -7,8 +7,9 @@
 
 // One frame's drawing gathered for a few large draws, shared by the platforms' GL back ends:
 // the renderer fills it, a back end draws it in the order fills, lines, points, text, each
-// group in the order it was added. Lines are grouped by width and points by size, because a
-// draw takes one of each.
+// primitive within its group in the order it was added. Lines are grouped by width and points by
+// size, because a draw takes one of each; the groups keep the order their width or size first
+// came in.
 class DrawBatch
 {
   public:

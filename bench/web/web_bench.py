@@ -1,7 +1,8 @@
 """The web build's transfer size (every file of the site gzipped) and the frames the page shows
 per second in every scene over SECONDS in headless Chromium, next to the display's
 requestAnimationFrame rate, measured over the same time on an empty page, and the milliseconds
-a frame spends stepping and drawing its scene (before WebGL draws the batches).
+a frame spends stepping and drawing its scene (before WebGL draws the batches), with the steps
+it takes per second (the native window's pace is 62.5).
 Usage: web_bench.py SITE_DIR [SECONDS]"""
 
 import gzip
@@ -27,14 +28,16 @@ def rate(browser, count_expression, seconds):
 
 
 def page_rates(browser, seconds):
-    """Frames per second and milliseconds of scene work per frame."""
-    totals = "[Module._testbed_frame_count(), Module._testbed_scene_milliseconds()]"
+    """Frames and steps per second and milliseconds of scene work per frame."""
+    totals = ("[Module._testbed_frame_count(), Module._testbed_step_count(), "
+              "Module._testbed_scene_milliseconds()]")
     start = time.monotonic()
-    frames0, busy0 = browser.evaluate(totals)
+    frames0, steps0, busy0 = browser.evaluate(totals)
     browser.pump(seconds)
-    frames1, busy1 = browser.evaluate(totals)
+    frames1, steps1, busy1 = browser.evaluate(totals)
+    elapsed = time.monotonic() - start
     frames = frames1 - frames0
-    return frames / (time.monotonic() - start), (busy1 - busy0) / max(frames, 1)
+    return frames / elapsed, (steps1 - steps0) / elapsed, (busy1 - busy0) / max(frames, 1)
 
 
 def transfer_sizes(site):
@@ -93,10 +96,11 @@ def main():
     display, rows = frame_rates(site, seconds)
     print("Display (requestAnimationFrame on an empty page): %.2f frames/s" % display)
     print()
-    print("| Scene | frames/s | share of the display's rate | scene ms a frame |")
-    print("|---|---|---|---|")
-    for name, fps, busy in rows:
-        print("| %s | %.2f | %.1f %% | %.2f |" % (name, fps, 100.0 * fps / display, busy))
+    print("| Scene | frames/s | share of the display's rate | steps/s (62.5) | scene ms a frame |")
+    print("|---|---|---|---|---|")
+    for name, fps, steps, busy in rows:
+        print("| %s | %.2f | %.1f %% | %.2f | %.2f |" % (name, fps, 100.0 * fps / display, steps,
+                                                       busy))
 
 
 if __name__ == "__main__":

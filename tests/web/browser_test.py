@@ -9,6 +9,7 @@ console stays free of errors and warnings throughout. Every wait is on the page'
 steps taken, frames drawn, the list shown open, the title changed.
 Usage: browser_test.py SITE_DIR [SCENEFILE_PROGRAM]"""
 
+import functools
 import json
 import os
 import shutil
@@ -427,7 +428,7 @@ def scene_files(page, scenefile):
            "a served file's address became %s" % browser.evaluate("location.search"))
     page.open(ready=False, query="?file=http://example.invalid/x.json")
     page.wait_until_running()
-    browser.wait_for("document.getElementById('status').textContent.includes('only scene')")
+    browser.wait_for("document.getElementById('status')?.textContent.includes('only scene')")
     expect(page.title().startswith("Buoyancy"), "a foreign file replaced the scene")
 
     page.open(ready=False, scene="file=racetrack.json")
@@ -493,7 +494,7 @@ def escape_closes_list_then_ends(page):
 
     browser.key_down("Escape")
     browser.key_up("Escape")
-    browser.wait_for("document.getElementById('status').textContent.includes('ended')")
+    browser.wait_for("document.getElementById('status')?.textContent.includes('ended')")
     frames = page.frames()
     browser.evaluate("new Promise(done => requestAnimationFrame(() => "
                      "requestAnimationFrame(() => requestAnimationFrame(done))))")
@@ -522,7 +523,7 @@ def history_switches_scenes(page):
     browser.evaluate("history.forward()")
     wait_for_title(page, SCENES[1])
     browser.evaluate("location.hash = '#NoSuchScene'")
-    browser.wait_for("document.getElementById('status').textContent.includes('NoSuchScene')")
+    browser.wait_for("document.getElementById('status')?.textContent.includes('NoSuchScene')")
     expect(page.scene() == SCENES[1], "the address says '%s' for %s" % (page.scene(), SCENES[1]))
 
 
@@ -594,6 +595,17 @@ FAKE_DISPLAY = """
   };
 })();
 """
+
+
+def loading_shows_progress(page, site):
+    """The progress bar measured the program's download to its end and is hidden once the scene
+    runs; the poster the canvas shows meanwhile is on the site."""
+    page.open("Buoyancy")
+    shown = page.browser.evaluate("(() => { const bar = document.getElementById('progress');"
+                                  " return [bar.value, bar.max, bar.hidden]; })()")
+    size = os.path.getsize(os.path.join(site, "testbed.wasm"))
+    expect(shown == [size, size, True], "the progress bar shows %s for %d bytes" % (shown, size))
+    expect(os.path.getsize(os.path.join(site, "poster.png")) > 1000, "no poster")
 
 
 def profile_times_steps(page):
@@ -728,11 +740,11 @@ def boat_sprays(page):
 def no_webgl2_message(page):
     """A browser without WebGL2 gets a clear message instead of a broken canvas."""
     browser = page.browser
-    browser.open(page.site_url, add_script=(
+    page.open(ready=False, add_script=(
         "const original = HTMLCanvasElement.prototype.getContext;"
         "HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {"
         "  return kind === 'webgl2' ? null : original.call(this, kind, ...rest); };"))
-    browser.wait_for("document.getElementById('status').textContent.includes('WebGL2')")
+    browser.wait_for("document.getElementById('status')?.textContent.includes('WebGL2')")
     status = browser.evaluate("document.getElementById('status').textContent")
     expect("WebGL2" in status, "no WebGL2 message, the status says '%s'" % status)
     expect(browser.evaluate("typeof Module._testbed_frame_count") == "undefined",
@@ -753,13 +765,13 @@ def main():
     server = cdp.SiteServer(site)
     browser = cdp.Browser()
     page = cdp.TestbedPage(browser, server.url)
-    checks = CHECKS + [lambda page: scene_files(page, scenefile), no_webgl2_message]
+    checks = CHECKS + [functools.partial(loading_shows_progress, site=site),
+                       functools.partial(scene_files, scenefile=scenefile), no_webgl2_message]
     only = os.environ.get("BROWSER_CHECKS", "").split()
     failures = []
     try:
         for check in checks:
-            name = getattr(check, "__name__", "")
-            name = "scene_files" if name == "<lambda>" else name
+            name = getattr(check, "func", check).__name__
             if only and name not in only:
                 continue
             browser.console.clear()
