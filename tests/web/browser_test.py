@@ -612,9 +612,13 @@ def profile_times_steps(page):
     """The physics library's step timings are real in the browser: a step of a scene with
     bodies takes more than no time."""
     page.open("Buoyancy")
-    page.wait(0.5)
-    timings = [page.browser.evaluate("Module._testbed_step_milliseconds()") for _ in range(5)]
-    expect(max(timings) > 0.0, "the step timings read %s" % timings)
+    # A small scene steps in less than the browser clock's resolution (coarsened to 0.1 ms
+    # without cross-origin isolation), so most steps read 0: wait for one that does not, over
+    # many steps. A timer that always reads 0 times out.
+    try:
+        page.browser.wait_for("Module._testbed_step_milliseconds() > 0")
+    except cdp.ProtocolError:
+        expect(False, "every step timing read 0")
 
 
 def hold(page, key, seconds):
