@@ -430,9 +430,14 @@ void addMissingGlyphBox()
 
 void drawPanel(Shell& shell)
 {
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(shell.width - Shell::k_panelWidth), 0.0f));
-    ImGui::SetNextWindowSize(
-        ImVec2(static_cast<float>(Shell::k_panelWidth), static_cast<float>(shell.height)));
+    drawPanel(shell, static_cast<float>(shell.width), static_cast<float>(shell.height));
+}
+
+void drawPanel(Shell& shell, float displayWidth, float displayHeight)
+{
+    constexpr float k_width = static_cast<float>(Shell::k_panelWidth);
+    ImGui::SetNextWindowPos(ImVec2(displayWidth - k_width, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(k_width, displayHeight));
     ImGui::Begin("Panel", nullptr, k_panelFlags);
     ImGui::PushItemWidth(-80.0f);
     sceneList(shell);

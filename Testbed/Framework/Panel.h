@@ -5,6 +5,9 @@
 // The control panel docked along the right edge of the window: scene list, solver settings,
 // draw flags and the four buttons, all bound to the shell's live state.
 void drawPanel(Shell& shell);
+// The same panel along the right edge of a display of this size in the panel's own pixels, for a
+// window that shows the panel larger than its own pixels.
+void drawPanel(Shell& shell, float displayWidth, float displayHeight);
 
 // Gives the panel's font a hollow box for every character it has not, in place of the '?' that
 // cannot be told from a real one. Call after ImGui::CreateContext, before the first frame.
