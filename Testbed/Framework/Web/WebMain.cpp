@@ -284,13 +284,18 @@ void WindowSize(GLFWwindow*, int width, int height)
     shell.Resize(width, height);
 }
 
-// A finger drawn over the panel scrolls it as the wheel does, by as many pixels as it moved.
+// A finger drawn over the panel scrolls it as the wheel does, by as many pixels as it moved. The
+// toolkit floors the scroll position, so the wheel is given whole panel pixels and half a pixel
+// that the floor takes off again; the rest waits for the next frame.
 void scrollPanelByFinger(ImGuiIO& io)
 {
-    constexpr float k_linesPerWheelNotch = 5.0f; // ImGui's scroll step
+    constexpr float k_linesPerWheelNotch = 5.0f; // the toolkit's scroll step
+    float pixels = std::trunc(panelScrollPixels / panel.scale);
+    if (pixels == 0.0f)
+        return;
     float notch = k_linesPerWheelNotch * io.Fonts->Fonts[0]->FontSize;
-    io.MouseWheel += panelScrollPixels / panel.scale / notch;
-    panelScrollPixels = 0.0f;
+    io.MouseWheel += (pixels - 0.5f) / notch;
+    panelScrollPixels -= pixels * panel.scale;
 }
 
 // The panel's bitmap font stays sharp when each of its pixels covers a whole number of buffer
