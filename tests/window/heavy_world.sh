@@ -39,7 +39,7 @@ app_output | grep -Eq "^testbed: stepping takes [0-9.]+ (ms|s) a frame; paused â
 # Pause resumes: the frame that shows it took no step; the next one steps once and pauses again.
 before="$(frames)"
 start="$(steady_now)"
-click_at $PAUSE_BUTTON
+click_control Pause
 resumed="$(frame_after "$before" '$3 == 0')"
 pause_ms="$(ms_between "$start" "$(echo "$resumed" | cut -d' ' -f1)")"
 [ -n "$resumed" ] || fail "Pause did not resume the world"
