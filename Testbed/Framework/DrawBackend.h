@@ -18,8 +18,10 @@ class DrawBackend
                          const b2Vec2& upper) = 0;
     // Draws a batch in the view last set: the fills with their alpha blended, then each width's
     // lines, each size's points (square, opaque) and the text, and leaves blending off, the line
-    // width and point size at 1 and the matrices as they were.
-    virtual void Draw(const DrawBatch& batch) = 0;
+    // width and point size at 1 and the matrices as they were. A back end that keeps the batch
+    // takes its primitives by exchanging them for others (DrawBatch::SwapPrimitives); the caller
+    // empties the batch afterwards.
+    virtual void Draw(DrawBatch& batch) = 0;
 
     // The byte the text draws as a hollow box: a character the font has not.
     static constexpr char k_missingGlyph = 0x7f;

@@ -62,6 +62,15 @@ class DrawBatch
     const std::vector<Run>& Points() const { return m_points; }
     const std::vector<Text>& Texts() const { return m_texts; }
     bool Empty() const;
+    // The number of triangles, lines and points.
+    size_t PrimitiveCount() const;
+    // Whether the two batches draw the same primitives in the same order, bit for bit: the same
+    // vertices, colours, indices, widths, sizes and texts. Widths and sizes with nothing left in
+    // them do not count.
+    bool SamePrimitives(const DrawBatch& other) const;
+    // Exchanges the primitives with another batch's, each keeping its own view: a back end keeps
+    // a frame's batch this way without copying it.
+    void SwapPrimitives(DrawBatch& other);
     // Empties the batch and keeps its memory for the next frame.
     void Clear();
 

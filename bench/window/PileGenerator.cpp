@@ -1,8 +1,10 @@
 // Writes a level of the kind game developers open: a walled container holding a pile of 1 m
 // boxes and circles, half each, dynamic and resting on each other, asleep as a level at rest is
-// saved. With --heap the bodies overlap deeply instead and are awake: every step of that world
-// resolves dozens of contacts per body, which makes it heavy however fast the machine is.
-// Usage: pile_generator [--heap] BODIES OUT.json
+// saved. With --moving the same pile is awake in a world that never sleeps, so that it keeps
+// settling and no two frames are alike. With --heap the bodies overlap deeply instead and are
+// awake: every step of that world resolves dozens of contacts per body, which makes it heavy
+// however fast the machine is.
+// Usage: pile_generator [--moving | --heap] BODIES OUT.json
 
 #include "Halvex.h"
 
@@ -92,27 +94,40 @@ void addPile(b2World& world, const Layout& layout, int bodies, bool awake)
     }
 }
 
+enum class Kind
+{
+    Resting,
+    Moving,
+    Heap,
+};
+
 int usage()
 {
-    std::fprintf(stderr, "usage: pile_generator [--heap] BODIES OUT.json\n");
+    std::fprintf(stderr, "usage: pile_generator [--moving | --heap] BODIES OUT.json\n");
     return 2;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool heap = argc == 4 && std::strcmp(argv[1], "--heap") == 0;
-    if (argc != (heap ? 4 : 3))
+    Kind kind = Kind::Resting;
+    if (argc == 4 && std::strcmp(argv[1], "--moving") == 0)
+        kind = Kind::Moving;
+    else if (argc == 4 && std::strcmp(argv[1], "--heap") == 0)
+        kind = Kind::Heap;
+    else if (argc != 3)
         return usage();
+    bool heap = kind == Kind::Heap;
     char* end = nullptr;
     long bodies = std::strtol(argv[argc - 2], &end, 10);
     if (*end != '\0' || bodies < 1 || bodies > k_maxBodies)
         return usage();
 
     auto world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+    world->SetAllowSleeping(kind != Kind::Moving);
     Layout layout = layoutFor(static_cast<int>(bodies), heap);
     addContainer(*world, layout);
-    addPile(*world, layout, static_cast<int>(bodies), heap);
+    addPile(*world, layout, static_cast<int>(bodies), kind != Kind::Resting);
 
     Halvex json(false);
     json.setQuiet(true);

@@ -26,6 +26,11 @@ class RendererGL : public ::testing::Test
     {
         if (std::getenv("DISPLAY") == nullptr)
             return;
+        if (s_ready)
+        {
+            DebugDraw::SetBackend(&s_backend);
+            return;
+        }
         int argc = 1;
         char name[] = "renderer";
         char* argv[] = {name, nullptr};
@@ -323,3 +328,151 @@ TEST_F(RendererGL, EveryCharacterTheFontHasIsDrawnAndEachOtherAsOneBox)
     }
 }
 } // namespace
+
+// A level's worth of solid circles, enough primitives for the back end to keep a repeated
+// frame's pixels, with a line of text.
+struct Pile
+{
+    b2Vec2 firstCenter{-9.0f, -9.0f};
+    b2Color firstColor{0.9f, 0.7f, 0.3f};
+    const char* text = "resting";
+
+    void Draw(DebugDraw& d) const
+    {
+        constexpr int k_side = 20;
+        for (int i = 0; i < k_side * k_side; ++i)
+        {
+            b2Vec2 center(-9.0f + 0.95f * (i % k_side), -9.0f + 0.95f * (i / k_side));
+            b2Color color(0.2f + 0.04f * (i % k_side), 0.9f - 0.04f * (i / k_side), 0.5f);
+            d.DrawSolidCircle(i == 0 ? firstCenter : center, 0.4f, b2Vec2(1, 0),
+                              i == 0 ? firstColor : color);
+        }
+        d.DrawString(5, 15, "%s", text);
+    }
+};
+
+class RendererGLFrames : public RendererGL
+{
+  protected:
+    using Pixels = std::vector<unsigned char>;
+
+    static Pixels windowPixels()
+    {
+        glFinish();
+        int width = glutGet(GLUT_WINDOW_WIDTH);
+        int height = glutGet(GLUT_WINDOW_HEIGHT);
+        Pixels rgb(static_cast<size_t>(3 * width * height));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    }
+
+    // One frame as the window draws it: cleared, begun, drawn, flushed. A frame not begun is
+    // always drawn afresh.
+    static Pixels frame(const std::function<void()>& drawScene, bool begun = true)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (begun)
+            s_backend.BeginFrame();
+        drawScene();
+        DebugDraw::Flush();
+        return windowPixels();
+    }
+
+    static void setView(float shift = 0.0f)
+    {
+        DebugDraw::SetView(0, 0, k_size, k_size, b2Vec2(-k_half + shift, -k_half),
+                           b2Vec2(k_half + shift, k_half));
+    }
+
+    static void resize(int width, int height)
+    {
+        glutReshapeWindow(width, height);
+        for (int i = 0; i < 200 && (glutGet(GLUT_WINDOW_WIDTH) != width ||
+                                    glutGet(GLUT_WINDOW_HEIGHT) != height);
+             ++i)
+            glutMainLoopEvent();
+        ASSERT_EQ(glutGet(GLUT_WINDOW_WIDTH), width);
+        ASSERT_EQ(glutGet(GLUT_WINDOW_HEIGHT), height);
+    }
+
+    // Draws the pile until its frame comes from the kept pixels.
+    void reachReusedFrame()
+    {
+        for (int i = 0; i < 3; ++i)
+            frame(drawPile);
+        ASSERT_TRUE(s_backend.LastFrameReused()) << "a repeated frame was drawn again";
+    }
+
+    Pile pile;
+    std::function<void()> drawPile = [this] { pile.Draw(draw); };
+};
+
+TEST_F(RendererGLFrames, ARepeatedFrameIsCopiedBackPixelForPixel)
+{
+    Pixels fresh = frame(drawPile, false);
+    frame(drawPile);
+    EXPECT_FALSE(s_backend.LastFrameReused()) << "the first frame has nothing to reuse";
+    EXPECT_EQ(frame(drawPile), fresh);
+    EXPECT_FALSE(s_backend.LastFrameReused()) << "the first repeat is drawn, and its pixels kept";
+    EXPECT_EQ(frame(drawPile), fresh);
+    EXPECT_TRUE(s_backend.LastFrameReused());
+    expectCleanState();
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0) << "the window is not drawn into again";
+
+    // What the frame draws after its first batch is drawn on top as always.
+    auto pileAndPoint = [&]
+    {
+        pile.Draw(draw);
+        setView();
+        draw.DrawPoint(b2Vec2(9.6f, 9.6f), 6.0f, k_red);
+    };
+    Pixels withPoint = frame(pileAndPoint);
+    EXPECT_TRUE(s_backend.LastFrameReused());
+    EXPECT_EQ(withPoint, frame(pileAndPoint, false));
+    EXPECT_EQ(pixelAt(9.6f, 9.6f), k_fullRed);
+}
+
+// Any change to what the first batch draws or how draws it afresh, with the pixels a fresh
+// draw gives.
+TEST_F(RendererGLFrames, AnyChangeDrawsTheFrameAfresh)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Pile&)> change;
+        float viewShift;
+    };
+    const Case cases[] = {
+        {"one vertex", [](Pile& p) { p.firstCenter.x += 0.5f; }, 0.0f},
+        {"one colour", [](Pile& p) { p.firstColor.g = 0.2f; }, 0.0f},
+        {"the text", [](Pile& p) { p.text = "moving"; }, 0.0f},
+        {"the view", [](Pile&) {}, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        pile = Pile();
+        setView();
+        reachReusedFrame();
+        Pixels before = frame(drawPile);
+        c.change(pile);
+        setView(c.viewShift);
+        Pixels after = frame(drawPile);
+        EXPECT_FALSE(s_backend.LastFrameReused()) << c.name;
+        EXPECT_EQ(after, frame(drawPile, false)) << c.name;
+        EXPECT_NE(after, before) << c.name;
+    }
+    setView();
+}
+
+TEST_F(RendererGLFrames, AResizedWindowDrawsTheFrameAfresh)
+{
+    reachReusedFrame();
+    resize(k_size, k_size + 20);
+    Pixels resized = frame(drawPile);
+    EXPECT_FALSE(s_backend.LastFrameReused());
+    EXPECT_EQ(resized, frame(drawPile, false));
+    resize(k_size, k_size);
+}

@@ -2,17 +2,22 @@
 # A world whose step takes far longer than a frame pauses itself after its first heavy step and
 # says so; from then on the panel's Pause and Escape answer at once. Each answer is read from
 # the program's own frame log: the frame that shows it took no step, so it did not wait for one.
-# The time each took is printed.
+# The time each took is printed: from just before the input is sent to the frame that shows it (its
+# time in the log, on the steady clock, moved onto the shell's clock) or to the program's end,
+# so that no tool's start-up counts.
 source "$SOURCE_DIR/tests/lib/window.sh"
-heap_bodies=1300
+# HEAVY_WORLD_BODIES makes the world heavier, for a step over a second on a fast machine.
+heap_bodies="${HEAVY_WORLD_BODIES:-1300}"
 heavy_ms=100
 export TESTBED_FRAME_LOG="$window_tmp/frames.log"
 "$BUILD_DIR/bench/window/pile_generator" --heap "$heap_bodies" "$window_tmp/heap.json" ||
   fail "cannot generate the heavy world"
 
-# The steady clock the frame log uses, in seconds.
-steady_now() { python3 -c 'import time; print(time.monotonic())'; }
+shell_clock() { echo "${EPOCHREALTIME/,/.}"; }
 ms_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", 1000 * (b - a) }'; }
+# The shell's clock less the steady clock the frame log uses, in seconds.
+clock_offset="$(python3 -c 'import time; print(time.time() - time.monotonic())')"
+on_shell_clock() { awk -v t="$1" -v o="$clock_offset" 'BEGIN { printf "%.6f", t + o }'; }
 frames() { wc -l <"$TESTBED_FRAME_LOG"; }
 # Waits up to a minute for the first frame after line $1 that meets the awk condition $2 (on
 # the log's columns: $3 the pause switch after the frame, $4 its step's milliseconds); prints it.
@@ -38,11 +43,12 @@ app_output | grep -Eq "^testbed: stepping takes [0-9.]+ (ms|s) a frame; paused â
 
 # Pause resumes: the frame that shows it took no step; the next one steps once and pauses again.
 before="$(frames)"
-start="$(steady_now)"
-click_control Pause
+find_control Pause
+start="$(shell_clock)"
+click_at "$CONTROL_X" "$CONTROL_Y"
 resumed="$(frame_after "$before" '$3 == 0')"
-pause_ms="$(ms_between "$start" "$(echo "$resumed" | cut -d' ' -f1)")"
 [ -n "$resumed" ] || fail "Pause did not resume the world"
+pause_ms="$(ms_between "$start" "$(on_shell_clock "$(echo "$resumed" | cut -d' ' -f1)")")"
 [ "$(step_ms "$resumed")" = 0.000 ] || fail "Pause waited for a step: $resumed"
 [ -n "$(frame_after "$before" "$paused_after_heavy_step")" ] ||
   fail "the resumed world did not step once and pause again"
@@ -54,10 +60,10 @@ send_key p
   fail "p did not take one step and pause again"
 
 before="$(frames)"
-start="$(steady_now)"
+start="$(shell_clock)"
 send_key Escape
 while kill -0 "$app_pid" 2>/dev/null; do sleep 0.01; done
-escape_ms="$(ms_between "$start" "$(steady_now)")"
+escape_ms="$(ms_between "$start" "$(shell_clock)")"
 [ "$(wait_exit)" = 0 ] || fail "Escape did not end the application with status 0"
 tail -n +"$((before + 1))" "$TESTBED_FRAME_LOG" | awk '$4 != "0.000" { exit 1 }' ||
   fail "Escape waited for a step"

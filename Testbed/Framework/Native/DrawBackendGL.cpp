@@ -6,11 +6,16 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
 {
 constexpr float k_defaultSize = 1.0f;
+// Below this many primitives a batch draws in less time than its kept pixels take to copy back
+// (Mesa's software GL copies a 1280 x 800 window in about the time it draws 10,000 primitives).
+constexpr size_t k_keptMinimumPrimitives = 10000;
 
 // A hollow box standing on the baseline in an 8 x 13 cell, its rows from the bottom; the raster
 // position moves on by one cell as after a character of the font.
@@ -103,6 +108,25 @@ void drawTexts(const std::vector<DrawBatch::Text>& texts)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 }
+void drawBatch(const DrawBatch& batch)
+{
+    drawShapes(batch);
+    drawTexts(batch.Texts());
+}
+
+bool hasFramebufferObjects()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return (version != nullptr && std::atoi(version) >= 3) ||
+           (extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object"));
+}
+
+// A copy of the whole window's pixels between the bound read and draw framebuffers, unscaled.
+void blitWindow(int width, int height)
+{
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
 } // namespace
 
 void DrawBackendGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
@@ -114,8 +138,81 @@ void DrawBackendGL::SetView(int x, int y, int width, int height, const b2Vec2& l
     gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
 }
 
-void DrawBackendGL::Draw(const DrawBatch& batch)
+void DrawBackendGL::BeginFrame()
 {
-    drawShapes(batch);
-    drawTexts(batch.Texts());
+    m_frameStarted = true;
+    m_reused = false;
+}
+
+void DrawBackendGL::Draw(DrawBatch& batch)
+{
+    if (!m_frameStarted)
+    {
+        drawBatch(batch);
+        return;
+    }
+    m_frameStarted = false;
+    DrawState state = CurrentState();
+    bool repeated =
+        std::memcmp(&state, &m_lastState, sizeof(state)) == 0 && batch.SamePrimitives(m_lastBatch);
+    m_reused = repeated && m_pixelsKept;
+    if (m_reused)
+    {
+        RestorePixels();
+        return;
+    }
+    drawBatch(batch);
+    m_pixelsKept = repeated && batch.PrimitiveCount() >= k_keptMinimumPrimitives &&
+                   KeepPixels(state.windowWidth, state.windowHeight);
+    m_lastState = state;
+    m_lastBatch.SwapPrimitives(batch);
+}
+
+DrawBackendGL::DrawState DrawBackendGL::CurrentState()
+{
+    DrawState state{};
+    glGetIntegerv(GL_VIEWPORT, state.viewport);
+    glGetFloatv(GL_PROJECTION_MATRIX, state.projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, state.modelView);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, state.clearColor);
+    state.windowWidth = glutGet(GLUT_WINDOW_WIDTH);
+    state.windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    return state;
+}
+
+bool DrawBackendGL::KeepPixels(int width, int height)
+{
+    if (!hasFramebufferObjects())
+        return false;
+    if (m_framebuffer == 0)
+    {
+        glGenFramebuffers(1, &m_framebuffer);
+        glGenRenderbuffers(1, &m_renderbuffer);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    if (width != m_keptWidth || height != m_keptHeight)
+    {
+        glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_renderbuffer);
+        m_keptWidth = width;
+        m_keptHeight = height;
+    }
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        blitWindow(width, height);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
+}
+
+void DrawBackendGL::RestorePixels() const
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    blitWindow(m_keptWidth, m_keptHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }

@@ -1,14 +1,54 @@
 #pragma once
 
 #include "Framework/DrawBackend.h"
+#include "Framework/DrawBatch.h"
 
 // The native window's renderer back end: each kind of primitive of a batch goes to the GL from
 // client-side vertex arrays in one draw per line width or point size, and the text in GLUT's
 // bitmap font.
+//
+// A resting world draws the same frame again and again, and a big one costs the software GL
+// more than a frame's time. So the frame's first batch is kept, and when the next frame's first
+// batch is the same bit for bit and drawn in the same GL state on the same freshly cleared
+// window, the pixels it left last time are copied back from an offscreen buffer instead of
+// drawing it again: the very same pixels.
 class DrawBackendGL final : public DrawBackend
 {
   public:
+    // The window has just been cleared for a new frame; the frame's first batch may be drawn by
+    // copying the pixels kept from the last frame.
+    void BeginFrame();
+
     void SetView(int x, int y, int width, int height, const b2Vec2& lower,
                  const b2Vec2& upper) override;
-    void Draw(const DrawBatch& batch) override;
+    void Draw(DrawBatch& batch) override;
+
+    // Whether the last frame's first batch came from the kept pixels.
+    bool LastFrameReused() const { return m_reused; }
+
+  private:
+    // Everything besides the batch that the pixels of a frame's first batch depend on.
+    struct DrawState
+    {
+        int viewport[4];
+        float projection[16];
+        float modelView[16];
+        float clearColor[4];
+        int windowWidth;
+        int windowHeight;
+    };
+    static DrawState CurrentState();
+    // Copies the window's pixels into the offscreen buffer; false if the GL has none to give.
+    bool KeepPixels(int width, int height);
+    void RestorePixels() const;
+
+    bool m_frameStarted = false;
+    bool m_reused = false;
+    DrawBatch m_lastBatch;
+    DrawState m_lastState{};
+    bool m_pixelsKept = false;
+    unsigned m_framebuffer = 0;
+    unsigned m_renderbuffer = 0;
+    int m_keptWidth = 0;
+    int m_keptHeight = 0;
 };

@@ -1,6 +1,6 @@
 // The native platform layer: the freeglut window, its events translated into the core's codes,
 // the panel on ImGui's GLUT and OpenGL 2 back ends, the GLUT timer that drives the frames, and
-// the immediate-mode GL back end of the renderer.
+// the renderer's GL back end.
 
 #include "Framework/AppOptions.h"
 #include "Framework/MouseRouting.h"
@@ -53,9 +53,10 @@ const MouseButton k_buttonOfGlut[k_mouseButtons] = {MouseButton::Left, MouseButt
                                                     MouseButton::Right};
 
 // Opt-in for the frame-rate benchmark and the window tests: TESTBED_FRAME_LOG=path gets one line
-// per shown frame, "SECONDS ROW PAUSED STEP_MS FRAME_MS": the steady clock after the frame was
-// shown, the scene's row, the pause switch after the frame, the processor time of the frame's
-// physics step and the whole frame's time. Each line is flushed at once so that it can be read
+// per shown frame, "SECONDS ROW PAUSED STEP_MS FRAME_MS REUSED": the steady clock after the frame
+// was shown, the scene's row, the pause switch after the frame, the processor time of the frame's
+// physics step, the whole frame's time, and 1 when the scene's pixels were the last frame's
+// copied back (DrawBackendGL), else 0. Each line is flushed at once so that it can be read
 // while the window runs.
 constexpr const char* k_frameLogVariable = "TESTBED_FRAME_LOG";
 FILE* frameLog = nullptr;
@@ -81,8 +82,8 @@ void logFrame(double frameStart, double stepSeconds)
     if (frameLog == nullptr)
         return;
     double now = steadySeconds();
-    std::fprintf(frameLog, "%.6f %d %d %.3f %.3f\n", now, shell.testIndex, shell.settings.pause,
-                 1000.0 * stepSeconds, 1000.0 * (now - frameStart));
+    std::fprintf(frameLog, "%.6f %d %d %.3f %.3f %d\n", now, shell.testIndex, shell.settings.pause,
+                 1000.0 * stepSeconds, 1000.0 * (now - frameStart), renderer.LastFrameReused());
     std::fflush(frameLog);
 }
 
@@ -228,6 +229,7 @@ void SimulationLoop()
 {
     double frameStart = steadySeconds();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer.BeginFrame();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     shell.RunFrame();

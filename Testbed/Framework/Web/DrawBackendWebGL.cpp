@@ -83,13 +83,16 @@ int g_windowHeight = 1;
 float g_scaleX = 1.0f;
 float g_scaleY = 1.0f;
 
-// What the last frame that drew anything drew, each batch with its view, to draw again.
+// What the last frame that drew anything drew, each batch with its view, to draw again: the first
+// g_frameBatches slots. A slot takes its batch's primitives by exchange and hands the renderer
+// back the ones it held, so that keeping a frame copies nothing.
 struct DrawnBatch
 {
     View view;
     DrawBatch batch;
 };
 std::vector<DrawnBatch> g_frame;
+size_t g_frameBatches = 0;
 
 Vertex vertex(const b2Vec2& p, const b2Color& c)
 {
@@ -300,16 +303,16 @@ void DrawBackendWebGL::SetPixelScale(float x, float y)
 
 void DrawBackendWebGL::BeginFrame()
 {
-    g_frame.clear();
+    g_frameBatches = 0;
 }
 
 void DrawBackendWebGL::DrawAgain()
 {
     View current = g_view;
-    for (const DrawnBatch& drawn : g_frame)
+    for (size_t i = 0; i < g_frameBatches; ++i)
     {
-        g_view = drawn.view;
-        drawBatch(drawn.batch);
+        g_view = g_frame[i].view;
+        drawBatch(g_frame[i].batch);
     }
     g_view = current;
 }
@@ -328,10 +331,14 @@ void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2
     g_view.pixelsPerMetre = static_cast<float>(width) / spanX;
 }
 
-void DrawBackendWebGL::Draw(const DrawBatch& batch)
+void DrawBackendWebGL::Draw(DrawBatch& batch)
 {
-    g_frame.push_back({g_view, batch});
-    drawBatch(batch);
+    if (g_frameBatches == g_frame.size())
+        g_frame.emplace_back();
+    DrawnBatch& kept = g_frame[g_frameBatches++];
+    kept.view = g_view;
+    kept.batch.SwapPrimitives(batch);
+    drawBatch(kept.batch);
 }
 
 namespace

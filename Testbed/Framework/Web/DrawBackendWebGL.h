@@ -22,5 +22,5 @@ class DrawBackendWebGL final : public DrawBackend
 
     void SetView(int x, int y, int width, int height, const b2Vec2& lower,
                  const b2Vec2& upper) override;
-    void Draw(const DrawBatch& batch) override;
+    void Draw(DrawBatch& batch) override;
 };
