@@ -40,13 +40,13 @@ BODY_COLOURS = {(230, 178, 178), (153, 153, 153)}
 
 # Panel controls, in canvas pixels.
 SCENE_LIST = (1050, 34)
-STATISTICS_BOX = (975, 435)
-AABBS_BOX = (975, 297)
-PROFILE_BOX = (975, 458)
-PAUSE_BUTTON = (1050, 501)
-QUIT_BUTTON = (1050, 570)
-FILE_PATH_FIELD = (1050, 614)
-SAVE_AS_BUTTON = (1032, 638)
+STATISTICS_BOX = (975, 431)
+AABBS_BOX = (975, 293)
+PROFILE_BOX = (975, 454)
+PAUSE_BUTTON = (1050, 481)
+QUIT_BUTTON = (1050, 550)
+FILE_PATH_FIELD = (1050, 590)
+SAVE_AS_BUTTON = (1032, 613)
 MOUSE_JOINT_COLOUR = (0, 255, 0)
 TRACK_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Testbed",
                           "Data", "racetrack.json")
