@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the application showing the scene of registry row ROW, or started with
-# the scene file ROW when it is not a number, after SECONDS.
-# Usage: scripts/screenshot.sh ROW|FILE SECONDS OUT.png [INPUT...]
+# Takes a screenshot of the application showing the scene of that name (as `testbed-run --list`
+# prints it), or started with the scene file FILE, after SECONDS.
+# Usage: scripts/screenshot.sh SCENE|FILE SECONDS OUT.png [INPUT...]
 # Each INPUT is an xdotool key name to press, hold:KEY to keep a key down, wait:SECONDS, or
 # drag:X1,Y1,X2,Y2 for a left-button drag between two window pixels.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$root/build}"
 SCREEN_SIZE=1152x720x24
-row="$1" seconds="$2" out="$3"
+scene="$1" seconds="$2" out="$3"
 shift 3
 source "$root/tests/lib/window.sh"
 start_display
-if [[ "$row" =~ ^[0-9]+$ ]]; then
-  start_app
-  select_scene "$row"
+if [ -f "$scene" ]; then
+  start_app "$(dirname "$(realpath "$scene")")" "$(basename "$scene")"
 else
-  start_app "$(dirname "$(realpath "$row")")" "$(basename "$row")"
+  [ -n "$(scene_row "$scene")" ] || fail "no scene named '$scene' and no such file"
+  start_app "$BUILD_DIR/Testbed" --scene "$scene"
 fi
 for input in "$@"; do
   case "$input" in

@@ -7,14 +7,14 @@ out="$root/docs/screenshots"
 repeat() { for _ in $(seq "$2"); do printf '%s ' "$1"; done; }
 
 shoot() { "$root/scripts/screenshot.sh" "$@"; }
-shoot 0 4 "$out/buoyancy.png" z z $(repeat Left 35)
-shoot 1 6 "$out/buoyancy-boat.png" wait:3 hold:a
-shoot 2 3 "$out/one-way-walls-example.png" hold:d
-shoot 3 3 "$out/one-way-walls.png"
-shoot 4 2 "$out/topdown-car-race.png" hold:w wait:1.5 hold:a
-shoot 5 4 "$out/hovercar-suspension.png"
-shoot 6 2.5 "$out/sticky-projectiles.png" $(repeat z 8) $(repeat Left 20) $(repeat Down 10) \
+shoot "Buoyancy" 4 "$out/buoyancy.png" z z $(repeat Left 35)
+shoot "Buoyancy - boat" 6 "$out/buoyancy-boat.png" wait:3 hold:a
+shoot "One-way walls example" 3 "$out/one-way-walls-example.png" hold:d
+shoot "One-way walls" 3 "$out/one-way-walls.png"
+shoot "Top-down car race" 2 "$out/topdown-car-race.png" hold:w wait:1.5 hold:a
+shoot "Hovercar suspension" 4 "$out/hovercar-suspension.png"
+shoot "Sticky projectiles" 2.5 "$out/sticky-projectiles.png" $(repeat z 8) $(repeat Left 20) $(repeat Down 10) \
   q wait:0.7 q wait:0.7 q wait:0.7 q wait:0.7 q
-shoot 7 1.5 "$out/trajectories.png" drag:282,576,270,540 q
-shoot 8 5 "$out/conveyor-belts.png"
+shoot "Trajectories" 1.5 "$out/trajectories.png" drag:282,576,270,540 q
+shoot "Conveyor belts" 5 "$out/conveyor-belts.png"
 shoot "$root/Testbed/Data/racetrack.json" 2 "$out/scene-file.png"

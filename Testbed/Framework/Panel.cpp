@@ -17,7 +17,8 @@
 namespace
 {
 constexpr float k_hertzStep = 1.0f;
-constexpr float k_drawGroupHeight = 275.0f;
+// Half ImGui's window padding above and below the draw group's contents.
+constexpr float k_drawGroupPaddingY = 4.0f;
 constexpr int k_pathFieldSize = 4096;
 
 // No scroll bar: one would narrow the panel and move its fields whenever an open section makes it
@@ -102,6 +103,7 @@ bool settingControls(Settings& settings, SettingsControl control)
             edited |= ImGui::InputInt(setting.label, &value);
         else
             edited |= ImGui::CheckboxFlags(setting.label, &value, 1);
+        noteControl(setting.label);
     }
     return edited;
 }
@@ -113,6 +115,7 @@ void sceneList(Shell& shell)
     // The list opens tall enough for every scene: ImGui's default shows eight.
     ImGui::Combo("##Tests", &shell.testSelection, sceneName, &shell, shell.testCount,
                  shell.testCount);
+    noteControl("Tests");
     ImGui::Separator();
 }
 
@@ -122,30 +125,54 @@ void solverControls(Shell& shell)
     bool edited = settingControls(settings, SettingsControl::Spinner);
     edited |= ImGui::InputFloat(k_hertzSetting.label, &shell.settingsHz, k_hertzStep,
                                 10.0f * k_hertzStep, "%.1f");
+    noteControl(k_hertzSetting.label);
     if (edited)
         shell.ClampPanelValues();
     settingControls(settings, SettingsControl::WorldSwitch);
 }
 
+// Tall enough for its title and its check boxes, and no taller: the panel's sections need the room.
+float drawGroupHeight()
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    int flags = static_cast<int>(std::count_if(
+        std::begin(k_intSettings), std::end(k_intSettings),
+        [](const IntSetting& setting) { return setting.control == SettingsControl::DrawFlag; }));
+    float title = ImGui::GetTextLineHeightWithSpacing() + style.ItemSpacing.y; // and its separator
+    float checkBoxes = flags * ImGui::GetFrameHeightWithSpacing() - style.ItemSpacing.y;
+    return title + checkBoxes + 2.0f * k_drawGroupPaddingY;
+}
+
 void drawGroup(Settings& settings)
 {
-    ImGui::BeginChild("Draw", ImVec2(0.0f, k_drawGroupHeight), true);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
+                        ImVec2(ImGui::GetStyle().WindowPadding.x, k_drawGroupPaddingY));
+    ImGui::BeginChild("Draw", ImVec2(0.0f, drawGroupHeight()), true);
+    ImGui::PopStyleVar();
     ImGui::TextUnformatted("Draw");
     ImGui::Separator();
     settingControls(settings, SettingsControl::DrawFlag);
     ImGui::EndChild();
 }
 
+// A button the panel's layout log names by its label.
+bool button(const char* label, const ImVec2& size = ImVec2(0.0f, 0.0f))
+{
+    bool pressed = ImGui::Button(label, size);
+    noteControl(label);
+    return pressed;
+}
+
 void buttons(Shell& shell)
 {
     const ImVec2 fullWidth(-1.0f, 0.0f);
-    if (ImGui::Button("Pause", fullWidth))
+    if (button("Pause", fullWidth))
         shell.Pause();
-    if (ImGui::Button("Single Step", fullWidth))
+    if (button("Single Step", fullWidth))
         shell.SingleStep();
-    if (ImGui::Button("Restart", fullWidth))
+    if (button("Restart", fullWidth))
         shell.Restart();
-    if (ImGui::Button("Quit", fullWidth))
+    if (button("Quit", fullWidth))
         shell.Quit(0);
 }
 void report(SceneFileControls& controls, const std::string& message, bool isError)
@@ -201,13 +228,13 @@ void askSave(Shell& shell, SceneFileControls& controls)
 // An existing file is replaced only after a second, confirming click.
 void confirmReplace(Shell& shell, SceneFileControls& controls)
 {
-    if (ImGui::Button("Replace file"))
+    if (button("Replace file"))
     {
         controls.replacing.clear();
         saveFile(shell, controls);
     }
     ImGui::SameLine();
-    if (ImGui::Button("Cancel"))
+    if (button("Cancel"))
     {
         controls.replacing.clear();
         controls.message.clear();
@@ -232,27 +259,32 @@ void sceneFileSection(Shell& shell)
         std::snprintf(controls.field, sizeof(controls.field), "%s", file.Path().c_str());
         controls.started = true;
     }
-    ImGui::Separator();
-    ImGui::TextUnformatted("Scene file");
+    // Open from the start: the path field is where a file is opened or saved.
+    if (!sectionHeader("Scene file", ImGuiTreeNodeFlags_DefaultOpen))
+        return;
     ImGui::SetNextItemWidth(-1.0f);
     bool entered = ImGui::InputText("##Path", controls.field, sizeof(controls.field),
                                     ImGuiInputTextFlags_EnterReturnsTrue);
+    noteControl("Path");
     controls.path = expandHome(controls.field);
     if (controls.path != controls.messagePath)
     {
         controls.replacing.clear();
         controls.message.clear();
     }
-    if (ImGui::Button("Open") || entered)
+    if (button("Open") || entered)
         openFile(shell, controls);
     ImGui::SameLine();
-    if (ImGui::Button("Save as"))
+    if (button("Save as"))
         askSave(shell, controls);
     ImGui::SameLine();
     ImGui::Checkbox("Watch", &file.watch);
+    noteControl("Watch");
     ImGui::RadioButton("Hex", &controls.decimalFloats, 0);
+    noteControl("Hex");
     ImGui::SameLine();
     ImGui::RadioButton("Decimal", &controls.decimalFloats, 1);
+    noteControl("Decimal");
     if (!controls.replacing.empty())
         confirmReplace(shell, controls);
     if (!controls.message.empty())
@@ -310,7 +342,9 @@ std::string folderList(OpenDialog& dialog, bool& chosenIsFolder)
 {
     std::string chosen;
     ImGui::BeginChild("Files", ImVec2(0.0f, k_fileListHeight), true);
-    if (ImGui::Selectable("../"))
+    bool up = ImGui::Selectable("../");
+    noteControl("Files/../");
+    if (up)
     {
         chosen = parentFolder(dialog.folder);
         chosenIsFolder = true;
@@ -318,7 +352,9 @@ std::string folderList(OpenDialog& dialog, bool& chosenIsFolder)
     for (const FolderEntry& entry : dialog.entries)
     {
         std::string label = entry.name + (entry.isFolder ? "/" : "");
-        if (ImGui::Selectable(label.c_str()))
+        bool clicked = ImGui::Selectable(label.c_str());
+        noteControl("Files/" + label);
+        if (clicked)
         {
             chosen = joinPath(dialog.folder, entry.name);
             chosenIsFolder = entry.isFolder;
@@ -343,8 +379,10 @@ void openedThisRun(Shell& shell, const OpenDialog& dialog)
     for (size_t i = 0; i < dialog.opened.size(); ++i)
     {
         ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(fileNameOf(dialog.opened[i]).c_str()))
+        std::string name = fileNameOf(dialog.opened[i]);
+        if (ImGui::Selectable(name.c_str()))
             chosen = dialog.opened[i];
+        noteControl("Opened/" + name);
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("%s", dialog.opened[i].c_str());
         ImGui::PopID();
@@ -361,7 +399,7 @@ void openSection(Shell& shell)
     noteOpened(dialog, shell.SceneFileState());
     if (dialog.expand)
         ImGui::SetNextItemOpen(true);
-    bool opened = ImGui::CollapsingHeader("Open file");
+    bool opened = sectionHeader("Open file");
     // A folder typed in the path field brings the section into view.
     if (dialog.expand)
         ImGui::SetScrollHereY(0.0f);
@@ -390,7 +428,7 @@ void keyLines(const std::vector<KeyHelp>& keys)
 // The common keys and the running scene's own.
 void keysSection(Shell& shell)
 {
-    if (!ImGui::CollapsingHeader("Keys"))
+    if (!sectionHeader("Keys"))
         return;
     keyLines(commonKeys());
     ImGui::Separator();
@@ -399,7 +437,23 @@ void keysSection(Shell& shell)
     ImGui::TextWrapped("%s%s", scene, own.empty() ? ": no keys of its own" : ":");
     keyLines(own);
 }
+
+// The controls drawn in this frame, for the layout log.
+std::vector<PanelControl> g_controls;
 } // namespace
+
+void noteControl(const std::string& name)
+{
+    ImVec2 min = ImGui::GetItemRectMin();
+    ImVec2 size = ImGui::GetItemRectSize();
+    g_controls.push_back({name, static_cast<int>(min.x), static_cast<int>(min.y),
+                          static_cast<int>(size.x), static_cast<int>(size.y)});
+}
+
+const std::vector<PanelControl>& panelControls()
+{
+    return g_controls;
+}
 
 void addMissingGlyphBox()
 {
@@ -430,10 +484,16 @@ void addMissingGlyphBox()
 
 void drawPanel(Shell& shell)
 {
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(shell.width - Shell::k_panelWidth), 0.0f));
-    ImGui::SetNextWindowSize(
-        ImVec2(static_cast<float>(Shell::k_panelWidth), static_cast<float>(shell.height)));
+    drawPanel(shell, static_cast<float>(shell.width), static_cast<float>(shell.height));
+}
+
+void drawPanel(Shell& shell, float displayWidth, float displayHeight)
+{
+    constexpr float k_width = static_cast<float>(Shell::k_panelWidth);
+    ImGui::SetNextWindowPos(ImVec2(displayWidth - k_width, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(k_width, displayHeight));
     ImGui::Begin("Panel", nullptr, k_panelFlags);
+    g_controls.clear();
     ImGui::PushItemWidth(-80.0f);
     sceneList(shell);
     solverControls(shell);

@@ -1,24 +1,13 @@
 #include "Framework/PanelSections.h"
 
 #include "Framework/BodyInspector.h"
+#include "Framework/Panel.h"
 
 #include <imgui.h>
 
 namespace
 {
 constexpr const char* k_restartNote = " (at restart)";
-// Headers drawn this tight leave more of a 720-pixel window to the sections under the fixed
-// controls.
-constexpr float k_headerPaddingY = 0.0f;
-
-bool sectionHeader(const char* label)
-{
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
-                        ImVec2(ImGui::GetStyle().FramePadding.x, k_headerPaddingY));
-    bool open = ImGui::CollapsingHeader(label);
-    ImGui::PopStyleVar();
-    return open;
-}
 
 // One parameter: a check box for a switch, else its label (saying when it acts) above a slider
 // across the panel.
@@ -32,6 +21,7 @@ void paramControl(const SceneParam& param, float& value)
         bool on = value != 0.0f;
         if (ImGui::Checkbox(label.c_str(), &on))
             value = on ? 1.0f : 0.0f;
+        noteControl(param.name);
         ImGui::PopID();
         return;
     }
@@ -47,9 +37,21 @@ void paramControl(const SceneParam& param, float& value)
     else
         ImGui::SliderFloat("##value", &value, param.min, param.max, "%.3g",
                            ImGuiSliderFlags_AlwaysClamp);
+    noteControl(param.name);
     ImGui::PopID();
 }
 } // namespace
+
+bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags)
+{
+    constexpr float k_headerPaddingY = 0.0f;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(ImGui::GetStyle().FramePadding.x, k_headerPaddingY));
+    bool open = ImGui::CollapsingHeader(label, flags);
+    ImGui::PopStyleVar();
+    noteControl(label);
+    return open;
+}
 
 void sceneSection(Shell& shell)
 {
@@ -63,7 +65,9 @@ void sceneSection(Shell& shell)
     }
     for (int row = 0; row < values->Table().count; ++row)
         paramControl(values->Table().rows[row], (*values)[row]);
-    if (ImGui::Button("Reset", ImVec2(-1.0f, 0.0f)))
+    bool reset = ImGui::Button("Reset", ImVec2(-1.0f, 0.0f));
+    noteControl("Reset");
+    if (reset)
         shell.ResetParams();
 }
 
@@ -89,6 +93,7 @@ void bodyControls(b2Body* body, const SceneNames* names, const Test& test)
 {
     std::string name = names != nullptr ? nameOf(names, body) : test.BodyName(body);
     ImGui::Text("Name: %s", name.empty() ? "(none)" : name.c_str());
+    noteControl("Name");
     int type = body->GetType();
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::Combo("##type", &type, "static\0kinematic\0dynamic\0"))
@@ -113,6 +118,7 @@ void bodyControls(b2Body* body, const SceneNames* names, const Test& test)
         apply([body](float w, std::string& e) { return setBodyAngularVelocity(body, w, e); }, spin);
 
     ImGui::Text("Mass: %g", static_cast<double>(body->GetMass()));
+    noteControl("Mass");
     ImGui::Text("Inertia: %g", static_cast<double>(body->GetInertia()));
     ImGui::Text("Awake: %s  Bullet: %s", body->IsAwake() ? "yes" : "no",
                 body->IsBullet() ? "yes" : "no");
@@ -121,6 +127,7 @@ void bodyControls(b2Body* body, const SceneNames* names, const Test& test)
 void fixtureControls(b2Fixture* fixture, int index, const SceneNames* names)
 {
     std::string name = nameOf(names, fixture);
+    const std::string fixtureLabel = "Fixture " + std::to_string(index) + "/";
     ImGui::PushID(index);
     ImGui::Separator();
     ImGui::Text("Fixture %d: %s", index, name.empty() ? "(none)" : name.c_str());
@@ -129,14 +136,17 @@ void fixtureControls(b2Fixture* fixture, int index, const SceneNames* names)
     if (ImGui::InputFloat("Density", &density, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
         apply([fixture](float d, std::string& e) { return setFixtureDensity(fixture, d, e); },
               density);
+    noteControl(fixtureLabel + "Density");
     float friction = fixture->GetFriction();
     if (ImGui::InputFloat("Friction", &friction, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
         apply([fixture](float f, std::string& e) { return setFixtureFriction(fixture, f, e); },
               friction);
+    noteControl(fixtureLabel + "Friction");
     float restitution = fixture->GetRestitution();
     if (ImGui::InputFloat("Restitution", &restitution, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
         apply([fixture](float r, std::string& e) { return setFixtureRestitution(fixture, r, e); },
               restitution);
+    noteControl(fixtureLabel + "Restitution");
     const b2Filter& filter = fixture->GetFilterData();
     ImGui::Text("Filter: 0x%04X/0x%04X/%d", filter.categoryBits, filter.maskBits,
                 filter.groupIndex);

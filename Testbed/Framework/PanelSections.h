@@ -2,7 +2,13 @@
 
 #include "Framework/Shell.h"
 
+#include <imgui.h>
+
 // Collapsible sections of the panel below its fixed controls.
+
+// A section's header, drawn tight so that every header fits a 720-pixel window below the fixed
+// controls; true while the section is open.
+bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags = 0);
 
 // "Scene": the running scene's parameters and a Reset button.
 void sceneSection(Shell& shell);

@@ -287,9 +287,15 @@ void Shell::Resize(int w, int h)
     height = h;
     tx = 0;
     ty = 0;
-    tw = b2Max(w - k_panelWidth, 1);
+    tw = b2Max(w - m_dockedPanelWidth, 1);
     th = b2Max(h, 1);
     ApplyProjection();
+}
+
+void Shell::SetDockedPanelWidth(int panelWidth)
+{
+    m_dockedPanelWidth = panelWidth;
+    Resize(width, height);
 }
 
 void Shell::ApplyProjection() const

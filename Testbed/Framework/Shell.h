@@ -44,6 +44,9 @@ class Shell
     void SetPauseAfterHeavySteps(bool pause) { m_pauseAfterHeavySteps = pause; }
 
     void Resize(int w, int h);
+    // The width the panel takes at the window's right edge, beside the scene's viewport; 0 where
+    // the panel opens over the scene instead, and the scene fills the window.
+    void SetDockedPanelWidth(int panelWidth);
     b2Vec2 ConvertScreenToWorld(int x, int y) const;
 
     // One frame of the running scene: text line, step rate, step, camera follow-up, title.
@@ -140,6 +143,7 @@ class Shell
     QuitFcn m_quit;
     SavedFcn m_saved = nullptr;
     bool m_pauseAfterHeavySteps = false;
+    int m_dockedPanelWidth = k_panelWidth;
     // The panel's world switches from before a scene file's own took their place.
     std::optional<std::array<int32, 4>> m_switchesBeforeFile;
 };

@@ -1,5 +1,6 @@
 #include "Framework/BodyInspector.h"
 #include "Framework/Shell.h"
+#include "TestBodies.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,10 @@ class TwoBoxes : public Test
     TwoBoxes()
     {
         m_world->SetGravity(b2Vec2(0.0f, 0.0f));
-        m_ground = addBox(b2_staticBody, b2Vec2(0.0f, 18.0f));
-        m_box = addBox(b2_dynamicBody, b2Vec2(0.0f, 20.0f));
+        m_ground = addBox(*m_world, b2_staticBody, b2Vec2(0.0f, 18.0f), 1.0f);
+        m_box = addBox(*m_world, b2_dynamicBody, b2Vec2(0.0f, 20.0f), 1.0f);
         NameBody(m_box, "crate");
     }
-    b2Body* addBox(b2BodyType type, const b2Vec2& position)
-    {
-        b2BodyDef bd;
-        bd.type = type;
-        bd.position = position;
-        b2Body* body = m_world->CreateBody(&bd);
-        b2PolygonShape shape;
-        shape.SetAsBox(1.0f, 1.0f);
-        body->CreateFixture(&shape, 1.0f);
-        return body;
-    }
-
     b2Body* m_ground;
     b2Body* m_box;
 };

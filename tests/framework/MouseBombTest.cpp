@@ -1,4 +1,5 @@
 #include "Framework/Test.h"
+#include "TestBodies.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,10 @@ class Playground : public Test
   public:
     Playground()
     {
-        m_ledge = addBox(b2_staticBody, b2Vec2(-10.0f, 0.0f));
-        m_platform = addBox(b2_kinematicBody, b2Vec2(10.0f, 0.0f));
-        m_box = addBox(b2_dynamicBody, b2Vec2(0.0f, 5.0f));
+        m_ledge = addBox(*m_world, b2_staticBody, b2Vec2(-10.0f, 0.0f), 0.5f);
+        m_platform = addBox(*m_world, b2_kinematicBody, b2Vec2(10.0f, 0.0f), 0.5f);
+        m_box = addBox(*m_world, b2_dynamicBody, b2Vec2(0.0f, 5.0f), 0.5f);
         m_world->SetGravity(b2Vec2(0.0f, 0.0f));
-    }
-
-    b2Body* addBox(b2BodyType type, const b2Vec2& position)
-    {
-        b2BodyDef bd;
-        bd.type = type;
-        bd.position = position;
-        b2Body* body = m_world->CreateBody(&bd);
-        b2PolygonShape shape;
-        shape.SetAsBox(0.5f, 0.5f);
-        body->CreateFixture(&shape, 1.0f);
-        return body;
     }
 
     void step()

@@ -140,6 +140,25 @@ TEST_F(ShellFixture, WheelStopsWhereTheCameraStaysFinite)
     EXPECT_GT(shell.viewZoom, stuck) << "zooming in as far as it goes must not freeze the camera";
 }
 
+// A panel that opens over the scene leaves the whole window to the scene's viewport, which keeps
+// the view's height and centre; the window's pixels still map to the same world as before.
+TEST_F(ShellFixture, APanelOverTheSceneGivesTheSceneTheWholeWindow)
+{
+    shell.Resize(375, 600);
+    EXPECT_EQ(shell.tw, 175);
+    b2Vec2 docked = shell.ConvertScreenToWorld(0, 0);
+    shell.SetDockedPanelWidth(0);
+    EXPECT_EQ(shell.tw, 375);
+    EXPECT_EQ(shell.th, 600);
+    b2Vec2 topLeft = shell.ConvertScreenToWorld(0, 0);
+    b2Vec2 bottomRight = shell.ConvertScreenToWorld(375, 600);
+    EXPECT_NEAR(topLeft.y, docked.y, 1e-4f);
+    EXPECT_NEAR((topLeft.x + bottomRight.x) / 2, shell.settings.viewCenter.x, 1e-4f);
+    EXPECT_NEAR((bottomRight.x - topLeft.x) / (topLeft.y - bottomRight.y), 375.0f / 600.0f, 1e-4f);
+    shell.SetDockedPanelWidth(Shell::k_panelWidth);
+    EXPECT_EQ(shell.tw, 175);
+}
+
 TEST_F(ShellFixture, CameraKeys)
 {
     struct Case

@@ -75,6 +75,45 @@ start_app() {
 
 app_output() { cat "$window_tmp/app.log"; }
 
+# The application writes where it drew each named control of its panel into this file; the
+# helpers below find a control there by its name ("Pause", "Path", "Keys", "Fixture 0/Friction").
+export TESTBED_PANEL_LOG="$window_tmp/panel.log"
+
+# Finds the named control as the last frame drew it, waiting up to 10 s for it to be drawn, and
+# sets CONTROL_LEFT, CONTROL_TOP, CONTROL_WIDTH, CONTROL_HEIGHT, its centre CONTROL_X and
+# CONTROL_Y, and CONTROL_REGION (WxH+X+Y for the image helpers). Fails when it never is.
+find_control() {
+  local rect=""
+  for _ in $(seq 200); do
+    rect="$(awk -v name="$1" '{ n = $5; for (i = 6; i <= NF; i++) n = n " " $i }
+      n == name { print $1, $2, $3, $4; exit }' "$TESTBED_PANEL_LOG" 2>/dev/null)"
+    [ -n "$rect" ] && break
+    sleep 0.05
+  done
+  [ -n "$rect" ] || fail "the panel drew no control named '$1'"
+  read -r CONTROL_LEFT CONTROL_TOP CONTROL_WIDTH CONTROL_HEIGHT <<<"$rect"
+  CONTROL_X=$((CONTROL_LEFT + CONTROL_WIDTH / 2))
+  CONTROL_Y=$((CONTROL_TOP + CONTROL_HEIGHT / 2))
+  CONTROL_REGION="${CONTROL_WIDTH}x${CONTROL_HEIGHT}+${CONTROL_LEFT}+${CONTROL_TOP}"
+}
+
+# Turns the wheel over the panel (5 down, 4 up) until it has scrolled to its end or its top.
+scroll_panel() {
+  xdotool mousemove --window "$WINDOW" 1050 400 2>/dev/null
+  for _ in $(seq 20); do xdotool click "$1" 2>/dev/null; sleep 0.03; done
+  sleep 0.4
+}
+
+window_height() { xdotool getwindowgeometry "$WINDOW" | awk -F'[x ]' '/Geometry/ { print $NF }'; }
+
+# Clicks the middle of the named control; fails when that is not inside the window.
+click_control() {
+  find_control "$1"
+  [ "$CONTROL_Y" -ge 0 ] && [ "$CONTROL_Y" -lt "$(window_height)" ] ||
+    fail "the panel's '$1' is out of the window, at y = $CONTROL_Y"
+  click_at "$CONTROL_X" "$CONTROL_Y"
+}
+
 fail() {
   echo "FAIL: $*"
   exit 1
@@ -165,7 +204,6 @@ PANEL_REGION="200x720+952+0"
 SCENE_REGION="952x720+0+0"
 TITLE_REGION="300x20+0+0"
 SCENE_LIST_REGION="190x24+957+22"
-STATISTICS_BOX="975 435"
 # The scene list's box, and the first row and row height of its open list.
 SCENE_LIST_BOX="1050 33"
 SCENE_LIST_FIRST_ROW="1012 58"
@@ -174,6 +212,4 @@ SCENE_LIST_ROW_HEIGHT=17
 VEL_ITERS_FIELD="56x18+960+52 1053 61"
 POS_ITERS_FIELD="56x18+960+75 1053 84"
 HERTZ_FIELD="56x18+960+98 1053 107"
-PAUSE_BUTTON="1050 501"
-QUIT_BUTTON="1050 570"
 TEXT_COLOUR="230,153,153"

@@ -40,13 +40,13 @@ BODY_COLOURS = {(230, 178, 178), (153, 153, 153)}
 
 # Panel controls, in canvas pixels.
 SCENE_LIST = (1050, 34)
-STATISTICS_BOX = (975, 435)
-AABBS_BOX = (975, 297)
-PROFILE_BOX = (975, 458)
-PAUSE_BUTTON = (1050, 501)
-QUIT_BUTTON = (1050, 570)
-FILE_PATH_FIELD = (1050, 614)
-SAVE_AS_BUTTON = (1032, 638)
+STATISTICS_BOX = (975, 431)
+AABBS_BOX = (975, 293)
+PROFILE_BOX = (975, 454)
+PAUSE_BUTTON = (1050, 481)
+QUIT_BUTTON = (1050, 550)
+FILE_PATH_FIELD = (1050, 590)
+SAVE_AS_BUTTON = (1032, 613)
 MOUSE_JOINT_COLOUR = (0, 255, 0)
 TRACK_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Testbed",
                           "Data", "racetrack.json")
@@ -561,6 +561,149 @@ def page_fits_the_screen(page):
     page.fit_canvas()
 
 
+PHONE_SCREEN = (375, 667, 2)  # CSS pixels and device pixels per CSS pixel
+PANEL_BACKGROUND = (14, 14, 14)  # the panel over the black of the scene
+
+
+def panel_state(page):
+    return json.loads(page.browser.evaluate("Module.ccall('testbed_panel_state', 'string', [], "
+                                            "[])"))
+
+
+def page_per_window_pixel(page):
+    return page.browser.canvas_box()[2] / page.browser.evaluate("layout.width")
+
+
+def phone_point(page, point):
+    """Where a control of the docked panel (at point of the native-sized window) is on the page
+    of a phone: at the same place in the panel, scaled and scrolled."""
+    state = panel_state(page)
+    left, top = page.browser.canvas_origin()
+    scale = page_per_window_pixel(page)
+    return (left + scale * (state["left"] + state["scale"] * (point[0] - PANEL_REGION[0])),
+            top + scale * state["scale"] * (point[1] - state["scroll"]))
+
+
+def tap(page, point):
+    page.browser.touch_page("touchStart", [point])
+    page.browser.touch_page("touchEnd", [])
+    page.frames_pass(3)
+
+
+def tap_button(page, element):
+    point = page.browser.evaluate("(() => { const r = document.getElementById(%s)"
+                                  ".getBoundingClientRect(); return [r.left + r.width / 2, "
+                                  "r.top + r.height / 2]; })()" % json.dumps(element))
+    tap(page, point)
+
+
+def draw_finger(page, start, dy):
+    """A finger drawn dy CSS pixels down (up when negative) from start, a frame per move."""
+    steps = 8
+    page.browser.touch_page("touchStart", [start])
+    for step in range(1, steps + 1):
+        page.browser.touch_page("touchMove", [(start[0], start[1] + dy * step / steps)])
+        page.frames_pass(1)
+    page.browser.touch_page("touchEnd", [])
+    page.frames_pass(2)
+
+
+def run_length(picture, x, y, inside):
+    """The height of the run of pixels for which inside(colour) in column x through row y."""
+    top = bottom = y
+    while top > 0 and inside(picture.pixel(x, top - 1)):
+        top -= 1
+    while bottom + 1 < picture.height and inside(picture.pixel(x, bottom + 1)):
+        bottom += 1
+    return bottom - top + 1
+
+
+def phone_panel(page):
+    """On a phone (375 x 667 at twice the density, touch) the scene fills the screen below the
+    page's buttons; the Panel button opens the panel over the scene with text and controls large
+    enough to read and tap, as the picture measures too; a finger drawn up the panel scrolls it;
+    every tap on Pause pauses or resumes; a tap opens the scene list and one chooses a scene; the
+    button closes the panel and the scene has the whole screen again."""
+    browser = page.browser
+    width, height, density = PHONE_SCREEN
+    browser.emulate_phone(width, height, density)
+    try:
+        page.open("Buoyancy", ready=False)
+        page.wait_until_running()
+        page.frames_pass(2)
+        left, top, shown_width, shown_height = browser.canvas_box()
+        expect(left == 0 and shown_width == width and top + shown_height == height,
+               "the canvas (%d, %d, %d x %d) does not fill the phone's screen" %
+               (left, top, shown_width, shown_height))
+        expect(browser.evaluate("document.documentElement.scrollHeight") <= height,
+               "the page scrolls on the phone")
+        expect(panel_state(page)["left"] == browser.evaluate("layout.width"),
+               "the panel shows before it is asked for")
+        expect(page.picture().count((0, 0, 2 * width, 2 * height), PANEL_BACKGROUND) == 0,
+               "a panel is drawn before it is asked for")
+
+        tap_button(page, "panel-toggle")
+        state = panel_state(page)
+        font = state["font"] * page_per_window_pixel(page)
+        frame = state["frame"] * page_per_window_pixel(page)
+        expect(font >= 11 and frame >= 28, "the panel's text is %.1f CSS pixels tall and its "
+               "controls %.1f" % (font, frame))
+
+        # Pause 40 panel pixels above the screen's bottom.
+        visible = shown_height / page_per_window_pixel(page) / state["scale"]
+        scroll = PAUSE_BUTTON[1] + 40 - visible
+        finger = phone_point(page, (PAUSE_BUTTON[0], PAUSE_BUTTON[1]))
+        draw_finger(page, (finger[0], 0.8 * height), -scroll * state["scale"] *
+                    page_per_window_pixel(page))
+        scrolled = panel_state(page)["scroll"]
+        expect(abs(scrolled - scroll) <= 1, "a finger drawn %d panel pixels up scrolled the panel "
+               "by %d" % (scroll, scrolled))
+
+        pause = phone_point(page, PAUSE_BUTTON)
+        picture = page.picture()
+        button = run_length(picture, round(density * (pause[0] - 60)),
+                            round(density * (pause[1] - top)),
+                            lambda colour: colour != PANEL_BACKGROUND) / density
+        label = picture.box((round(density * (pause[0] - 40)),
+                             round(density * (pause[1] - top - frame / 2)),
+                             round(density * 80), round(density * frame)),
+                            lambda colour: min(colour) > 150)
+        expect(label is not None, "no label on Pause")
+        text = (label[3] - label[1] + 1) / density
+        expect(abs(button - frame) <= 1, "Pause is %.1f CSS pixels tall in the picture, the panel "
+               "says %.1f" % (button, frame))
+        expect(11 <= text <= font, "the label Pause is %.1f CSS pixels tall in the picture (its "
+               "font %.1f)" % (text, font))
+
+        answered = 0
+        for _ in range(10):
+            for wanted in (1, 0):
+                tap(page, pause)
+                answered += page.browser.evaluate("Module._testbed_paused()") == wanted
+        expect(answered == 20, "%d of 20 taps on Pause paused or resumed" % answered)
+        print("phone: the panel's font %.1f CSS pixels (the label Pause %.1f in the picture), its "
+              "controls %.1f (Pause %.1f in the picture); %d of 20 taps on Pause answered" %
+              (font, text, frame, button, answered))
+
+        draw_finger(page, (finger[0], 0.2 * height), 0.6 * height)
+        expect(panel_state(page)["scroll"] == 0, "a finger drawn down left the panel scrolled")
+        tap(page, phone_point(page, SCENE_LIST))
+        browser.wait_for("Module._testbed_panel_list_open() !== 0")
+        row = SCENES.index("Top-down car race")
+        tap(page, phone_point(page, (1000, FIRST_LIST_ROW_Y + LIST_ROW_HEIGHT * row)))
+        wait_for_title(page, "Top-down car race")
+
+        covered = page.picture().count((0, 0, 2 * width, 2 * height), PANEL_BACKGROUND)
+        tap_button(page, "panel-toggle")
+        expect(panel_state(page)["left"] == browser.evaluate("layout.width"),
+               "the panel's button did not close it")
+        uncovered = page.picture().count((0, 0, 2 * width, 2 * height), PANEL_BACKGROUND)
+        expect(covered > 100000 and uncovered == 0, "the panel covered %d pixels open and %d "
+               "closed" % (covered, uncovered))
+    finally:
+        browser.new_tab()
+
+
 def pace_holds_at_any_display_rate(page):
     """With the display's frames at 30 and 120 a second (a page clock the test drives), ten
     seconds take 625 steps, within 5 %; at 10 a second a frame takes at most 4 steps."""
@@ -758,7 +901,7 @@ def no_webgl2_message(page):
 CHECKS = [scenes_open_by_address, panel_answers_clicks, laptop_screen, common_keys,
           mouse_drags_and_bombs, release_outside_ends_drag, touch_drags_and_pinches,
           keys_need_focus, escape_closes_list_then_ends, history_switches_scenes,
-          page_fits_the_screen, pace_holds_at_any_display_rate, profile_times_steps,
+          page_fits_the_screen, phone_panel, pace_holds_at_any_display_rate, profile_times_steps,
           race_drives, sticky_fires, trajectories_speed, conveyor_drives, hovercar_moves,
           platform_game_walks, boat_sprays]
 

@@ -120,10 +120,20 @@ class Browser:
                                                  suppress_origin=True)
         self.next_id = 0
         self.events = []
-        target = self.call("Target.createTarget", url="about:blank")["targetId"]
-        self.session = self.call("Target.attachToTarget", targetId=target,
-                                 flatten=True)["sessionId"]
         self.console = []
+        self.target = None
+        self.new_tab()
+
+    def new_tab(self):
+        """Replaces the page with a new, empty tab: nothing the old one's input or emulation left
+        behind reaches it (after a two-finger touch, Chromium gives a page loaded into the same
+        tab no touch events)."""
+        old = self.target
+        self.target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=self.target,
+                                 flatten=True)["sessionId"]
+        if old is not None:
+            self.call("Target.closeTarget", targetId=old)
         self.added_scripts = []
         for domain in ("Page", "Runtime", "Log"):
             self.page(domain + ".enable")
@@ -314,11 +324,19 @@ class Browser:
     def touch(self, kind, points):
         """A touch event with fingers at drawing pixels [(x, y), ...] of the canvas; kind is
         touchStart, touchMove or touchEnd (whose points are the fingers still down)."""
-        touch_points = []
-        for finger, (x, y) in enumerate(points):
-            page_x, page_y = self.page_point(x, y)
-            touch_points.append({"x": page_x, "y": page_y, "id": finger})
+        self.touch_page(kind, [self.page_point(x, y) for x, y in points])
+
+    def touch_page(self, kind, points):
+        """A touch event with fingers at points [(x, y), ...] of the page, in CSS pixels."""
+        touch_points = [{"x": x, "y": y, "id": finger} for finger, (x, y) in enumerate(points)]
         self.page("Input.dispatchTouchEvent", type=kind, touchPoints=touch_points)
+
+    def emulate_phone(self, width, height, scale):
+        """A new tab on a phone's screen of width x height CSS pixels at scale device pixels
+        each, with touch; new_tab ends it."""
+        self.new_tab()
+        self.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        self.set_viewport(width, height, scale, mobile=True)
 
     def wheel(self, x, y, delta_y):
         left, top, width, height = self.canvas_box()

@@ -12,8 +12,8 @@ import time
 
 import cdp
 
-PATH_FIELD = (1043, 613)
-PAUSE_BUTTON = (1050, 501)
+PATH_FIELD = (1043, 590)
+PAUSE_BUTTON = (1050, 481)
 NOTE = re.compile(r"stepping takes [0-9.]+ (ms|s) a frame; paused \u2014 p steps on")
 HEAVY_SECONDS = 120
 

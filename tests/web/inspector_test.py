@@ -26,19 +26,19 @@ LEVEL = """{
 # The places of the native window test: the scene-file controls and the Selection header of the
 # panel scrolled to its top, and with the section open and the panel scrolled to its end, its
 # rows.
-PANEL_ABOVE_FILE = (952, 0, 200, 580)
-PATH_FIELD_BEFORE = (1043, 613)
-DECIMAL_BUTTON = (1020, 660)
+PANEL_ABOVE_FILE = (952, 0, 200, 560)
+PATH_FIELD_BEFORE = (1043, 590)
+DECIMAL_BUTTON = (1020, 636)
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
 CRATE_OUTLINE = (425, 308, 100, 100)
-NAME_ROW = (957, 329, 180, 14)
-MASS_ROW = (957, 493, 180, 14)
-FRICTION_FIELD = (1003, 615)
-SELECTION_HEADER = (1010, 697)
+NAME_ROW = (957, 341, 180, 14)
+MASS_ROW = (957, 507, 180, 14)
+FRICTION_FIELD = (1003, 628)
+SELECTION_HEADER = (1010, 673)
 PANEL_POINT = (1050, 400)
-SAVE_AS_BUTTON = (1026, 637)
+SAVE_AS_BUTTON = (1026, 613)
 
 
 class Failure(Exception):

@@ -16,13 +16,13 @@ screenshot "$shot"
 [ "$(count_colour "$shot" "$TITLE_REGION" "$TEXT_COLOUR")" -gt 20 ] || fail "no scene title at the top left"
 [ "$(count_colour "$shot" "300x30+0+20" "$TEXT_COLOUR")" -lt 20 ] || fail "text lines shown before Statistics is ticked"
 
-click_at $STATISTICS_BOX
+click_control Statistics
 sleep 0.5
 shot="$window_tmp/statistics.png"
 screenshot "$shot"
 [ "$(count_colour "$shot" "300x30+0+20" "$TEXT_COLOUR")" -gt 100 ] || fail "statistics lines did not appear"
 
-click_at $QUIT_BUTTON
+click_control Quit
 [ "$(wait_exit)" = 0 ] || fail "Quit did not end the application with status 0"
 
 start_app

@@ -43,8 +43,9 @@ app_output | grep -Eq "^testbed: stepping takes [0-9.]+ (ms|s) a frame; paused â
 
 # Pause resumes: the frame that shows it took no step; the next one steps once and pauses again.
 before="$(frames)"
+find_control Pause
 start="$(shell_clock)"
-click_at $PAUSE_BUTTON
+click_at "$CONTROL_X" "$CONTROL_Y"
 resumed="$(frame_after "$before" '$3 == 0')"
 [ -n "$resumed" ] || fail "Pause did not resume the world"
 pause_ms="$(ms_between "$start" "$(on_shell_clock "$(echo "$resumed" | cut -d' ' -f1)")")"

@@ -10,23 +10,6 @@ CRATE="475 358"
 LEFT_BOX="81 358"
 EMPTY_SPACE="300 600"
 CRATE_OUTLINE="100x100+425+308"
-# The Selection header of the closed panel; with it open and the panel scrolled to its end, its
-# rows; the scene-file controls of the panel scrolled to its top.
-SELECTION_HEADER="1010 697"
-PANEL_POINT="1050 400"
-NAME_ROW="180x14+957+329"
-MASS_ROW="180x14+957+493"
-FRICTION_FIELD="1003 615"
-PATH_FIELD="1043 613"
-SAVE_AS_BUTTON="1026 637"
-DECIMAL_BUTTON="1020 660"
-
-# Turns the wheel over the panel (5 down, 4 up) until it has scrolled to its end or its top.
-scroll_panel() {
-  xdotool mousemove --window "$WINDOW" $PANEL_POINT 2>/dev/null
-  for _ in $(seq 20); do xdotool click "$1" 2>/dev/null; sleep 0.03; done
-  sleep 0.4
-}
 
 box='"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
 files="$window_tmp/files"
@@ -54,8 +37,13 @@ sleep 0.3
 screenshot "$window_tmp/selected.png"
 [ "$(pixels_changed "$window_tmp/before.png" "$window_tmp/selected.png" "$PANEL_REGION")" = 0 ] ||
   fail "a selection moved the panel"
-click_at $SELECTION_HEADER
+click_control Selection
 scroll_panel 5
+# The rows of the body's name and mass across the panel.
+find_control Name
+NAME_ROW="180x14+957+$CONTROL_TOP"
+find_control Mass
+MASS_ROW="180x14+957+$CONTROL_TOP"
 screenshot "$window_tmp/crate.png"
 [ "$(count_colour "$window_tmp/crate.png" "$CRATE_OUTLINE" "$OUTLINE_COLOUR")" -gt 100 ] ||
   fail "the clicked crate is not outlined"
@@ -81,7 +69,7 @@ done
 
 # Friction 0.75, typed into the field and applied with Enter (held: the panel reads keys once
 # a frame).
-click_at $FRICTION_FIELD
+click_control "Fixture 0/Friction"
 hold_key ctrl+a 0.15
 xdotool type --window "$WINDOW" --delay 20 "0.75" 2>/dev/null
 hold_key Return 0.15
@@ -89,11 +77,11 @@ sleep 0.3
 
 saved="$files/saved.json"
 scroll_panel 4
-click_at $DECIMAL_BUTTON
-click_at $PATH_FIELD
+click_control Decimal
+click_control Path
 hold_key ctrl+a 0.15
 xdotool type --window "$WINDOW" --delay 20 "$saved" 2>/dev/null
-click_at $SAVE_AS_BUTTON
+click_control "Save as"
 sleep 0.5
 [ -f "$saved" ] || fail "Save as wrote no file: $(app_output)"
 friction="$(sed 's|//.*||' "$saved" | python3 -c '

@@ -12,12 +12,13 @@ RANDOM="$seed"
 
 keys=(a b c d e f g h i j k l m n o p q r s t u v w x y z 0 1 2 3 Z X R P space
   bracketleft bracketright Left Right Up Down Home)
-# Panel controls by their centre in the 1152 x 720 window.
-check_boxes=("968 130" "968 153" "968 176" "968 199" "968 251" "968 274" "968 297" "968 320"
-  "968 343" "968 366" "968 389" "968 412" "968 435" "968 458")
+# Panel controls by their name, and the spinners' buttons by their centre.
+check_boxes=(Sleep "Warm Starting" "Time of Impact" Sub-Stepping Shapes Joints AABBs
+  "Contact Points" "Contact Normals" "Contact Impulses" "Friction Impulses" "Center of Masses"
+  Statistics Profile)
 spinner_buttons=("1030 60" "1052 60" "1030 83" "1052 83" "1030 106" "1052 106")
 number_fields=("985 60" "985 83" "985 106")
-buttons=("1050 501" "1050 524" "1050 547")
+buttons=(Pause "Single Step" Restart)
 scene_list="1050 33"
 
 pick() { # array name: prints one element
@@ -45,7 +46,7 @@ drag() { # button, optional modifier
 
 panel_change() {
   case $((RANDOM % 5)) in
-  0) click_at $(pick check_boxes) ;;
+  0) click_control "$(pick check_boxes)" ;;
   1) click_at $(pick spinner_buttons) ;;
   2) # a typed value, committed with Return
     click_at $(pick number_fields)
@@ -54,7 +55,7 @@ panel_change() {
     click_at $scene_list
     sleep 0.1
     click_at 1050 $((RANDOM % 140 + 50)) ;;
-  4) click_at $(pick buttons) ;;
+  4) click_control "$(pick buttons)" ;;
   esac
 }
 

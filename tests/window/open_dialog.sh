@@ -5,12 +5,6 @@
 # rewritten on disk shows the time and count of the reload in its header.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
-PATH_FIELD="1050 613"
-# With the section open the panel is scrolled to its end; the list's rows are 17 pixels apart.
-FIRST_ROW_Y=517
-ROW_X=1000
-row_y() { echo $((FIRST_ROW_Y + 17 * $1)); }
-LIST_REGION="170x140+958+508"
 CENTRE_BOX="30x30+461+345"
 LEFT_BOX="30x30+100+345"
 RELOAD_NOTE="300x14+310+19"
@@ -25,9 +19,9 @@ printf '{"body": [{"type": 0, "position": {"x": -10, "y": 0}, "fixture": [{"poly
 one_box >"$lv/sub/c.json"
 printf 'not a scene' >"$lv/notes.txt"
 
-# A click, then the pointer off the panel so that no row shows it hovering.
+# A click on the named row, then the pointer off the panel so that no row shows it hovering.
 choose() {
-  click_at "$1" "$2"
+  click_control "$1"
   xdotool mousemove --window "$WINDOW" 500 650 2>/dev/null
 }
 shows() { [ "$(region_mean "$SHOT" "$1" green)" -gt 10 ]; }
@@ -43,28 +37,32 @@ start_app "$lv" "$lv/a.json"
 until_shown shows "$CENTRE_BOX" || fail "a.json is not shown"
 no_text_in "$RELOAD_NOTE" || fail "a reload is shown before any"
 
-click_at $PATH_FIELD
+click_control Path
 hold_key ctrl+a 0.15
 xdotool type --window "$WINDOW" --delay 20 "$lv" 2>/dev/null
 sleep 0.2
 screenshot "$window_tmp/typed.png"
 hold_key Return 0.15
 xdotool mousemove --window "$WINDOW" 500 650 2>/dev/null
+# The folder's list: "../" first, then sub/, a.json, b.json.
+find_control "Files/../"
+LIST_REGION="170x140+958+$((CONTROL_TOP - 2))"
 until_shown list_shown || fail "the folder's list did not show"
 cp "$SHOT" "$window_tmp/top.png"
 
-# ../, sub/, a.json, b.json: sub/ is entered, ../ leads back.
-choose $ROW_X "$(row_y 1)"
+# sub/ is entered, ../ leads back.
+choose Files/sub/
 until_shown list_changed "$window_tmp/top.png" || fail "sub/ was not entered"
-choose $ROW_X "$(row_y 0)"
+choose Files/../
 until_shown list_is "$window_tmp/top.png" || fail "../ did not lead back"
 
-choose $ROW_X "$(row_y 3)"
+choose Files/b.json
 until_shown empty "$CENTRE_BOX" || fail "b.json did not open"
 shows "$LEFT_BOX" || fail "b.json's left box is missing"
 
 # Opened in this run: b.json, then a.json, which opens again.
-choose 990 714
+scroll_panel 5
+choose Opened/a.json
 until_shown shows "$CENTRE_BOX" || fail "a.json did not open from the files opened in this run"
 empty "$LEFT_BOX" || fail "b.json's box is still shown"
 

@@ -8,14 +8,8 @@
 source "$SOURCE_DIR/tests/lib/window.sh"
 RUN="$BUILD_DIR/tools/testbed-run/testbed-run"
 
-# The panel's "Scene file" section, below Quit.
-PATH_FIELD="1050 613"
-DECIMAL_BUTTON="1020 660"
-SAVE_AS_BUTTON="1026 637"
-REPLACE_BUTTON="995 683"
 ERROR_COLOUR="255,51,51"
 ERROR_LINES="900x30+0+20"
-PANEL_MESSAGE="200x40+952+675"
 
 # Two static boxes at x = 180 and 220, a crate at x = CRATE_X and a spinning box above it, with no
 # gravity. Framed, the 44 m from the left box to the right one fill the view but for the margin:
@@ -81,12 +75,12 @@ shows "$window_tmp/dragged.png" "30x30+461+380" || fail "the crate is not where 
 
 # Save as a decimal file; it loads back headless with the crate where it was dragged.
 saved="$files/saved.json"
-click_at $DECIMAL_BUTTON
-click_at $PATH_FIELD
+click_control Decimal
+click_control Path
 # Held, as the panel reads keys once a frame.
 hold_key ctrl+a 0.15
 xdotool type --window "$WINDOW" --delay 20 "$saved" 2>/dev/null
-click_at $SAVE_AS_BUTTON
+click_control "Save as"
 sleep 0.5
 [ -f "$saved" ] || fail "Save as wrote no file: $(app_output)"
 "$RUN" --file "$saved" --frames 1 --text >"$window_tmp/saved.txt" 2>&1 ||
@@ -103,10 +97,10 @@ python3 -c "import sys; sys.exit(0 if 101.5 < $crate_y < 104.5 else 1)" ||
 # Saving again over it waits for the confirming click.
 cp "$saved" "$window_tmp/first-save.json"
 sleep 0.3
-click_at $SAVE_AS_BUTTON
+click_control "Save as"
 sleep 0.5
 cmp -s "$saved" "$window_tmp/first-save.json" || fail "an existing file was replaced unasked"
-click_at $REPLACE_BUTTON
+click_control "Replace file"
 sleep 0.5
 cmp -s "$saved" "$window_tmp/first-save.json" && fail "Replace did not write the file"
 
@@ -136,7 +130,9 @@ screenshot "$window_tmp/broken-later.png"
   fail "the old world stopped running"
 
 # Opening a missing file from the panel: the message in the panel, the running world stays.
-click_at $PATH_FIELD
+find_control Hex
+PANEL_MESSAGE="200x40+952+$((CONTROL_TOP + CONTROL_HEIGHT))"
+click_control Path
 hold_key ctrl+a 0.15
 xdotool type --window "$WINDOW" --delay 20 "$files/missing.json" 2>/dev/null
 hold_key Return 0.15

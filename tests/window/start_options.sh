@@ -8,8 +8,6 @@ export TESTBED_FRAME_LOG="$window_tmp/frames.log"
 
 row="$(scene_row "Conveyor belts")"
 [ -n "$row" ] || fail "Conveyor belts is not registered"
-KEYS_HEADER="1000 701"
-PANEL_POINT="1050 400"
 KEYS_TEXT="190x300+955+420"
 
 start_app "$BUILD_DIR/Testbed" --scene conveyor-belts --paused
@@ -28,16 +26,11 @@ moved() { [ "$(pixels_changed "$window_tmp/paused-2.png" "$SHOT" "$SCENE_REGION"
 until_shown moved || fail "p did not resume the scene"
 
 # The Keys section, at the end of the panel.
-scroll_to_end() {
-  xdotool mousemove --window "$WINDOW" $PANEL_POINT 2>/dev/null
-  for _ in $(seq 20); do xdotool click 5 2>/dev/null; sleep 0.03; done
-  sleep 0.4
-}
 white_lines() { count_colour "$1" "$KEYS_TEXT" "255,255,255"; }
-scroll_to_end
+scroll_panel 5
 screenshot "$window_tmp/closed.png"
-click_at $KEYS_HEADER
-scroll_to_end
+click_control Keys
+scroll_panel 5
 screenshot "$window_tmp/keys.png"
 [ "$(white_lines "$window_tmp/keys.png")" -gt $(($(white_lines "$window_tmp/closed.png") + 1000)) ] ||
   fail "the Keys section shows no lines"

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -84,6 +85,36 @@ void logFrame(double frameStart, double stepSeconds)
     std::fprintf(frameLog, "%.6f %d %d %.3f %.3f %d\n", now, shell.testIndex, shell.settings.pause,
                  1000.0 * stepSeconds, 1000.0 * (now - frameStart), renderer.LastFrameReused());
     std::fflush(frameLog);
+}
+
+// Opt-in for the window tests: TESTBED_PANEL_LOG=path holds the panel's named controls, one a
+// line, "X Y WIDTH HEIGHT NAME" in window pixels, rewritten whole (through a rename, so that a
+// reader never sees half of it) whenever a frame draws them elsewhere.
+constexpr const char* k_panelLogVariable = "TESTBED_PANEL_LOG";
+std::string panelLogPath;
+std::vector<PanelControl> loggedControls;
+
+void openPanelLog()
+{
+    const char* path = std::getenv(k_panelLogVariable);
+    if (path != nullptr)
+        panelLogPath = path;
+}
+
+void logPanel()
+{
+    if (panelLogPath.empty() || panelControls() == loggedControls)
+        return;
+    loggedControls = panelControls();
+    std::string next = panelLogPath + ".new";
+    FILE* file = std::fopen(next.c_str(), "w");
+    if (file == nullptr)
+        return;
+    for (const PanelControl& control : loggedControls)
+        std::fprintf(file, "%d %d %d %d %s\n", control.x, control.y, control.width, control.height,
+                     control.name.c_str());
+    if (std::fclose(file) == 0)
+        std::rename(next.c_str(), panelLogPath.c_str());
 }
 
 // ImGui reads the mouse buttons once per frame, so a press and release inside one frame would
@@ -186,6 +217,7 @@ void drawPanelFrame()
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
     drawPanel(shell);
+    logPanel();
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     releaseLatchedButtons();
@@ -286,18 +318,31 @@ void imguiMouse(int button, int state, int x, int y)
         ImGui_ImplGLUT_MouseFunc(button, state, x, y);
 }
 
+// ImGui's GLUT back end reads the modifiers only with a key, and a modifier's own press comes
+// before X counts it as held: a Ctrl+click, which turns a slider into a field to type the value
+// in, needs them as they are at the click.
+void imguiModifiers(int modifiers)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = (modifiers & GLUT_ACTIVE_CTRL) != 0;
+    io.KeyShift = (modifiers & GLUT_ACTIVE_SHIFT) != 0;
+    io.KeyAlt = (modifiers & GLUT_ACTIVE_ALT) != 0;
+}
+
 void Mouse(int button, int state, int x, int y)
 {
+    int modifiers = glutGetModifiers();
+    imguiModifiers(modifiers);
     imguiMouse(button, state, x, y);
     if (button < 0 || button >= k_mouseButtons)
         return;
     MouseButton core = k_buttonOfGlut[button];
     bool down = state == GLUT_DOWN;
     if (mouseRouting.ToScene(core, down, x, shell.tw))
-        shell.Mouse(core, down,
-                    translateModifiers(glutGetModifiers(), GLUT_ACTIVE_SHIFT, GLUT_ACTIVE_CTRL,
-                                       GLUT_ACTIVE_ALT),
-                    x, y);
+        shell.Mouse(
+            core, down,
+            translateModifiers(modifiers, GLUT_ACTIVE_SHIFT, GLUT_ACTIVE_CTRL, GLUT_ACTIVE_ALT), x,
+            y);
 }
 
 void MouseMotion(int x, int y)
@@ -360,6 +405,7 @@ int main(int argc, char** argv)
     shell.SetQuitFunction(Exit);
     shell.SetPauseAfterHeavySteps(true);
     openFrameLog();
+    openPanelLog();
     shell.Start();
 
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);

@@ -18,7 +18,9 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -50,6 +52,22 @@ MouseRouting mouseRouting;
 // Drawing-buffer pixels per window pixel, which the page sets to fit the canvas to the screen at
 // its pixel density; the window keeps its size in the page's pixels.
 ImVec2 pixelScale(1.0f, 1.0f);
+
+// Where the panel goes. On the desktop page it is docked at the right edge of the native-sized
+// window, which the page scales to the screen. On a phone the window is the canvas's size in the
+// page's pixels, the scene fills it, and the panel opens over the scene when the page asks,
+// drawn larger: its 13-pixel font and 19-pixel controls become 19.5 and 28.5 page pixels, large
+// enough to read and to tap.
+constexpr float k_overlayPanelScale = 1.5f;
+struct PanelPlacement
+{
+    bool overlay = false;
+    bool shown = true;
+    float scale = 1.0f; // window pixels per panel pixel
+};
+PanelPlacement panel;
+// Window pixels a finger drew over the panel since the last frame, which scroll it.
+float panelScrollPixels = 0.0f;
 
 const KeyTranslation<SpecialKey> k_specialKeys[] = {
     {GLFW_KEY_F1, SpecialKey::F1},          {GLFW_KEY_F2, SpecialKey::F2},
@@ -143,9 +161,21 @@ void updatePixelScale()
     renderer.SetPixelScale(pixelScale.x, pixelScale.y);
 }
 
+bool panelShown()
+{
+    return !panel.overlay || panel.shown;
+}
+
+// The window column where the panel begins: the window's width while no panel shows.
+float panelLeft()
+{
+    return panelShown() ? shell.width - Shell::k_panelWidth * panel.scale
+                        : static_cast<float>(shell.width);
+}
+
 bool overPanel(double x)
 {
-    return x >= shell.tw;
+    return x >= panelLeft();
 }
 
 bool imguiTakesKeys()
@@ -224,7 +254,7 @@ void MouseButtonEvent(GLFWwindow* w, int glfwButton, int action, int mods)
     cursor(w, x, y);
     MouseButton button = coreButton(glfwButton);
     bool down = action == GLFW_PRESS;
-    if (mouseRouting.ToScene(button, down, static_cast<int>(x), shell.tw))
+    if (mouseRouting.ToScene(button, down, static_cast<int>(x), static_cast<int>(panelLeft())))
         shell.Mouse(button, down,
                     translateModifiers(mods, GLFW_MOD_SHIFT, GLFW_MOD_CONTROL, GLFW_MOD_ALT),
                     static_cast<int>(x), static_cast<int>(y));
@@ -254,6 +284,40 @@ void WindowSize(GLFWwindow*, int width, int height)
     shell.Resize(width, height);
 }
 
+// A finger drawn over the panel scrolls it as the wheel does, by as many pixels as it moved. The
+// toolkit floors the scroll position, so the wheel is given whole panel pixels and half a pixel
+// that the floor takes off again; the rest waits for the next frame.
+void scrollPanelByFinger(ImGuiIO& io)
+{
+    constexpr float k_linesPerWheelNotch = 5.0f; // the toolkit's scroll step
+    float pixels = std::trunc(panelScrollPixels / panel.scale);
+    if (pixels == 0.0f)
+        return;
+    float notch = k_linesPerWheelNotch * io.Fonts->Fonts[0]->FontSize;
+    io.MouseWheel += (pixels - 0.5f) / notch;
+    panelScrollPixels -= pixels * panel.scale;
+}
+
+// The panel's bitmap font stays sharp when each of its pixels covers a whole number of buffer
+// pixels (the phone's panel at twice the density covers 3); between, it is smoothed.
+void filterPanelFont(float bufferPerPanelPixel)
+{
+    static GLint shownFilter = 0;
+    GLint filter = std::fabs(bufferPerPanelPixel - std::round(bufferPerPanelPixel)) < 1e-3f
+                       ? GL_NEAREST
+                       : GL_LINEAR;
+    if (filter == shownFilter)
+        return;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D,
+                  static_cast<GLuint>(reinterpret_cast<intptr_t>(ImGui::GetIO().Fonts->TexID)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    shownFilter = filter;
+}
+
+// The toolkit works in panel pixels, which are the window's scaled by the panel's scale.
 void drawPanelFrame()
 {
     ImGui_ImplOpenGL3_NewFrame();
@@ -261,16 +325,21 @@ void drawPanelFrame()
     ImGuiIO& io = ImGui::GetIO();
     if (!(io.DeltaTime > 0.0f))
         io.DeltaTime = k_minDeltaTime;
-    io.DisplayFramebufferScale = pixelScale;
+    const ImVec2 bufferPerPanelPixel(pixelScale.x * panel.scale, pixelScale.y * panel.scale);
+    io.DisplaySize = ImVec2(shell.width / panel.scale, shell.height / panel.scale);
+    io.DisplayFramebufferScale = bufferPerPanelPixel;
     if (ImGui::IsMousePosValid(&io.MousePos))
-        io.MousePos = ImVec2(io.MousePos.x / pixelScale.x, io.MousePos.y / pixelScale.y);
+        io.MousePos =
+            ImVec2(io.MousePos.x / bufferPerPanelPixel.x, io.MousePos.y / bufferPerPanelPixel.y);
+    scrollPanelByFinger(io);
+    filterPanelFont(bufferPerPanelPixel.y);
     ImGui::NewFrame();
-    if (closePopups)
-    {
+    // A closed panel leaves no list of its own open.
+    if ((closePopups || !panelShown()) && panelListOpen())
         ImGui::ClosePopupToLevel(0, true);
-        closePopups = false;
-    }
-    drawPanel(shell);
+    closePopups = false;
+    if (panelShown())
+        drawPanel(shell, io.DisplaySize.x, io.DisplaySize.y);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -403,6 +472,59 @@ extern "C" EMSCRIPTEN_KEEPALIVE int testbed_left_press_missed()
 extern "C" EMSCRIPTEN_KEEPALIVE int testbed_panel_list_open()
 {
     return panelListOpen();
+}
+
+// The page's layout: the window's size in its pixels, and whether the panel opens over the scene
+// (a phone) instead of being docked beside it. A panel that begins to open over the scene starts
+// closed, so that the scene first has the whole screen.
+extern "C" EMSCRIPTEN_KEEPALIVE void testbed_set_layout(int width, int height, int overlay)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    if (overlay && !panel.overlay)
+        panel.shown = false;
+    panel.overlay = overlay != 0;
+    // The whole panel stays on a window too narrow for it at full scale.
+    panel.scale = panel.overlay ? std::min(k_overlayPanelScale,
+                                           static_cast<float>(width) / Shell::k_panelWidth)
+                                : 1.0f;
+    shell.SetDockedPanelWidth(panel.overlay ? 0 : Shell::k_panelWidth);
+    WindowSize(window, width, height);
+}
+
+// Opens or closes a panel that opens over the scene; returns whether the panel shows.
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_show_panel(int shown)
+{
+    panel.shown = shown != 0;
+    return panelShown();
+}
+
+// The window column where the panel begins (the window's width while it is closed), so that the
+// page tells a touch on the panel from one on the scene.
+extern "C" EMSCRIPTEN_KEEPALIVE double testbed_panel_left()
+{
+    return panelLeft();
+}
+
+// Scrolls the panel under the cursor as a finger drawn this many window pixels down would.
+extern "C" EMSCRIPTEN_KEEPALIVE void testbed_scroll_panel(double windowPixels)
+{
+    panelScrollPixels += static_cast<float>(windowPixels);
+}
+
+// Where the panel is and how large it draws, for the page's tests, as JSON: its left edge, the
+// window pixels per panel pixel, its font's and its controls' heights in window pixels, and how
+// far it is scrolled in panel pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_state()
+{
+    static char state[160];
+    const ImGuiWindow* window = ImGui::FindWindowByName("Panel");
+    std::snprintf(state, sizeof(state),
+                  "{\"left\": %g, \"scale\": %g, \"font\": %g, \"frame\": %g, \"scroll\": %g}",
+                  panelLeft(), panel.scale, ImGui::GetFontSize() * panel.scale,
+                  ImGui::GetFrameHeight() * panel.scale,
+                  window != nullptr ? window->Scroll.y : 0.0f);
+    return state;
 }
 
 // Switches to the scene the address names (on the next frame); false, changing nothing, for a
