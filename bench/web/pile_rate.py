@@ -14,7 +14,7 @@ from web_bench import cdp, page_rates
 
 SETTLE_SECONDS = 3.0
 COUNTED_SECONDS = 8.0
-PATH_FIELD = (1043, 613)
+PATH_FIELD = (1043, 590)
 
 
 def rates(browser):
