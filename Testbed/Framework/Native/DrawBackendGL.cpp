@@ -108,6 +108,7 @@ void drawTexts(const std::vector<DrawBatch::Text>& texts)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 }
+
 void drawBatch(const DrawBatch& batch)
 {
     drawShapes(batch);
