@@ -1,8 +1,9 @@
 """Frames per second of big levels on the web page in headless Chromium, next to the default
 scene's rate measured in the same run: each file is written into the page's file system and
 opened from the panel's path field, as a user opens one, then frames are counted from 3 to 11 s
-after opening, with the milliseconds a frame spends stepping and drawing its scene (before WebGL
-draws the batches). Prints one line a world: NAME FRAMES_PER_SECOND SCENE_MS.
+after opening, with the steps a second and the milliseconds a frame spends stepping and drawing
+its scene (before WebGL draws the batches). Prints one line a world:
+NAME FRAMES_PER_SECOND STEPS_PER_SECOND SCENE_MS.
 Usage: pile_rate.py SITE_DIR NAME=FILE..."""
 
 import json
@@ -13,7 +14,7 @@ from web_bench import cdp, page_rates
 
 SETTLE_SECONDS = 3.0
 COUNTED_SECONDS = 8.0
-PATH_FIELD = (1043, 613)
+PATH_FIELD = (1043, 590)
 
 
 def rates(browser):
@@ -38,12 +39,12 @@ def main():
     page = cdp.TestbedPage(browser, server.url)
     try:
         page.open("Buoyancy")
-        print("default %.2f %.2f" % rates(browser))
+        print("default %.2f %.2f %.2f" % rates(browser))
         for argument in sys.argv[2:]:
             name, _, path = argument.partition("=")
             with open(path) as f:
                 open_file(page, "/" + os.path.basename(path), f.read())
-            print("%s %.2f %.2f" % ((name,) + rates(browser)))
+            print("%s %.2f %.2f %.2f" % ((name,) + rates(browser)))
             sys.stdout.flush()
     finally:
         browser.close()

@@ -28,8 +28,9 @@ for world in "${worlds[@]}"; do
     "$window_tmp/pile-$world.json" || fail "cannot generate the pile $world"
 done
 
-# One world's frames per second, step and rest-of-frame milliseconds and the percentage of
-# frames drawn from kept pixels, over the counted span.
+# One world's frames per second, step and rest-of-frame milliseconds, the percentage of frames
+# drawn from kept pixels and the number of paused frames, over the counted span. A world whose
+# step once takes over 100 ms on a loaded machine pauses itself, and then measures no stepping.
 measure() {
   rm -f "$TESTBED_FRAME_LOG"
   start_app "$BUILD_DIR/Testbed" "$@"
@@ -38,8 +39,12 @@ measure() {
   [ "$(wait_exit)" = 0 ] || fail "the application did not quit: $(app_output)"
   awk -v from="$from" -v to="$to" '
     NR == 1 { first = $1 }
-    $1 >= first + from && $1 < first + to { n++; step += $4; rest += $5 - $4; reused += $6 }
-    END { printf "%.2f %.2f %.2f %.0f\n", n / (to - from), step / n, rest / n, 100 * reused / n }
+    $1 >= first + from && $1 < first + to {
+      n++; step += $4; rest += $5 - $4; reused += $6; paused += $3
+    }
+    END {
+      printf "%.2f %.2f %.2f %.0f %d\n", n / (to - from), step / n, rest / n, 100 * reused / n, paused
+    }
   ' "$TESTBED_FRAME_LOG"
 }
 
@@ -52,13 +57,15 @@ for round in $(seq "$rounds"); do
   done
 done
 
-# Median over the rounds of each world's rate, its share of the same round's default rate, its
-# step and rest-of-frame times and its frames from kept pixels.
+# Median over the rounds in which the world never paused of its rate, its share of the same
+# round's default rate, its step and rest-of-frame times and its frames from kept pixels.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-column_of() { awk -v w="$1" -v c="$2" '$1 == w { print $c }' "$results" | median; }
+column_of() { awk -v w="$1" -v c="$2" '$1 == w && $7 == 0 { print $c }' "$results" | median; }
 share_of() {
-  awk -v w="$1" '$1 == "default" { d[$2] = $3 } $1 == w { print 100 * $3 / d[$2] }' "$results" | median
+  awk -v w="$1" '$1 == "default" { d[$2] = $3 } $1 == w && $7 == 0 { print 100 * $3 / d[$2] }' \
+    "$results" | median
 }
+stepping_rounds() { awk -v w="$1" '$1 == w && $7 == 0' "$results" | wc -l; }
 
 with_commas() { echo "$1" | sed ':a; s/\B[0-9]\{3\}\>/,&/; ta'; }
 world_name() {
@@ -72,22 +79,28 @@ world_name() {
 echo "| World | Frames per second | Share of the default scene's rate | Step (ms) | Rest of the frame (ms) | Frames from kept pixels |"
 echo "|---|---|---|---|---|---|"
 for world in default "${worlds[@]}"; do
+  if [ "$(stepping_rounds "$world")" = 0 ]; then
+    echo "| $(world_name "$world") | paused itself in every round | | | | |"
+    continue
+  fi
   printf "| %s | %.1f | %.0f %% | %.2f | %.2f | %.0f %% |\n" "$(world_name "$world")" \
     "$(column_of "$world" 3)" "$(share_of "$world")" "$(column_of "$world" 4)" \
     "$(column_of "$world" 5)" "$(column_of "$world" 6)"
 done
-echo "($rounds rounds; every round: $(awk '{ printf "%s %s; ", $1, $3 }' "$results" | sed 's/; $//'))"
+echo "($rounds rounds; every round: $(awk '{ printf "%s %s%s; ", $1, $3, $7 ? " paused" : "" }' \
+  "$results" | sed 's/; $//'))"
 
 [ -f "$site/testbed.wasm" ] || exit 0
 echo
 echo "The web page (headless Chromium), one round:"
 echo
-echo "| World | Frames per second | Share of the default scene's rate | Scene ms a frame |"
-echo "|---|---|---|---|"
+echo "| World | Frames per second | Share of the default scene's rate | Steps per second | Scene ms a frame |"
+echo "|---|---|---|---|---|"
 files=()
 for world in "${sizes[@]}" moving-1000; do files+=("$world=$window_tmp/pile-$world.json"); done
 /usr/bin/python3 "$root/bench/web/pile_rate.py" "$site" "${files[@]}" |
-  awk '$1 == "default" { d = $2 } { print $1, $2, 100 * $2 / d, $3 }' |
-  while read -r world fps share busy; do
-    printf "| %s | %.1f | %.0f %% | %.2f |\n" "$(world_name "$world")" "$fps" "$share" "$busy"
+  awk '$1 == "default" { d = $2 } { print $1, $2, 100 * $2 / d, $3, $4 }' |
+  while read -r world fps share steps busy; do
+    printf "| %s | %.1f | %.0f %% | %.1f | %.2f |\n" "$(world_name "$world")" "$fps" "$share" \
+      "$steps" "$busy"
   done
