@@ -16,10 +16,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import traceback
 
 import cdp
 import scene_list
+from cdp import expect
 
 # Regions (x, y, width, height) of the 1152 x 720 canvas, as in the native window tests.
 SCENE_REGION = (0, 0, 952, 720)
@@ -54,15 +54,6 @@ LIST_ROW_HEIGHT = 17
 FIRST_LIST_ROW_Y = 59  # the first row of the opened list, when it shows the first scene
 
 SCENES = scene_list.scene_names()
-
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def not_black(colour):
@@ -909,40 +900,12 @@ CHECKS = [scenes_open_by_address, panel_answers_clicks, laptop_screen, common_ke
 def main():
     site = served_folder(sys.argv[1])
     scenefile = sys.argv[2] if len(sys.argv) > 2 and os.path.exists(sys.argv[2]) else None
-    server = cdp.SiteServer(site)
-    browser = cdp.Browser()
-    page = cdp.TestbedPage(browser, server.url)
     checks = CHECKS + [functools.partial(loading_shows_progress, site=site),
                        functools.partial(scene_files, scenefile=scenefile), no_webgl2_message]
-    only = os.environ.get("BROWSER_CHECKS", "").split()
-    failures = []
     try:
-        for check in checks:
-            name = getattr(check, "func", check).__name__
-            if only and name not in only:
-                continue
-            browser.console.clear()
-            try:
-                check(page)
-                problems = [m for m in browser.console if m[0] not in ("log", "info", "debug")]
-                expect(not problems, "console: %s" % problems)
-                print("passed: %s" % name)
-            except (Failure, cdp.ProtocolError) as failure:
-                failures.append(name)
-                print("FAIL: %s: %s" % (name, failure))
-            except Exception:
-                failures.append(name)
-                print("FAIL: %s" % name)
-                traceback.print_exc()
+        return cdp.run_checks("browser", site, checks)
     finally:
-        browser.close()
-        server.close()
         shutil.rmtree(site, ignore_errors=True)
-    if failures:
-        print("failed: %s" % ", ".join(failures))
-        return 1
-    print("browser: passed")
-    return 0
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 """Headless Chromium driven through its DevTools protocol: a static file server for the site, the
 DevTools websocket (Debian's python3-websocket) and a page with input, screenshots (decoded by
-Debian's python3-png) and the console's messages. Used by the web tests, the web benchmark and
-the screenshot script."""
+Debian's python3-png) and the console's messages, and the web tests' runner. Used by the web
+tests, the web benchmark and the screenshot script."""
 
 import base64
 import functools
@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import traceback
 import urllib.parse
 
 import png
@@ -27,6 +28,15 @@ STEPS_PER_SECOND = 1000 / 16
 
 class ProtocolError(Exception):
     pass
+
+
+class Failure(Exception):
+    """A check saw the page do what it should not."""
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
 
 
 def find_chromium():
@@ -450,3 +460,54 @@ class TestbedPage:
 
     def picture(self):
         return read_png(self.browser.screenshot())
+
+
+def warnings_and_errors(entry):
+    """The console entries a page must not write: all but logs, information and debugging."""
+    return entry[0] not in ("log", "info", "debug")
+
+
+def exceptions(entry):
+    """Uncaught exceptions only, for a page that is expected to warn."""
+    return entry[0] == "exception"
+
+
+def check_name(check):
+    return getattr(check, "func", check).__name__
+
+
+def run_checks(name, site, checks, refused=warnings_and_errors):
+    """Runs each check(page) on a page of the site served from the folder site, in one headless
+    Chromium, and fails it on an exception or on a console entry it leaves for which
+    refused(entry) holds; BROWSER_CHECKS (names separated by spaces) runs only the checks it
+    names. Prints each result and returns the exit status."""
+    only = os.environ.get("BROWSER_CHECKS", "").split()
+    server = SiteServer(site)
+    browser = Browser()
+    page = TestbedPage(browser, server.url)
+    failures = []
+    try:
+        for check in checks:
+            if only and check_name(check) not in only:
+                continue
+            browser.console.clear()
+            try:
+                check(page)
+                problems = [entry for entry in browser.console if refused(entry)]
+                expect(not problems, "console: %s" % problems)
+                print("passed: %s" % check_name(check))
+            except (Failure, ProtocolError) as failure:
+                failures.append(check_name(check))
+                print("FAIL: %s: %s" % (check_name(check), failure))
+            except Exception:
+                failures.append(check_name(check))
+                print("FAIL: %s" % check_name(check))
+                traceback.print_exc()
+    finally:
+        browser.close()
+        server.close()
+    if failures:
+        print("failed: %s" % ", ".join(failures))
+        return 1
+    print("%s: passed" % name)
+    return 0

@@ -5,26 +5,19 @@ for one step, after which it pauses again, and Escape ends the page, each answer
 that follow, not after a step. Prints how long each took.
 Usage: heavy_world_test.py SITE_DIR HEAVY_FILE"""
 
+import functools
 import json
 import re
 import sys
 import time
 
 import cdp
+from cdp import expect
 
 PATH_FIELD = (1043, 590)
 PAUSE_BUTTON = (1050, 481)
 NOTE = re.compile(r"stepping takes [0-9.]+ (ms|s) a frame; paused \u2014 p steps on")
 HEAVY_SECONDS = 120
-
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def notes(browser):
@@ -44,7 +37,7 @@ def milliseconds_until(browser, expression):
     return 1000 * (time.monotonic() - start)
 
 
-def check(page, level):
+def heavy_world_pauses(page, level):
     browser = page.browser
     page.open("Buoyancy")
     browser.evaluate("Module.FS.writeFile('/heap.json', %s)" % json.dumps(level))
@@ -75,22 +68,9 @@ def check(page, level):
 def main():
     with open(sys.argv[2]) as f:
         level = f.read()
-    server = cdp.SiteServer(sys.argv[1])
-    browser = cdp.Browser()
-    page = cdp.TestbedPage(browser, server.url)
-    try:
-        browser.console.clear()
-        check(page, level)
-        exceptions = [m for m in browser.console if m[0] == "exception"]
-        expect(not exceptions, "the page threw: %s" % exceptions)
-    except (Failure, cdp.ProtocolError) as failure:
-        print("FAIL: heavy_world: %s" % failure)
-        return 1
-    finally:
-        browser.close()
-        server.close()
-    print("heavy_world: passed")
-    return 0
+    # The heavy world says on the console that it paused itself; only exceptions are refused.
+    return cdp.run_checks("heavy_world", sys.argv[1],
+                          [functools.partial(heavy_world_pauses, level=level)], cdp.exceptions)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ import json
 import sys
 
 import cdp
+from cdp import expect
 
 BOX = '"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
 # The world's settings in full, so that the loader has no note to print to the console.
@@ -39,15 +40,6 @@ FRICTION_FIELD = (1003, 628)
 SELECTION_HEADER = (1010, 673)
 PANEL_POINT = (1050, 400)
 SAVE_AS_BUTTON = (1026, 613)
-
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 OUTLINE_COLOUR = (255, 204, 26)
@@ -89,7 +81,7 @@ def scroll_panel(page, delta):
     page.wait(0.3)
 
 
-def check(page):
+def inspector_edits_and_saves(page):
     browser = page.browser
     page.open("Buoyancy")
     browser.evaluate("Module.FS.writeFile('/level.json', %s)" % json.dumps(LEVEL))
@@ -154,22 +146,7 @@ def check(page):
 
 
 def main():
-    server = cdp.SiteServer(sys.argv[1])
-    browser = cdp.Browser()
-    page = cdp.TestbedPage(browser, server.url)
-    try:
-        browser.console.clear()
-        check(page)
-        problems = [m for m in browser.console if m[0] not in ("log", "info", "debug")]
-        expect(not problems, "console: %s" % problems)
-    except (Failure, cdp.ProtocolError) as failure:
-        print("FAIL: %s" % failure)
-        return 1
-    finally:
-        browser.close()
-        server.close()
-    print("web inspector: passed")
-    return 0
+    return cdp.run_checks("web inspector", sys.argv[1], [inspector_edits_and_saves])
 
 
 if __name__ == "__main__":

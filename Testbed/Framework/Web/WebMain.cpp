@@ -518,12 +518,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void testbed_scroll_panel(double windowPixels)
 extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_state()
 {
     static char state[160];
-    const ImGuiWindow* window = ImGui::FindWindowByName("Panel");
+    const ImGuiWindow* panelWindow = ImGui::FindWindowByName("Panel");
     std::snprintf(state, sizeof(state),
                   "{\"left\": %g, \"scale\": %g, \"font\": %g, \"frame\": %g, \"scroll\": %g}",
                   panelLeft(), panel.scale, ImGui::GetFontSize() * panel.scale,
                   ImGui::GetFrameHeight() * panel.scale,
-                  window != nullptr ? window->Scroll.y : 0.0f);
+                  panelWindow != nullptr ? panelWindow->Scroll.y : 0.0f);
     return state;
 }
 
