@@ -64,12 +64,17 @@ start_app() {
   done
   app_pid="$(cat "$window_tmp/app.pid" 2>/dev/null)"
   [ -n "$app_pid" ] || fail "the application did not start: $(cat "$window_tmp/app.log")"
-  for _ in $(seq 200); do
+  # Waits for as long as the application lives, up to a minute: a loaded machine may take many
+  # seconds to start it, and one that died says so at once.
+  local deadline=$((SECONDS + 60))
+  while [ -z "$WINDOW" ] && [ "$SECONDS" -lt "$deadline" ]; do
     WINDOW="$(xdotool search --name '^Box2D Version' 2>/dev/null | head -n1 || true)"
     [ -n "$WINDOW" ] && break
+    kill -0 "$app_pid" 2>/dev/null ||
+      fail "the application ended before its window appeared: $(app_output)"
     sleep 0.05
   done
-  [ -n "$WINDOW" ] || fail "the application window did not appear"
+  [ -n "$WINDOW" ] || fail "the application window did not appear within a minute: $(app_output)"
   sleep 0.5
 }
 
