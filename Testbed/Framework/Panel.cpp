@@ -438,12 +438,20 @@ void keysSection(Shell& shell)
     keyLines(own);
 }
 
-// The controls drawn in this frame, for the layout log.
+// The controls drawn in this frame, for the layout log; kept only while a log asks for them.
 std::vector<PanelControl> g_controls;
+bool g_recordControls = false;
 } // namespace
+
+void recordPanelControls(bool record)
+{
+    g_recordControls = record;
+}
 
 void noteControl(const std::string& name)
 {
+    if (!g_recordControls)
+        return;
     ImVec2 min = ImGui::GetItemRectMin();
     ImVec2 size = ImGui::GetItemRectSize();
     g_controls.push_back({name, static_cast<int>(min.x), static_cast<int>(min.y),

@@ -33,7 +33,9 @@ struct PanelControl
     }
 };
 
-// The panel's named controls in the order the last frame drew them.
+// Whether the panel keeps its named controls each frame; off until a layout log asks for them.
+void recordPanelControls(bool record);
+// The panel's named controls in the order the last frame drew them, while they are recorded.
 const std::vector<PanelControl>& panelControls();
 
 // Names the control drawn last; for the panel's own code.

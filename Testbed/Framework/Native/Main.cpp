@@ -99,6 +99,7 @@ void openPanelLog()
     const char* path = std::getenv(k_panelLogVariable);
     if (path != nullptr)
         panelLogPath = path;
+    recordPanelControls(!panelLogPath.empty());
 }
 
 void logPanel()
