@@ -34,6 +34,12 @@ start_display() {
   export DISPLAY=":$(head -n1 "$window_tmp/displayfd")"
 }
 
+# Whether the X server still runs, and what it said: for a failure to reach the display.
+display_state() {
+  if kill -0 "$xvfb_pid" 2>/dev/null; then echo "(Xvfb on $DISPLAY runs)"; else echo "(Xvfb on $DISPLAY has ended)"; fi
+  cat "$window_tmp/xvfb.log"
+}
+
 # Runs a program of ours that opens a GL context. TESTBED_PRELOAD names libraries kept loaded in
 # it: the sanitizer run keeps the GL driver mapped until exit, so that leak reports can name it.
 run_gl_program() {
@@ -71,10 +77,11 @@ start_app() {
     WINDOW="$(xdotool search --name '^Box2D Version' 2>/dev/null | head -n1 || true)"
     [ -n "$WINDOW" ] && break
     kill -0 "$app_pid" 2>/dev/null ||
-      fail "the application ended before its window appeared: $(app_output)"
+      fail "the application ended before its window appeared: $(app_output) $(display_state)"
     sleep 0.05
   done
-  [ -n "$WINDOW" ] || fail "the application window did not appear within a minute: $(app_output)"
+  [ -n "$WINDOW" ] ||
+    fail "the application window did not appear within a minute: $(app_output) $(display_state)"
   sleep 0.5
 }
 

@@ -24,17 +24,14 @@ type_path() {
 }
 
 start_display
-# As an unprivileged user when run as root, so that a read-only file is read-only to it.
+# Run as root, the application gets no power to override file permissions, so that a read-only
+# file is read-only to it; it stays root, and so reaches the display as every other window test.
 if [ "$(id -u)" = 0 ]; then
-  chmod 755 "$window_tmp" "$files"
-  mkdir "$window_tmp/panel"
-  chown 65534:65534 "$window_tmp/panel"
-  export TESTBED_PANEL_LOG="$window_tmp/panel/panel.log"
-  chown 65534:65534 "$files/good.json"
   TESTBED_BIN_REAL="$TESTBED_BIN"
-  TESTBED_BIN="$window_tmp/as-nobody"
-  printf '#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups "%s" "$@"\n' \
-    "$TESTBED_BIN_REAL" >"$TESTBED_BIN"
+  TESTBED_BIN="$window_tmp/no-override"
+  no_override="-dac_override,-dac_read_search"
+  printf '#!/bin/sh\nexec setpriv --bounding-set=%s --inh-caps=%s "%s" "$@"\n' \
+    "$no_override" "$no_override" "$TESTBED_BIN_REAL" >"$TESTBED_BIN"
   chmod 755 "$TESTBED_BIN"
 fi
 chmod 444 "$files/kept.json"
