@@ -155,14 +155,6 @@ void drawGroup(Settings& settings)
     ImGui::EndChild();
 }
 
-// A button the panel's layout log names by its label.
-bool button(const char* label, const ImVec2& size = ImVec2(0.0f, 0.0f))
-{
-    bool pressed = ImGui::Button(label, size);
-    noteControl(label);
-    return pressed;
-}
-
 void buttons(Shell& shell)
 {
     const ImVec2 fullWidth(-1.0f, 0.0f);

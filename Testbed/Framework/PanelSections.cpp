@@ -53,6 +53,13 @@ bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags)
     return open;
 }
 
+bool button(const char* label, const ImVec2& size)
+{
+    bool pressed = ImGui::Button(label, size);
+    noteControl(label);
+    return pressed;
+}
+
 void sceneSection(Shell& shell)
 {
     if (!sectionHeader("Scene"))
@@ -65,9 +72,7 @@ void sceneSection(Shell& shell)
     }
     for (int row = 0; row < values->Table().count; ++row)
         paramControl(values->Table().rows[row], (*values)[row]);
-    bool reset = ImGui::Button("Reset", ImVec2(-1.0f, 0.0f));
-    noteControl("Reset");
-    if (reset)
+    if (button("Reset", ImVec2(-1.0f, 0.0f)))
         shell.ResetParams();
 }
 

@@ -9,6 +9,8 @@
 // A section's header, drawn tight so that every header fits a 720-pixel window below the fixed
 // controls; true while the section is open.
 bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags = 0);
+// A button the panel's layout log names by its label.
+bool button(const char* label, const ImVec2& size = ImVec2(0.0f, 0.0f));
 
 // "Scene": the running scene's parameters and a Reset button.
 void sceneSection(Shell& shell);
