@@ -126,6 +126,14 @@ click_control() {
   click_at "$CONTROL_X" "$CONTROL_Y"
 }
 
+# Replaces the text of the named field with TEXT (Ctrl+A held, as the panel reads keys once a
+# frame), without pressing Return.
+type_into() {
+  click_control "$1"
+  hold_key ctrl+a 0.15
+  xdotool type --window "$WINDOW" --delay 20 "$2" 2>/dev/null
+}
+
 fail() {
   echo "FAIL: $*"
   exit 1

@@ -69,18 +69,14 @@ done
 
 # Friction 0.75, typed into the field and applied with Enter (held: the panel reads keys once
 # a frame).
-click_control "Fixture 0/Friction"
-hold_key ctrl+a 0.15
-xdotool type --window "$WINDOW" --delay 20 "0.75" 2>/dev/null
+type_into "Fixture 0/Friction" 0.75
 hold_key Return 0.15
 sleep 0.3
 
 saved="$files/saved.json"
 scroll_panel 4
 click_control Decimal
-click_control Path
-hold_key ctrl+a 0.15
-xdotool type --window "$WINDOW" --delay 20 "$saved" 2>/dev/null
+type_into Path "$saved"
 click_control "Save as"
 sleep 0.5
 [ -f "$saved" ] || fail "Save as wrote no file: $(app_output)"

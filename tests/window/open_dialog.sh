@@ -37,9 +37,7 @@ start_app "$lv" "$lv/a.json"
 until_shown shows "$CENTRE_BOX" || fail "a.json is not shown"
 no_text_in "$RELOAD_NOTE" || fail "a reload is shown before any"
 
-click_control Path
-hold_key ctrl+a 0.15
-xdotool type --window "$WINDOW" --delay 20 "$lv" 2>/dev/null
+type_into Path "$lv"
 sleep 0.2
 screenshot "$window_tmp/typed.png"
 hold_key Return 0.15

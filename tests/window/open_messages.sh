@@ -17,11 +17,6 @@ printf 'kept' >"$files/kept.json"
 
 red_in() { [ "$(count_colour "$SHOT" "$1" "$ERROR_COLOUR")" -gt 30 ]; }
 no_red_in() { [ "$(count_colour "$SHOT" "$1" "$ERROR_COLOUR")" -eq 0 ]; }
-type_path() {
-  click_control Path
-  hold_key ctrl+a 0.15
-  xdotool type --window "$WINDOW" --delay 20 "$1" 2>/dev/null
-}
 
 start_display
 # Run as root, the application gets no power to override file permissions, so that a read-only
@@ -41,7 +36,7 @@ until_shown no_red_in "$HEADER_LINES" || fail "the good file shows an error"
 find_control Hex
 PANEL_MESSAGE="200x60+952+$((CONTROL_TOP + CONTROL_HEIGHT))"
 
-type_path "$files/nothere.json"
+type_into Path "$files/nothere.json"
 hold_key Return 0.15
 until_shown red_in "$PANEL_MESSAGE" || fail "no message in the panel about the missing file"
 no_red_in "$HEADER_LINES" || fail "the running file's header carries the other path's error"
@@ -55,7 +50,7 @@ hold_key BackSpace 0.15
 until_shown no_red_in "$PANEL_MESSAGE" || fail "the message stayed after the path changed"
 
 # A read-only file: refused at once, no Replace offer, the file untouched.
-type_path "$files/kept.json"
+type_into Path "$files/kept.json"
 click_control "Save as"
 until_shown red_in "$PANEL_MESSAGE" || fail "no refusal for a read-only file"
 [ "$(cat "$files/kept.json")" = kept ] || fail "the read-only file was changed"

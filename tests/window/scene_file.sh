@@ -76,10 +76,7 @@ shows "$window_tmp/dragged.png" "30x30+461+380" || fail "the crate is not where 
 # Save as a decimal file; it loads back headless with the crate where it was dragged.
 saved="$files/saved.json"
 click_control Decimal
-click_control Path
-# Held, as the panel reads keys once a frame.
-hold_key ctrl+a 0.15
-xdotool type --window "$WINDOW" --delay 20 "$saved" 2>/dev/null
+type_into Path "$saved"
 click_control "Save as"
 sleep 0.5
 [ -f "$saved" ] || fail "Save as wrote no file: $(app_output)"
@@ -132,9 +129,7 @@ screenshot "$window_tmp/broken-later.png"
 # Opening a missing file from the panel: the message in the panel, the running world stays.
 find_control Hex
 PANEL_MESSAGE="200x40+952+$((CONTROL_TOP + CONTROL_HEIGHT))"
-click_control Path
-hold_key ctrl+a 0.15
-xdotool type --window "$WINDOW" --delay 20 "$files/missing.json" 2>/dev/null
+type_into Path "$files/missing.json"
 hold_key Return 0.15
 sleep 0.5
 screenshot "$window_tmp/missing.png"
