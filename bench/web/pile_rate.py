@@ -6,7 +6,6 @@ its scene (before WebGL draws the batches). Prints one line a world:
 NAME FRAMES_PER_SECOND STEPS_PER_SECOND SCENE_MS.
 Usage: pile_rate.py SITE_DIR NAME=FILE..."""
 
-import json
 import os
 import sys
 
@@ -14,23 +13,11 @@ from web_bench import cdp, page_rates
 
 SETTLE_SECONDS = 3.0
 COUNTED_SECONDS = 8.0
-PATH_FIELD = (1043, 590)
 
 
 def rates(browser):
     browser.pump(SETTLE_SECONDS)
     return page_rates(browser, COUNTED_SECONDS)
-
-
-def open_file(page, path, text):
-    browser = page.browser
-    page.open("Buoyancy")
-    browser.evaluate("Module.FS.writeFile(%s, %s)" % (json.dumps(path), json.dumps(text)))
-    browser.click(*PATH_FIELD)
-    page.wait(0.1)
-    for character in path:
-        browser.key(character)
-    browser.key("Enter", hold=0.1)
 
 
 def main():
@@ -43,7 +30,8 @@ def main():
         for argument in sys.argv[2:]:
             name, _, path = argument.partition("=")
             with open(path) as f:
-                open_file(page, "/" + os.path.basename(path), f.read())
+                page.open("Buoyancy")
+                page.open_file_from_panel("/" + os.path.basename(path), f.read())
             print("%s %.2f %.2f %.2f" % ((name,) + rates(browser)))
             sys.stdout.flush()
     finally:

@@ -19,7 +19,7 @@ import tempfile
 
 import cdp
 import scene_list
-from cdp import expect
+from cdp import expect, PATH_FIELD, PAUSE_BUTTON, SAVE_AS_BUTTON
 
 # Regions (x, y, width, height) of the 1152 x 720 canvas, as in the native window tests.
 SCENE_REGION = (0, 0, 952, 720)
@@ -43,10 +43,7 @@ SCENE_LIST = (1050, 34)
 STATISTICS_BOX = (975, 431)
 AABBS_BOX = (975, 293)
 PROFILE_BOX = (975, 454)
-PAUSE_BUTTON = (1050, 481)
 QUIT_BUTTON = (1050, 550)
-FILE_PATH_FIELD = (1050, 590)
-SAVE_AS_BUTTON = (1032, 613)
 MOUSE_JOINT_COLOUR = (0, 255, 0)
 TRACK_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Testbed",
                           "Data", "racetrack.json")
@@ -435,7 +432,7 @@ def scene_files(page, scenefile):
     try:
         browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
         page.open("Conveyor belts")
-        page.click(*FILE_PATH_FIELD)
+        page.click(*PATH_FIELD)
         for character in "belts.json":
             page.key(character)
         page.click(*SAVE_AS_BUTTON)

@@ -24,6 +24,10 @@ WINDOW_WIDTH = 1152
 WINDOW_HEIGHT = 720
 # The native window's timer steps every 16 ms, and the page keeps its pace.
 STEPS_PER_SECOND = 1000 / 16
+# Panel controls in canvas pixels of the window, as the panel starts.
+PAUSE_BUTTON = (1050, 481)
+PATH_FIELD = (1043, 590)
+SAVE_AS_BUTTON = (1026, 613)
 
 
 class ProtocolError(Exception):
@@ -441,6 +445,17 @@ class TestbedPage:
         see both."""
         self.browser.click(x, y)
         self.frames_pass(2)
+
+    def open_file_from_panel(self, path, text):
+        """Writes text into the page's file system at path and opens it as a user would: the path
+        typed into the panel's path field, then Enter."""
+        self.browser.evaluate("Module.FS.writeFile(%s, %s)" % (json.dumps(path), json.dumps(text)))
+        self.browser.click(*PATH_FIELD)
+        self.wait(0.1)
+        for character in path:
+            self.browser.key(character)
+        self.wait(0.1)
+        self.browser.key("Enter", hold=0.1)
 
     def key(self, key):
         """A key pressed for one frame, so that the panel's toolkit sees it too, then released."""

@@ -6,16 +6,13 @@ that follow, not after a step. Prints how long each took.
 Usage: heavy_world_test.py SITE_DIR HEAVY_FILE"""
 
 import functools
-import json
 import re
 import sys
 import time
 
 import cdp
-from cdp import expect
+from cdp import expect, PAUSE_BUTTON
 
-PATH_FIELD = (1043, 590)
-PAUSE_BUTTON = (1050, 481)
 NOTE = re.compile(r"stepping takes [0-9.]+ (ms|s) a frame; paused \u2014 p steps on")
 HEAVY_SECONDS = 120
 
@@ -40,12 +37,7 @@ def milliseconds_until(browser, expression):
 def heavy_world_pauses(page, level):
     browser = page.browser
     page.open("Buoyancy")
-    browser.evaluate("Module.FS.writeFile('/heap.json', %s)" % json.dumps(level))
-    browser.click(*PATH_FIELD)
-    page.wait(0.1)
-    for character in "/heap.json":
-        browser.key(character)
-    browser.key("Enter", hold=0.1)
+    page.open_file_from_panel("/heap.json", level)
 
     wait_for_note(browser, 1)
     expect(browser.evaluate("Module._testbed_paused()") == 1, "the note came without a pause")

@@ -10,7 +10,7 @@ import json
 import sys
 
 import cdp
-from cdp import expect
+from cdp import expect, PATH_FIELD, SAVE_AS_BUTTON
 
 BOX = '"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
 # The world's settings in full, so that the loader has no note to print to the console.
@@ -28,7 +28,6 @@ LEVEL = """{
 # panel scrolled to its top, and with the section open and the panel scrolled to its end, its
 # rows.
 PANEL_ABOVE_FILE = (952, 0, 200, 560)
-PATH_FIELD_BEFORE = (1043, 590)
 DECIMAL_BUTTON = (1020, 636)
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
@@ -39,7 +38,6 @@ MASS_ROW = (957, 507, 180, 14)
 FRICTION_FIELD = (1003, 628)
 SELECTION_HEADER = (1010, 673)
 PANEL_POINT = (1050, 400)
-SAVE_AS_BUTTON = (1026, 613)
 
 
 OUTLINE_COLOUR = (255, 204, 26)
@@ -84,17 +82,13 @@ def scroll_panel(page, delta):
 def inspector_edits_and_saves(page):
     browser = page.browser
     page.open("Buoyancy")
-    browser.evaluate("Module.FS.writeFile('/level.json', %s)" % json.dumps(LEVEL))
-    browser.click(*PATH_FIELD_BEFORE)
-    page.wait(0.1)
-    type_text(page, "/level.json")
-    browser.key("Enter", hold=0.1)
+    page.open_file_from_panel("/level.json", LEVEL)
     page.wait(0.5)
     # The path Save as takes, typed now: the message "Opened level.json" goes with the old path,
     # and the panel is laid out as in the native test.
     browser.click(*DECIMAL_BUTTON)
     page.wait(0.1)
-    browser.click(*PATH_FIELD_BEFORE)
+    browser.click(*PATH_FIELD)
     page.wait(0.1)
     clear_field(page, len("/level.json"))
     type_text(page, "/saved.json")
