@@ -579,10 +579,8 @@ def tap(page, point):
 
 
 def tap_button(page, element):
-    point = page.browser.evaluate("(() => { const r = document.getElementById(%s)"
-                                  ".getBoundingClientRect(); return [r.left + r.width / 2, "
-                                  "r.top + r.height / 2]; })()" % json.dumps(element))
-    tap(page, point)
+    left, top, width, height = page.browser.element_box(element)
+    tap(page, (left + width / 2, top + height / 2))
 
 
 def draw_finger(page, start, dy):

@@ -258,11 +258,15 @@ class Browser:
             self.pump(0.1)
         raise ProtocolError("no download at " + path)
 
+    def element_box(self, element_id):
+        """The left, top, width and height of the page's element of that id, in CSS pixels."""
+        return self.evaluate("(() => { const r = document.getElementById(%s)"
+                             ".getBoundingClientRect(); return [r.left, r.top, r.width, "
+                             "r.height]; })()" % json.dumps(element_id))
+
     def canvas_box(self):
         """The canvas's left, top, width and height in the page's CSS pixels."""
-        return self.evaluate("(() => { const r = document.getElementById('canvas')"
-                             ".getBoundingClientRect(); return [r.left, r.top, r.width, "
-                             "r.height]; })()")
+        return self.element_box("canvas")
 
     def canvas_origin(self):
         return tuple(self.canvas_box()[:2])
