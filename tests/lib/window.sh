@@ -22,10 +22,12 @@ stop_all() {
 }
 trap stop_all EXIT
 
-# Starts a private X server on a free display number.
+# Starts a private X server on a free display number. Without -noreset the server resets each
+# time its last client leaves, as every xdotool call does while the application starts, and drops
+# the application's connection if it comes in meanwhile ("failed to open display").
 start_display() {
   exec 9>"$window_tmp/displayfd"
-  Xvfb -displayfd 9 -screen 0 "$SCREEN_SIZE" -nolisten tcp >"$window_tmp/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 "$SCREEN_SIZE" -nolisten tcp -noreset >"$window_tmp/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$window_tmp/displayfd" ] && break
