@@ -265,7 +265,10 @@ void Test::Step(Settings* settings)
     m_world->DebugDraw();
 
     if (timeStep > 0.0f)
+    {
         ++m_stepCount;
+        m_simulatedSeconds += timeStep;
+    }
 
     if (settings->drawStatistics)
         DrawStatistics();

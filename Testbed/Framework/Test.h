@@ -137,6 +137,10 @@ class Test : public b2ContactListener
     // The name the scene gave a body for the inspector, or "".
     std::string BodyName(const b2Body* body) const;
 
+    // Steps taken since the scene was built, and the simulated seconds they add up to.
+    int32 StepCount() const { return m_stepCount; }
+    double SimulatedSeconds() const { return m_simulatedSeconds; }
+
     // The values of the scene's parameter table (empty for a scene without one).
     SceneParamValues& Params() { return *m_params; }
 
@@ -189,6 +193,7 @@ class Test : public b2ContactListener
     void AttachWorld();
 
     double m_lastStepSeconds = 0.0;
+    double m_simulatedSeconds = 0.0;
     std::string m_pauseNote;
     b2Body* m_selectedBody = nullptr;
     std::map<const b2Body*, std::string> m_bodyNames;
