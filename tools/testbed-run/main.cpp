@@ -178,11 +178,15 @@ int main(int argc, char** argv)
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
         ->check(numberFrom(k_hertzSetting.min, k_hertzSetting.max));
     app.add_option("--set", options.settings, "FIELD=VALUE for any Settings field, repeatable");
-    app.add_option("--at", options.actions,
-                   "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
-                   "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
-                   "mousemove X Y, mouseup X Y (world coordinates), bomb, pause, singlestep or "
-                   "restart");
+    app.add_option(
+        "--at", options.actions,
+        "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
+        "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
+        "mousemove X Y, mouseup X Y (world coordinates; while a level is edited they act "
+        "on the chosen tool), bomb, pause, singlestep, restart, or the level editor's "
+        "new, edit, play, stop, tool select|box|circle|polygon|edge|chain, joint KIND, "
+        "bodytype static|kinematic|dynamic, finish, undo, redo, delete, duplicate, "
+        "rotate DEGREES, grid SIZE|off");
     app.add_flag("--params", options.listParams,
                  "Print the scene's parameters, one a line: name default min max")
         ->needs("--scene");
