@@ -101,25 +101,6 @@ SceneFileCounts countsOf(const b2World& world)
     return counts;
 }
 
-SceneNames namesOf(b2World& world, Halvex& json)
-{
-    SceneNames names;
-    auto keep = [](auto& table, auto* object, std::string name)
-    {
-        if (!name.empty())
-            table[object] = std::move(name);
-    };
-    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
-    {
-        keep(names.bodies, body, json.getBodyName(body));
-        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
-            keep(names.fixtures, fixture, json.getFixtureName(fixture));
-    }
-    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
-        keep(names.joints, joint, json.getJointName(joint));
-    return names;
-}
-
 // Only objects still in the world are named: a pointer of the table may have been reused.
 void nameLiveObjects(b2World& world, const SceneNames& names, Halvex& json)
 {
@@ -155,6 +136,25 @@ std::vector<std::string> warningsOf(const std::string& path, const Halvex& json)
     return warnings;
 }
 } // namespace
+
+SceneNames namesOf(b2World& world, Halvex& json)
+{
+    SceneNames names;
+    auto keep = [](auto& table, auto* object, std::string name)
+    {
+        if (!name.empty())
+            table[object] = std::move(name);
+    };
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        keep(names.bodies, body, json.getBodyName(body));
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            keep(names.fixtures, fixture, json.getFixtureName(fixture));
+    }
+    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+        keep(names.joints, joint, json.getJointName(joint));
+    return names;
+}
 
 SceneFileLoad loadSceneFile(const std::string& path)
 {

@@ -23,9 +23,9 @@ bool finite(const b2Body& body)
 } // namespace
 
 SceneFileTest::SceneFileTest(const SceneFile& file, SceneFileLoad load)
-    : m_file(file), m_loaded(load.world != nullptr), m_counts(load.counts),
-      m_names(std::move(load.names))
+    : m_file(file), m_loaded(load.world != nullptr), m_counts(load.counts)
 {
+    TakeNames(std::move(load.names));
     // The mouse joint's ground body exists only while a drag lasts, so the world holds exactly
     // what the file held and Save as writes nothing of the application's.
     if (m_loaded)

@@ -2,6 +2,7 @@
 
 #include "Framework/DataFiles.h"
 #include "Framework/Halvex/Halvex.h"
+#include "Framework/SceneFile.h"
 #include "Framework/Test.h"
 #include "Tests/zelvan_TopdownCarModel.h"
 
@@ -149,10 +150,9 @@ class zelvan_TopdownCarRaceTrack : public Test
             ReplaceWorld(track);
         else
             std::fprintf(stderr, "%s\n", json.lastError().c_str());
-        // The inspector shows the names the track file gave its bodies.
-        for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext())
-            if (std::string name = json.getBodyName(body); !name.empty())
-                NameBody(body, name);
+        // The inspector shows, and Save as writes, the names the track file gave.
+        if (track != nullptr)
+            TakeNames(namesOf(*m_world, json));
 
         std::vector<b2Body*> barrels;
         json.getBodiesByName(track, k_barrelName, barrels);
