@@ -137,6 +137,11 @@ std::vector<std::string> warningsOf(const std::string& path, const Halvex& json)
 }
 } // namespace
 
+std::string namingFile(const std::string& path, const std::string& message)
+{
+    return message.find(path) == std::string::npos ? path + ": " + message : message;
+}
+
 SceneNames namesOf(b2World& world, Halvex& json)
 {
     SceneNames names;
@@ -170,7 +175,7 @@ SceneFileLoad loadSceneFile(const std::string& path)
         load.names = namesOf(*load.world, json);
     }
     else
-        load.error = json.lastError();
+        load.error = namingFile(path, json.lastError());
     load.warnings = warningsOf(path, json);
     return load;
 }
@@ -186,7 +191,7 @@ bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& p
     nameLiveObjects(*world, names, json);
     bool written = json.writeToFile(world, path.c_str());
     if (!written)
-        error = json.lastError();
+        error = namingFile(path, json.lastError());
     printWarnings(warningsOf(path, json));
     return written;
 }

@@ -39,6 +39,8 @@ constexpr long long k_maxSceneFileBytes = 64ll * 1024 * 1024;
 // oversized or refused file gives no world and a one-line-per-fact message, with the reason a
 // file could not be opened after the library's text; nothing of it reaches the physics library.
 SceneFileLoad loadSceneFile(const std::string& path);
+// A message of the library about a file, naming the file where the library's text does not.
+std::string namingFile(const std::string& path, const std::string& message);
 // The names the library read for the objects of a world it built.
 SceneNames namesOf(b2World& world, Halvex& json);
 // Prints a load's warnings and message on standard error: standard output carries only the data
