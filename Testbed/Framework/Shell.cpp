@@ -228,9 +228,7 @@ bool Shell::OpenSceneFile(const std::string& path, std::string& error)
 
 bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& error) const
 {
-    static const SceneNames k_noNames;
-    const SceneNames& names = m_fileTest != nullptr ? m_fileTest->Names() : k_noNames;
-    if (!saveSceneFile(m_test->GetWorld(), names, path, decimalFloats, error))
+    if (!saveSceneFile(m_test->GetWorld(), m_test->Names(), path, decimalFloats, error))
         return false;
     if (m_saved != nullptr)
         m_saved(path);
