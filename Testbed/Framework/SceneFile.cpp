@@ -105,25 +105,6 @@ SceneFileCounts countsOf(const b2World& world)
 
 namespace
 {
-SceneNames namesOf(b2World& world, Halvex& json)
-{
-    SceneNames names;
-    auto keep = [](auto& table, auto* object, std::string name)
-    {
-        if (!name.empty())
-            table[object] = std::move(name);
-    };
-    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
-    {
-        keep(names.bodies, body, json.getBodyName(body));
-        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
-            keep(names.fixtures, fixture, json.getFixtureName(fixture));
-    }
-    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
-        keep(names.joints, joint, json.getJointName(joint));
-    return names;
-}
-
 // Only objects still in the world are named: a pointer of the table may have been reused.
 void nameLiveObjects(b2World& world, const SceneNames& names, Halvex& json)
 {
@@ -160,6 +141,30 @@ std::vector<std::string> warningsOf(const std::string& path, const Halvex& json)
 }
 } // namespace
 
+std::string namingFile(const std::string& path, const std::string& message)
+{
+    return message.find(path) == std::string::npos ? path + ": " + message : message;
+}
+
+SceneNames namesOf(b2World& world, Halvex& json)
+{
+    SceneNames names;
+    auto keep = [](auto& table, auto* object, std::string name)
+    {
+        if (!name.empty())
+            table[object] = std::move(name);
+    };
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        keep(names.bodies, body, json.getBodyName(body));
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            keep(names.fixtures, fixture, json.getFixtureName(fixture));
+    }
+    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+        keep(names.joints, joint, json.getJointName(joint));
+    return names;
+}
+
 SceneFileLoad loadSceneFile(const std::string& path)
 {
     SceneFileLoad load;
@@ -174,7 +179,7 @@ SceneFileLoad loadSceneFile(const std::string& path)
         load.names = namesOf(*load.world, json);
     }
     else
-        load.error = json.lastError();
+        load.error = namingFile(path, json.lastError());
     load.warnings = warningsOf(path, json);
     return load;
 }
@@ -190,7 +195,7 @@ bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& p
     nameLiveObjects(*world, names, json);
     bool written = json.writeToFile(world, path.c_str());
     if (!written)
-        error = json.lastError();
+        error = namingFile(path, json.lastError());
     printWarnings(warningsOf(path, json));
     return written;
 }

@@ -20,12 +20,18 @@ bool finite(const b2Body& body)
     return finite(body.GetPosition()) && std::isfinite(body.GetAngle()) &&
            finite(body.GetLinearVelocity()) && std::isfinite(body.GetAngularVelocity());
 }
+// The line above names the file, so the message on screen leaves out the path it starts with.
+std::string withoutPath(const std::string& message, const std::string& path)
+{
+    const std::string prefix = path + ": ";
+    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+}
 } // namespace
 
 SceneFileTest::SceneFileTest(const SceneFile& file, SceneFileLoad load)
-    : m_file(file), m_loaded(load.world != nullptr), m_counts(load.counts),
-      m_names(std::move(load.names))
+    : m_file(file), m_loaded(load.world != nullptr), m_counts(load.counts)
 {
+    TakeNames(std::move(load.names));
     // The mouse joint's ground body exists only while a drag lasts, so the world holds exactly
     // what the file held and Save as writes nothing of the application's.
     if (m_loaded)
@@ -85,13 +91,13 @@ void SceneFileTest::DrawFileLines()
         DrawTextLine("%s", m_editorStatus.c_str());
     DrawErrorLines(m_editorMessage);
     if (m_title.empty())
-        DrawErrorLines(m_file.Error());
+        DrawErrorLines(withoutPath(m_file.Error(), m_file.Path()));
     DrawErrorLines(m_stopMessage);
 }
 
 void SceneFileTest::ReplaceLevel(SceneFileLoad load)
 {
-    m_names = std::move(load.names);
+    TakeNames(std::move(load.names));
     m_counts = load.counts;
     m_loaded = true;
     m_stopMessage.clear();
@@ -106,17 +112,6 @@ void SceneFileTest::Recount()
 {
     m_counts = countsOf(*m_world);
     m_loaded = true;
-}
-
-// A name belongs to the object, not to its address, which the world may reuse.
-void SceneFileTest::JointDestroyed(b2Joint* joint)
-{
-    m_names.joints.erase(joint);
-}
-
-void SceneFileTest::FixtureDestroyed(b2Fixture* fixture)
-{
-    m_names.fixtures.erase(fixture);
 }
 
 // A reload that changes nothing on screen still shows: the time of the last good read and the

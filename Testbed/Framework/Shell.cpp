@@ -265,9 +265,7 @@ bool Shell::OpenSceneFile(const std::string& path, std::string& error)
 
 bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& error)
 {
-    static const SceneNames k_noNames;
-    const SceneNames& names = m_fileTest != nullptr ? m_fileTest->Names() : k_noNames;
-    if (!saveSceneFile(m_test->GetWorld(), names, path, decimalFloats, error))
+    if (!saveSceneFile(m_test->GetWorld(), m_test->Names(), path, decimalFloats, error))
         return false;
     if (m_editor.Editing() && m_editor.Commit())
         m_editor.NoteSaved();
@@ -606,7 +604,7 @@ void Shell::EditLevel()
             std::fprintf(stderr, "testbed: cannot edit this level: %s\n", error.c_str());
         return;
     }
-    std::string document = writeLevel(*m_test->GetWorld(), SceneNames(), error);
+    std::string document = writeLevel(*m_test->GetWorld(), m_test->Names(), error);
     std::string title = SceneName(testIndex);
     if (document.empty() || !RunLevel(readLevel(document), title, error))
     {

@@ -2,6 +2,7 @@
 
 #include "Framework/DebugDraw.h"
 #include "Framework/Random.h"
+#include "Framework/SceneNames.h"
 #include "Framework/SceneParams.h"
 #include "Framework/Settings.h"
 
@@ -103,6 +104,10 @@ class Test : public b2ContactListener
     void DrawTitle(int x, int y, const char* string);
 
     virtual void Step(Settings* settings);
+    // Whether Step steps the world with these settings: a positive step rate, and no pause or a
+    // single step asked for. Scenes apply their forces, impulses and velocity changes on such
+    // frames only, so that a pause of any length leaves the outcome as it was.
+    static bool StepsWorld(const Settings& settings);
     // Set and clear the bits of the held keys the scene declared with HoldKeys; other keys do
     // nothing.
     virtual void Keyboard(unsigned char key);
@@ -148,6 +153,8 @@ class Test : public b2ContactListener
     b2Body* SelectedBody() const { return m_selectedBody; }
     // The name the scene gave a body for the inspector, or "".
     std::string BodyName(const b2Body* body) const;
+    // Every name the scene gave, which Save as writes with the world.
+    const SceneNames& Names() const { return m_names; }
 
     // The values of the scene's parameter table (empty for a scene without one).
     SceneParamValues& Params() { return *m_params; }
@@ -168,7 +175,9 @@ class Test : public b2ContactListener
     void DeclareParams(SceneParamTable table);
     float Param(int row) const { return m_params->Get(row); }
 
-    void NameBody(const b2Body* body, std::string name) { m_bodyNames[body] = std::move(name); }
+    void NameBody(const b2Body* body, std::string name) { m_names.bodies[body] = std::move(name); }
+    void TakeNames(SceneNames names) { m_names = std::move(names); }
+    SceneNames& MutableNames() { return m_names; }
 
     // Takes over `world` (a loaded scene, say) in place of the scene's own, which is deleted,
     // with the scene's listeners and renderer and a new ground body.
@@ -204,7 +213,7 @@ class Test : public b2ContactListener
     bool m_frozen = false;
     std::string m_pauseNote;
     b2Body* m_selectedBody = nullptr;
-    std::map<const b2Body*, std::string> m_bodyNames;
+    SceneNames m_names;
     SceneParamValues m_ownParams;
     SceneParamValues* m_params = &m_ownParams;
     int32* m_heldKeyBits = nullptr;

@@ -34,7 +34,7 @@ struct Options
     std::vector<std::string> params;
     std::vector<std::string> actions;
     bool text = false;
-    std::string dump;
+    std::optional<std::string> dump;
     int soakRounds = 0;
     std::uint32_t seed = 1;
     long rssMarginKb = k_defaultRssMarginKb;
@@ -43,14 +43,6 @@ struct Options
 int usageError(const std::string& message)
 {
     return ::usageError("testbed-run", message);
-}
-
-int findScene(const std::string& name)
-{
-    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
-        if (name == g_testEntries[row].name)
-            return row;
-    return -1;
 }
 
 void listScenes()
@@ -85,7 +77,10 @@ bool applyActions(Shell& shell, const std::multimap<int, ScriptedAction>& script
 
 int run(const Options& options)
 {
-    int row = options.file.empty() ? findScene(options.scene) : 0;
+    Shell shell;
+    shell.SetQuitFunction(quitRun);
+    // The window's and the web page's matcher: "topdown-car-race" finds the race here too.
+    int row = options.file.empty() ? shell.FindScene(options.scene) : 0;
     if (row < 0)
         return usageError("unknown scene '" + options.scene + "' (see --list)");
     if (options.listParams)
@@ -96,8 +91,6 @@ int run(const Options& options)
     if (!options.file.empty() && !options.params.empty())
         return usageError("a scene file has no parameters: --param needs --scene");
 
-    Shell shell;
-    shell.SetQuitFunction(quitRun);
     Settings checked;
     for (const std::string& assignment : options.settings)
     {
@@ -108,7 +101,7 @@ int run(const Options& options)
     for (const std::string& assignment : options.params)
     {
         std::string error;
-        if (!shell.ParamValues(row).Assign(assignment, options.scene, error))
+        if (!shell.ParamValues(row).Assign(assignment, g_testEntries[row].name, error))
             return usageError(error);
     }
 
@@ -156,7 +149,7 @@ int run(const Options& options)
             std::printf("%s\n", line.c_str());
 
     std::string error;
-    if (!options.dump.empty() && !shell.SaveWorld(options.dump, true, error))
+    if (options.dump && !shell.SaveWorld(*options.dump, true, error))
     {
         std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
         return k_failure;
@@ -216,7 +209,7 @@ int main(int argc, char** argv)
     if (options.soakRounds > 0)
     {
         if (!options.scene.empty() || !options.file.empty() || !options.actions.empty() ||
-            options.text || !options.dump.empty() || !options.params.empty())
+            options.text || options.dump || !options.params.empty())
             return usageError("--soak runs every scene with random input: no --scene, --file, "
                               "--at, --param, --text or --dump");
         SoakOptions soak;
@@ -226,6 +219,8 @@ int main(int argc, char** argv)
         soak.rssMarginKb = options.rssMarginKb;
         return runSoak(soak);
     }
+    if (options.dump && options.dump->empty())
+        return usageError("--dump needs the name of the file to write");
     if (options.scene.empty() && options.file.empty())
         return usageError("--scene NAME, --file FILE, --soak ROUNDS or --list is required");
     if (options.text && options.frames == 0)
