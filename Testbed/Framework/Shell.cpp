@@ -1,5 +1,7 @@
 #include "Framework/Shell.h"
 
+#include "Framework/BodyInspector.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -235,6 +237,11 @@ bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& 
     if (m_saved != nullptr)
         m_saved(path);
     return true;
+}
+
+std::string Shell::BodyName(const b2Body* body) const
+{
+    return m_fileTest != nullptr ? nameOf(&m_fileTest->Names(), body) : m_test->BodyName(body);
 }
 
 // Watch keeps the camera where the user put it, unless the file had no world to show before.

@@ -2,6 +2,7 @@
 
 #include "Framework/DebugDraw.h"
 #include "Framework/Random.h"
+#include "Framework/Sampling.h"
 #include "Framework/SceneParams.h"
 #include "Framework/Settings.h"
 
@@ -137,6 +138,12 @@ class Test : public b2ContactListener
     // The name the scene gave a body for the inspector, or "".
     std::string BodyName(const b2Body* body) const;
 
+    // Steps taken since the scene was built, and the simulated seconds they add up to.
+    int32 StepCount() const { return m_stepCount; }
+    double SimulatedSeconds() const { return m_simulatedSeconds; }
+    // The selected body's and the world's values over the latest steps, for the panel's plots.
+    const PlotHistory& Plots() const { return m_plots; }
+
     // The values of the scene's parameter table (empty for a scene without one).
     SceneParamValues& Params() { return *m_params; }
 
@@ -189,6 +196,8 @@ class Test : public b2ContactListener
     void AttachWorld();
 
     double m_lastStepSeconds = 0.0;
+    double m_simulatedSeconds = 0.0;
+    PlotHistory m_plots;
     std::string m_pauseNote;
     b2Body* m_selectedBody = nullptr;
     std::map<const b2Body*, std::string> m_bodyNames;
