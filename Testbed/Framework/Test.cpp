@@ -230,6 +230,11 @@ void Test::PreSolve(b2Contact* contact, const b2Manifold* oldManifold)
     }
 }
 
+bool Test::StepsWorld(const Settings& settings)
+{
+    return settings.hertz > 0.0f && (!settings.pause || settings.singleStep);
+}
+
 void Test::Step(Settings* settings)
 {
     float timeStep = settings->hertz > 0.0f ? 1.0f / settings->hertz : 0.0f;

@@ -86,7 +86,8 @@ class zelvan_TopdownCarRaceTrack : public Test
         m_car->setTireCharacteristics(Param(TopSpeed), -Param(ReverseSpeed), Param(RearDriveForce),
                                       Param(FrontDriveForce), Param(SidewaysGrip));
         setWaterDrag(Param(WaterDrag));
-        m_car->update(m_controlState);
+        if (StepsWorld(*settings))
+            m_car->update(m_controlState);
         Test::Step(settings);
         followCar(settings);
 
