@@ -20,12 +20,18 @@ bool finite(const b2Body& body)
     return finite(body.GetPosition()) && std::isfinite(body.GetAngle()) &&
            finite(body.GetLinearVelocity()) && std::isfinite(body.GetAngularVelocity());
 }
+// The line above names the file, so the message on screen leaves out the path it starts with.
+std::string withoutPath(const std::string& message, const std::string& path)
+{
+    const std::string prefix = path + ": ";
+    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+}
 } // namespace
 
 SceneFileTest::SceneFileTest(const SceneFile& file, SceneFileLoad load)
-    : m_file(file), m_loaded(load.world != nullptr), m_counts(load.counts),
-      m_names(std::move(load.names))
+    : m_file(file), m_loaded(load.world != nullptr), m_counts(load.counts)
 {
+    TakeNames(std::move(load.names));
     // The mouse joint's ground body exists only while a drag lasts, so the world holds exactly
     // what the file held and Save as writes nothing of the application's.
     if (m_loaded)
@@ -76,7 +82,7 @@ void SceneFileTest::DrawFileLines()
     else
         m_debugDraw.DrawString(k_textX, m_textLine, "%s: not loaded", m_file.Name().c_str());
     m_textLine += k_textLineStep;
-    DrawErrorLines(m_file.Error());
+    DrawErrorLines(withoutPath(m_file.Error(), m_file.Path()));
     DrawErrorLines(m_stopMessage);
 }
 

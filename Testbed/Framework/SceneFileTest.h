@@ -21,7 +21,6 @@ class SceneFileTest : public Test
 
     bool Loaded() const { return m_loaded; }
     const SceneFileCounts& Counts() const { return m_counts; }
-    const SceneNames& Names() const { return m_names; }
     // The framing the camera starts from and Home returns to: every fixture's bounding box as
     // the file placed it. False when there is nothing to frame.
     bool HomeBounds(b2AABB& bounds) const;
@@ -39,7 +38,6 @@ class SceneFileTest : public Test
     const SceneFile& m_file;
     bool m_loaded;
     SceneFileCounts m_counts;
-    SceneNames m_names;
     bool m_hasBounds = false;
     b2AABB m_bounds;
     std::string m_stopMessage;

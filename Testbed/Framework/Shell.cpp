@@ -1,7 +1,5 @@
 #include "Framework/Shell.h"
 
-#include "Framework/BodyInspector.h"
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -230,18 +228,11 @@ bool Shell::OpenSceneFile(const std::string& path, std::string& error)
 
 bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& error) const
 {
-    static const SceneNames k_noNames;
-    const SceneNames& names = m_fileTest != nullptr ? m_fileTest->Names() : k_noNames;
-    if (!saveSceneFile(m_test->GetWorld(), names, path, decimalFloats, error))
+    if (!saveSceneFile(m_test->GetWorld(), m_test->Names(), path, decimalFloats, error))
         return false;
     if (m_saved != nullptr)
         m_saved(path);
     return true;
-}
-
-std::string Shell::BodyName(const b2Body* body) const
-{
-    return m_fileTest != nullptr ? nameOf(&m_fileTest->Names(), body) : m_test->BodyName(body);
 }
 
 // Watch keeps the camera where the user put it, unless the file had no world to show before.

@@ -99,9 +99,6 @@ class Shell
     void ResetParams();
     // The running scene when it is the scene file's, else null.
     SceneFileTest* FileTest() const { return m_fileTest; }
-    // The name a body of the running scene goes by: the scene file's, else the scene's own; ""
-    // for none.
-    std::string BodyName(const b2Body* body) const;
 
     Settings settings;
     float settingsHz = 60.0f;

@@ -88,6 +88,7 @@ int countTestEntries(const TestEntry* entries)
 
 void DestructionListener::SayGoodbye(b2Joint* joint)
 {
+    m_test->m_names.joints.erase(joint);
     if (m_test->m_mouseJoint == joint)
         m_test->m_mouseJoint = nullptr;
     else
@@ -98,7 +99,8 @@ void DestructionListener::SayGoodbye(b2Fixture* fixture)
 {
     if (fixture->GetBody() == m_test->m_selectedBody)
         m_test->m_selectedBody = nullptr;
-    m_test->m_bodyNames.erase(fixture->GetBody());
+    m_test->m_names.bodies.erase(fixture->GetBody());
+    m_test->m_names.fixtures.erase(fixture);
     m_test->FixtureDestroyed(fixture);
 }
 
@@ -308,8 +310,8 @@ void Test::SelectBodyAt(const b2Vec2& p)
 
 std::string Test::BodyName(const b2Body* body) const
 {
-    auto found = m_bodyNames.find(body);
-    return found == m_bodyNames.end() ? std::string() : found->second;
+    auto found = m_names.bodies.find(body);
+    return found == m_names.bodies.end() ? std::string() : found->second;
 }
 
 bool Test::InWorld(const b2Body* body) const

@@ -3,6 +3,7 @@
 #include "Framework/DebugDraw.h"
 #include "Framework/Random.h"
 #include "Framework/Sampling.h"
+#include "Framework/SceneNames.h"
 #include "Framework/SceneParams.h"
 #include "Framework/Settings.h"
 
@@ -141,6 +142,8 @@ class Test : public b2ContactListener
     b2Body* SelectedBody() const { return m_selectedBody; }
     // The name the scene gave a body for the inspector, or "".
     std::string BodyName(const b2Body* body) const;
+    // Every name the scene gave, which Save as writes with the world.
+    const SceneNames& Names() const { return m_names; }
 
     // Steps taken since the scene was built, and the simulated seconds they add up to.
     int32 StepCount() const { return m_stepCount; }
@@ -167,7 +170,8 @@ class Test : public b2ContactListener
     void DeclareParams(SceneParamTable table);
     float Param(int row) const { return m_params->Get(row); }
 
-    void NameBody(const b2Body* body, std::string name) { m_bodyNames[body] = std::move(name); }
+    void NameBody(const b2Body* body, std::string name) { m_names.bodies[body] = std::move(name); }
+    void TakeNames(SceneNames names) { m_names = std::move(names); }
 
     // Takes over `world` (a loaded scene, say) in place of the scene's own, which is deleted,
     // with the scene's listeners and renderer and a new ground body.
@@ -204,7 +208,7 @@ class Test : public b2ContactListener
     PlotHistory m_plots;
     std::string m_pauseNote;
     b2Body* m_selectedBody = nullptr;
-    std::map<const b2Body*, std::string> m_bodyNames;
+    SceneNames m_names;
     SceneParamValues m_ownParams;
     SceneParamValues* m_params = &m_ownParams;
     int32* m_heldKeyBits = nullptr;

@@ -74,7 +74,7 @@ void StepTrace::AddStep(const Shell& shell)
         int index = 0;
         for (const b2Body* body : bodies)
         {
-            if (shell.BodyName(body) != name)
+            if (test.BodyName(body) != name)
                 continue;
             m_seen.insert(name);
             BodySample s = sampleBody(*body);
@@ -100,9 +100,10 @@ bool StepTrace::Finish(const Shell& shell, std::string& error)
         error = "could not write the trace " + m_path;
         return false;
     }
+    const Test& test = *shell.CurrentTest();
     std::set<std::string> present;
-    for (const b2Body* body : bodiesInOrder(*shell.CurrentTest()->GetWorld()))
-        if (std::string name = shell.BodyName(body); !name.empty())
+    for (const b2Body* body : bodiesInOrder(*test.GetWorld()))
+        if (std::string name = test.BodyName(body); !name.empty())
             present.insert(name);
     for (const std::string& name : m_names)
         if (m_seen.count(name) == 0 && present.count(name) == 0)

@@ -35,8 +35,8 @@ struct Options
     std::vector<std::string> params;
     std::vector<std::string> actions;
     bool text = false;
-    std::string dump;
-    std::string trace;
+    std::optional<std::string> dump;
+    std::optional<std::string> trace;
     std::vector<std::string> traceBodies;
     int soakRounds = 0;
     std::uint32_t seed = 1;
@@ -46,14 +46,6 @@ struct Options
 int usageError(const std::string& message)
 {
     return ::usageError("testbed-run", message);
-}
-
-int findScene(const std::string& name)
-{
-    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
-        if (name == g_testEntries[row].name)
-            return row;
-    return -1;
 }
 
 void listScenes()
@@ -88,7 +80,10 @@ bool applyActions(Shell& shell, const std::multimap<int, ScriptedAction>& script
 
 int run(const Options& options)
 {
-    int row = options.file.empty() ? findScene(options.scene) : 0;
+    Shell shell;
+    shell.SetQuitFunction(quitRun);
+    // The window's and the web page's matcher: "topdown-car-race" finds the race here too.
+    int row = options.file.empty() ? shell.FindScene(options.scene) : 0;
     if (row < 0)
         return usageError("unknown scene '" + options.scene + "' (see --list)");
     if (options.listParams)
@@ -99,8 +94,6 @@ int run(const Options& options)
     if (!options.file.empty() && !options.params.empty())
         return usageError("a scene file has no parameters: --param needs --scene");
 
-    Shell shell;
-    shell.SetQuitFunction(quitRun);
     Settings checked;
     for (const std::string& assignment : options.settings)
     {
@@ -111,7 +104,7 @@ int run(const Options& options)
     for (const std::string& assignment : options.params)
     {
         std::string error;
-        if (!shell.ParamValues(row).Assign(assignment, options.scene, error))
+        if (!shell.ParamValues(row).Assign(assignment, g_testEntries[row].name, error))
             return usageError(error);
     }
 
@@ -142,10 +135,10 @@ int run(const Options& options)
     shell.settingsHz = options.hertz.value_or(shell.settings.hertz);
     std::optional<StepTrace> trace;
     std::string error;
-    if (!options.trace.empty())
+    if (options.trace)
     {
         trace.emplace(options.traceBodies);
-        if (!trace->Open(options.trace, error))
+        if (!trace->Open(*options.trace, error))
         {
             std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
             return k_failure;
@@ -177,7 +170,7 @@ int run(const Options& options)
         std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
         return k_failure;
     }
-    if (!options.dump.empty() && !shell.SaveWorld(options.dump, true, error))
+    if (options.dump && !shell.SaveWorld(*options.dump, true, error))
     {
         std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
         return k_failure;
@@ -243,8 +236,7 @@ int main(int argc, char** argv)
     if (options.soakRounds > 0)
     {
         if (!options.scene.empty() || !options.file.empty() || !options.actions.empty() ||
-            options.text || !options.dump.empty() || !options.params.empty() ||
-            !options.trace.empty())
+            options.text || options.dump || !options.params.empty() || options.trace)
             return usageError("--soak runs every scene with random input: no --scene, --file, "
                               "--at, --param, --text, --dump or --trace");
         SoakOptions soak;
@@ -254,10 +246,12 @@ int main(int argc, char** argv)
         soak.rssMarginKb = options.rssMarginKb;
         return runSoak(soak);
     }
+    if (options.dump && options.dump->empty())
+        return usageError("--dump needs the name of the file to write");
     if (options.scene.empty() && options.file.empty())
         return usageError("--scene NAME, --file FILE, --soak ROUNDS or --list is required");
-    if (!options.traceBodies.empty() && options.trace.empty())
-        return usageError("--trace needs a file name");
+    if (options.trace && options.trace->empty())
+        return usageError("--trace needs the name of the file to write");
     for (const std::string& name : options.traceBodies)
         if (name.empty())
             return usageError("--trace-body needs a name");
