@@ -272,7 +272,10 @@ void Test::Step(Settings* settings)
     m_world->DebugDraw();
 
     if (timeStep > 0.0f)
+    {
         ++m_stepCount;
+        m_simulatedSeconds += timeStep;
+    }
 
     if (settings->drawStatistics)
         DrawStatistics();
@@ -287,6 +290,9 @@ void Test::Step(Settings* settings)
     if (settings->drawContactPoints)
         DrawContactPoints(*settings);
     DrawSelection();
+    // After DrawSelection, which drops a selected body the scene destroyed.
+    if (timeStep > 0.0f)
+        m_plots.Record(m_simulatedSeconds, *m_world, m_selectedBody);
 }
 
 void Test::SelectBodyAt(const b2Vec2& p)

@@ -2,6 +2,7 @@
 
 #include "Framework/DebugDraw.h"
 #include "Framework/Random.h"
+#include "Framework/Sampling.h"
 #include "Framework/SceneNames.h"
 #include "Framework/SceneParams.h"
 #include "Framework/Settings.h"
@@ -156,6 +157,12 @@ class Test : public b2ContactListener
     // Every name the scene gave, which Save as writes with the world.
     const SceneNames& Names() const { return m_names; }
 
+    // Steps taken since the scene was built, and the simulated seconds they add up to.
+    int32 StepCount() const { return m_stepCount; }
+    double SimulatedSeconds() const { return m_simulatedSeconds; }
+    // The selected body's and the world's values over the latest steps, for the panel's plots.
+    const PlotHistory& Plots() const { return m_plots; }
+
     // The values of the scene's parameter table (empty for a scene without one).
     SceneParamValues& Params() { return *m_params; }
 
@@ -211,6 +218,8 @@ class Test : public b2ContactListener
 
     double m_lastStepSeconds = 0.0;
     bool m_frozen = false;
+    double m_simulatedSeconds = 0.0;
+    PlotHistory m_plots;
     std::string m_pauseNote;
     b2Body* m_selectedBody = nullptr;
     SceneNames m_names;
