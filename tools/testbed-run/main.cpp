@@ -5,6 +5,7 @@
 #include "../CommandLine.h"
 #include "ScriptedInput.h"
 #include "Soak.h"
+#include "Trace.h"
 
 #include "Framework/Pictures/KeptFrame.h"
 #include "Framework/Pictures/PictureFiles.h"
@@ -40,7 +41,9 @@ struct Options
     std::vector<std::string> params;
     std::vector<std::string> actions;
     bool text = false;
-    std::string dump;
+    std::optional<std::string> dump;
+    std::optional<std::string> trace;
+    std::vector<std::string> traceBodies;
     int soakRounds = 0;
     std::uint32_t seed = 1;
     long rssMarginKb = k_defaultRssMarginKb;
@@ -53,14 +56,6 @@ struct Options
 int usageError(const std::string& message)
 {
     return ::usageError("testbed-run", message);
-}
-
-int findScene(const std::string& name)
-{
-    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
-        if (name == g_testEntries[row].name)
-            return row;
-    return -1;
 }
 
 void listScenes()
@@ -155,7 +150,10 @@ class RunPictures
 
 int run(const Options& options)
 {
-    int row = options.file.empty() ? findScene(options.scene) : 0;
+    Shell shell;
+    shell.SetQuitFunction(quitRun);
+    // The window's and the web page's matcher: "topdown-car-race" finds the race here too.
+    int row = options.file.empty() ? shell.FindScene(options.scene) : 0;
     if (row < 0)
         return usageError("unknown scene '" + options.scene + "' (see --list)");
     if (options.listParams)
@@ -166,8 +164,6 @@ int run(const Options& options)
     if (!options.file.empty() && !options.params.empty())
         return usageError("a scene file has no parameters: --param needs --scene");
 
-    Shell shell;
-    shell.SetQuitFunction(quitRun);
     Settings checked;
     for (const std::string& assignment : options.settings)
     {
@@ -178,7 +174,7 @@ int run(const Options& options)
     for (const std::string& assignment : options.params)
     {
         std::string error;
-        if (!shell.ParamValues(row).Assign(assignment, options.scene, error))
+        if (!shell.ParamValues(row).Assign(assignment, g_testEntries[row].name, error))
             return usageError(error);
     }
 
@@ -212,6 +208,13 @@ int run(const Options& options)
         applySetting(shell.settings, assignment, unused);
     }
     shell.settingsHz = options.hertz.value_or(shell.settings.hertz);
+    std::optional<StepTrace> trace;
+    if (options.trace)
+    {
+        trace.emplace(options.traceBodies);
+        if (!trace->Open(*options.trace, error))
+            return failure(error);
+    }
     DrawRecorder recorder;
     int framesRun = 0;
     for (; framesRun < options.frames && applyActions(shell, script, framesRun); ++framesRun)
@@ -220,10 +223,13 @@ int run(const Options& options)
         recorder = DrawRecorder(framesRun + 1 < options.frames);
         DebugDraw::SetRecorder(&recorder);
         pictures.BeginFrame();
+        int32 stepsBefore = shell.CurrentTest()->StepCount();
         double simulated = shell.CurrentTest()->SimulatedSeconds();
         shell.RunFrame();
         double stepSeconds = shell.CurrentTest()->SimulatedSeconds() - simulated;
         DebugDraw::SetRecorder(nullptr);
+        if (trace && shell.CurrentTest()->StepCount() != stepsBefore)
+            trace->AddStep(shell);
         if (!pictures.EndFrame(stepSeconds, error))
             return failure(error);
         shell.SwitchSceneIfSelected();
@@ -235,7 +241,9 @@ int run(const Options& options)
         for (const std::string& line : recorder.Texts())
             std::printf("%s\n", line.c_str());
 
-    if (!options.dump.empty() && !shell.SaveWorld(options.dump, true, error))
+    if (trace && !trace->Finish(shell, error))
+        return failure(error);
+    if (options.dump && !shell.SaveWorld(*options.dump, true, error))
         return failure(error);
     if (pictures.Wanted() && !pictures.Finish(error))
         return failure(error);
@@ -256,11 +264,15 @@ int main(int argc, char** argv)
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
         ->check(numberFrom(k_hertzSetting.min, k_hertzSetting.max));
     app.add_option("--set", options.settings, "FIELD=VALUE for any Settings field, repeatable");
-    app.add_option("--at", options.actions,
-                   "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
-                   "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
-                   "mousemove X Y, mouseup X Y (world coordinates), bomb, pause, singlestep or "
-                   "restart");
+    app.add_option(
+        "--at", options.actions,
+        "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
+        "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
+        "mousemove X Y, mouseup X Y (world coordinates; while a level is edited they act "
+        "on the chosen tool), bomb, pause, singlestep, restart, or the level editor's "
+        "new, edit, play, stop, tool select|box|circle|polygon|edge|chain, joint KIND, "
+        "bodytype static|kinematic|dynamic, finish, undo, redo, delete, duplicate, "
+        "rotate DEGREES, grid SIZE|off");
     app.add_flag("--params", options.listParams,
                  "Print the scene's parameters, one a line: name default min max")
         ->needs("--scene");
@@ -269,6 +281,16 @@ int main(int argc, char** argv)
                    "repeatable");
     app.add_flag("--text", options.text, "Print the text lines drawn in the last frame");
     app.add_option("--dump", options.dump, "Write the world after the last frame to FILE");
+    CLI::Option* traceOption = app.add_option(
+        "--trace", options.trace,
+        "Write FILE.csv: one row per step for each body of a --trace-body name, with step, time, "
+        "body, index (among the bodies of that name), x, y (of the centre of mass), angle, vx, vy, "
+        "angular velocity, speed and kinetic energy");
+    app.add_option("--trace-body", options.traceBodies,
+                   "NAME of the bodies --trace follows (a scene file's names or the scene's own), "
+                   "repeatable")
+        ->needs(traceOption);
+    traceOption->needs("--trace-body");
     app.add_option("--png", options.png,
                    "Write the last frame to FILE.png as a window of --size draws the scene, "
                    "without the panel; needs no display");
@@ -302,10 +324,10 @@ int main(int argc, char** argv)
     if (options.soakRounds > 0)
     {
         if (!options.scene.empty() || !options.file.empty() || !options.actions.empty() ||
-            options.text || !options.dump.empty() || !options.params.empty() ||
+            options.text || options.dump || !options.params.empty() || options.trace ||
             !options.png.empty() || !options.gif.empty())
             return usageError("--soak runs every scene with random input: no --scene, --file, "
-                              "--at, --param, --text, --dump, --png or --gif");
+                              "--at, --param, --text, --dump, --trace, --png or --gif");
         SoakOptions soak;
         soak.rounds = options.soakRounds;
         soak.framesPerScene = options.frames;
@@ -313,8 +335,15 @@ int main(int argc, char** argv)
         soak.rssMarginKb = options.rssMarginKb;
         return runSoak(soak);
     }
+    if (options.dump && options.dump->empty())
+        return usageError("--dump needs the name of the file to write");
     if (options.scene.empty() && options.file.empty())
         return usageError("--scene NAME, --file FILE, --soak ROUNDS or --list is required");
+    if (options.trace && options.trace->empty())
+        return usageError("--trace needs the name of the file to write");
+    for (const std::string& name : options.traceBodies)
+        if (name.empty())
+            return usageError("--trace-body needs a name");
     if (options.text && options.frames == 0)
         return usageError("--text prints the last frame's lines: it needs --frames 1 or more");
     bool pictures = !options.png.empty() || !options.gif.empty();

@@ -6,7 +6,8 @@
 #include "Framework/MouseRouting.h"
 #include "Framework/Native/DrawBackendGL.h"
 #include "Framework/Native/GlutSurface.h"
-#include "Framework/Panel.h"
+#include "Framework/Panel/Panel.h"
+#include "Framework/Panel/Widgets.h"
 #include "Framework/Shell.h"
 
 #include <GL/freeglut.h>
