@@ -73,6 +73,9 @@ TEST(Reader, BodyArrayStopsAtTheFirstNull)
     ASSERT_NE(nullptr, loaded.world);
     EXPECT_EQ(1, loaded.world->GetBodyCount());
     EXPECT_EQ(nullptr, halvex.getBodyByName("b"));
+    EXPECT_EQ("\"body\" element 1 is null: the list ends there and its 1 later elements are not "
+              "read",
+              halvex.warnings().front());
 }
 
 TEST(Reader, BodyDefaultsAndMassDataDecideTheMass)
@@ -124,6 +127,11 @@ TEST(Reader, FixtureShapeChoiceFiltersAndNames)
     EXPECT_EQ(3, bits->GetFilterData().maskBits);
     EXPECT_EQ(-3, bits->GetFilterData().groupIndex);
     EXPECT_TRUE(bits->IsSensor());
+    EXPECT_EQ((std::vector<std::string>{
+                  "body 0 fixture 0: \"polygon\" is not built: the fixture already has \"circle\"",
+                  "body 0 fixture 1: no fixture is made: it has no shape key",
+                  "Note: world is not set to auto clear forces."}),
+              halvex.warnings());
 }
 
 TEST(Reader, JointKeysThatNeedCare)
@@ -340,19 +348,45 @@ TEST(Reader, StrictReadingRefusesWhatTheDefaultLetsThrough)
         const char* what;
         std::string document;
         std::string strictError; // the default reading loads the document
+        std::string warning;     // and warns of it so, where it drops something
     } cases[] = {
         {"text after the document", R"({"body": [{"type": 2}]} garbage)",
-         "Failed to parse string\n* Line 1, Column 25\n  Extra text after the document"},
+         "Failed to parse string\n* Line 1, Column 25\n  Extra text after the document", ""},
         {"a key given twice", "{\"body\": [{\"type\": 2,\n \"type\": 1}]}",
-         "Failed to parse string\n* Line 2, Column 2\n  Duplicate key \"type\""},
+         "Failed to parse string\n* Line 2, Column 2\n  Duplicate key \"type\"", ""},
+        {"a key given twice after CR line ends", "{\"body\": [{\"type\": 2,\r\r \"type\": 1}]}",
+         "Failed to parse string\n* Line 3, Column 2\n  Duplicate key \"type\"", ""},
         {"a fractional body type", R"({"body": [{"type": 1.99}]})",
          "Invalid scene: body 0: \"type\" 1.99 is not a whole number (read as its integer part "
-         "unless strict)"},
+         "unless strict)",
+         ""},
         {"fractional filter bits", R"({"body": [{"fixture": [{"filter-categoryBits": 2.5}]}]})",
          "Invalid scene: body 0 fixture 0: \"filter-categoryBits\" 2.5 is not a whole number "
-         "(read as its integer part unless strict)"},
+         "(read as its integer part unless strict)",
+         ""},
+        {"a fractional body index", R"({"body": [{}, {}], "joint": [{"type": "weld",
+         "bodyA": 0, "bodyB": 1.5}]})",
+         "Invalid scene: joint 0: \"bodyB\" 1.5 is not a whole number (read as its integer part "
+         "unless strict)",
+         ""},
         {"an unknown key", R"({"body": [{"type": 2, "fixture": [{"frction": 0.5}]}]})",
-         "Invalid scene: body 0 fixture 0: \"frction\" is not a key of the format"},
+         "Invalid scene: body 0 fixture 0: \"frction\" is not a key of the format",
+         ""},
+        {"an unknown key in a vector", R"({"gravity": {"x": 0, "y": -10, "z": 1}})",
+         "Invalid scene: \"gravity.z\" is not a key of the format",
+         "unknown key \"gravity.z\" ignored"},
+        {"two shapes", R"({"body": [{"fixture": [{"circle": {}, "edge": {}}]}]})",
+         "Invalid scene: body 0 fixture 0: \"edge\" is not built: the fixture already has "
+         "\"circle\"",
+         "body 0 fixture 0: \"edge\" is not built: the fixture already has \"circle\""},
+        {"no shape", R"({"body": [{"fixture": [{"friction": 1}]}]})",
+         "Invalid scene: body 0 fixture 0: no fixture is made: it has no shape key",
+         "body 0 fixture 0: no fixture is made: it has no shape key"},
+        {"a null in the fixtures", R"({"body": [{"fixture": [null, {"circle": {}}]}]})",
+         "Invalid scene: body 0: \"fixture\" element 0 is null: the list ends there and its 1 "
+         "later elements are not read",
+         "body 0: \"fixture\" element 0 is null: the list ends there and its 1 later elements "
+         "are not read"},
     };
     for (const auto& test : cases)
     {
@@ -362,6 +396,11 @@ TEST(Reader, StrictReadingRefusesWhatTheDefaultLetsThrough)
         Halvex lenient(options);
         EXPECT_NE(nullptr, lenient.readWorldFromBuffer(test.document.data(), test.document.size()))
             << lenient.lastError();
+        if (!test.warning.empty())
+        {
+            ASSERT_FALSE(lenient.warnings().empty());
+            EXPECT_EQ(test.warning, lenient.warnings().front());
+        }
         options.strict = true;
         Halvex strict(options);
         EXPECT_EQ(nullptr, strict.readWorldFromBuffer(test.document.data(), test.document.size()));
@@ -376,4 +415,13 @@ TEST(Reader, StrictReadingRefusesWhatTheDefaultLetsThrough)
     ASSERT_NE(nullptr, world) << lenient.lastError();
     EXPECT_EQ(b2_kinematicBody, world->GetBodyList()->GetType());
     EXPECT_EQ(2, world->GetBodyList()->GetFixtureList()->GetFilterData().categoryBits);
+
+    // A body index with a fraction names the body of its integer part.
+    const std::string fractional = R"({"body": [{"type": 0}, {"type": 2}], "joint": [{"type":
+        "weld", "bodyA": 0.5, "bodyB": 1.9}]})";
+    world = lenient.readWorldFromBuffer(fractional.data(), fractional.size());
+    ASSERT_NE(nullptr, world) << lenient.lastError();
+    ASSERT_EQ(1, world->GetJointCount());
+    EXPECT_EQ(b2_staticBody, world->GetJointList()->GetBodyA()->GetType());
+    EXPECT_EQ(b2_dynamicBody, world->GetJointList()->GetBodyB()->GetType());
 }
