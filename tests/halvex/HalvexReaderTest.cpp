@@ -2,6 +2,10 @@
 #include "HalvexTestSupport.h"
 
 #include <cfloat>
+#include <cstdint>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace halvextest;
@@ -424,4 +428,123 @@ TEST(Reader, StrictReadingRefusesWhatTheDefaultLetsThrough)
     ASSERT_EQ(1, world->GetJointCount());
     EXPECT_EQ(b2_staticBody, world->GetJointList()->GetBodyA()->GetType());
     EXPECT_EQ(b2_dynamicBody, world->GetJointList()->GetBodyB()->GetType());
+}
+
+// j2b2Joint names bodies by their places in the last read: it is refused, with nothing created
+// or printed, for any other world, once that world is gone, or with no read before it. j2b2Body
+// and j2b2Fixture build on what they are given, whatever was read before.
+TEST(Reader, SingleObjectBuildsHoldToTheWorldOfTheLastRead)
+{
+    const Json::Value joint = parse(R"({"type": "weld", "bodyA": 0, "bodyB": 1})");
+    const Json::Value body = parse(R"({"type": 2, "fixture": [{"circle": {"radius": 1}}]})");
+    const Json::Value fixture = parse(R"({"circle": {"radius": 0.5}})");
+    const std::string scene = document(k_twoBodies);
+    const std::string k_otherWorld = "Invalid scene: a joint's \"bodyA\" and \"bodyB\" name "
+                                     "bodies of the last read, and the world is not the one it "
+                                     "built";
+    const struct
+    {
+        const char* what;
+        std::function<std::unique_ptr<b2World>(Halvex&)> prepare; // the world to build into
+        std::string jointError;
+    } cases[] = {
+        {"no earlier read", [](Halvex&) { return std::make_unique<b2World>(b2Vec2_zero); },
+         k_otherWorld},
+        {"another live world",
+         [&](Halvex& halvex)
+         {
+             std::unique_ptr<b2World> read(halvex.readFromString(scene));
+             std::unique_ptr<b2World> other = std::make_unique<b2World>(b2Vec2_zero);
+             halvex.j2b2Joint(other.get(), joint);
+             EXPECT_EQ(0, other->GetJointCount());
+             // Had the joint joined the read world's bodies, stepping that world would abort.
+             other.reset();
+             read->Step(1.0f / 60.0f, 8, 3);
+             return std::make_unique<b2World>(b2Vec2_zero);
+         },
+         k_otherWorld},
+        {"a deleted world",
+         [&](Halvex& halvex)
+         {
+             // Made first, so that it cannot take the deleted world's address.
+             std::unique_ptr<b2World> other = std::make_unique<b2World>(b2Vec2_zero);
+             delete halvex.readFromString(scene);
+             return other;
+         },
+         k_otherWorld},
+        {"a destroyed body of the world read",
+         [&](Halvex& halvex)
+         {
+             std::unique_ptr<b2World> read(halvex.readFromString(scene));
+             read->DestroyBody(read->GetBodyList()); // body 1, the newest
+             return read;
+         },
+         "Invalid scene: \"bodyA\" 0 or \"bodyB\" 1 is no longer a body of the world"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        Halvex halvex(false);
+        halvex.setQuiet(true);
+        std::unique_ptr<b2World> world = test.prepare(halvex);
+        halvex.setQuiet(false);
+        EXPECT_EQ("", printedBy([&] { EXPECT_EQ(nullptr, halvex.j2b2Joint(world.get(), joint)); }));
+        EXPECT_EQ(test.jointError, halvex.lastError());
+        EXPECT_EQ(halvex::ErrorCode::invalidScene, halvex.lastErrorInfo().code);
+        EXPECT_EQ(0, world->GetJointCount());
+
+        b2Body* built = halvex.j2b2Body(world.get(), body);
+        ASSERT_NE(nullptr, built) << halvex.lastError();
+        EXPECT_EQ(b2_dynamicBody, built->GetType());
+        b2Fixture* added = halvex.j2b2Fixture(built, fixture);
+        ASSERT_NE(nullptr, added) << halvex.lastError();
+        EXPECT_EQ(built, added->GetBody());
+        EXPECT_EQ(0.5f, added->GetShape()->m_radius);
+        world->Step(1.0f / 60.0f, 8, 3);
+    }
+
+    // The world read takes joints on its live bodies.
+    Halvex halvex(false);
+    halvex.setQuiet(true);
+    std::unique_ptr<b2World> read(halvex.readFromString(scene));
+    EXPECT_NE(nullptr, halvex.j2b2Joint(read.get(), joint)) << halvex.lastError();
+    read->Step(1.0f / 60.0f, 8, 3);
+}
+
+TEST(Reader, TheLargestFileSizeLimitIsNone)
+{
+    std::string path = testing::TempDir() + "halvex_no_limit.json";
+    std::ofstream(path) << R"({"body": [ {"type": 2} ]})";
+    Halvex halvex(false);
+    halvex.setQuiet(true);
+    halvex.setMaxFileSize(SIZE_MAX);
+    EXPECT_NE(nullptr, halvex.readWorldFromFile(path.c_str())) << halvex.lastError();
+    std::remove(path.c_str());
+}
+
+// An endless stream is refused holding no more than the limit and a small margin: the peak
+// the read adds to the process stays within 1.25 times the limit.
+TEST(Reader, AnEndlessStreamIsRefusedWithinTheLimitsMemory)
+{
+    const size_t k_limit = size_t(64) << 20;
+    pid_t child = fork();
+    ASSERT_LE(0, child);
+    if (child == 0)
+    {
+        struct rusage before;
+        getrusage(RUSAGE_SELF, &before);
+        Halvex halvex(false);
+        halvex.setQuiet(true);
+        halvex.setMaxFileSize(k_limit);
+        bool refused = !halvex.readWorldFromFile("/dev/zero") &&
+                       halvex.lastErrorInfo().code == halvex::ErrorCode::tooLarge;
+        struct rusage after;
+        getrusage(RUSAGE_SELF, &after);
+        long addedKiB = after.ru_maxrss - before.ru_maxrss;
+        _exit(refused && addedKiB <= static_cast<long>(k_limit / 1024 * 5 / 4) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
