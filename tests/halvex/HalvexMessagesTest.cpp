@@ -135,8 +135,9 @@ TEST(Messages, AMessageHandlerTakesThePrintedLines)
     const std::string skipping = R"({"autoClearForces": true, "body": [{"type": 2, "frction": 1}],
         "joint": [{"type": "weld", "bodyA": 0, "bodyB": 4}]})";
     std::unique_ptr<b2World> world;
-    EXPECT_EQ("", printedBy([&] { world = halvex.readWorldFromBuffer(skipping.data(),
-                                                                     skipping.size()); }));
+    EXPECT_EQ(
+        "",
+        printedBy([&] { world = halvex.readWorldFromBuffer(skipping.data(), skipping.size()); }));
     ASSERT_NE(nullptr, world);
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(2u, halvex.warnings().size());

@@ -6,11 +6,11 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <functional>
-#include <limits>
 #include <thread>
 #include <unistd.h>
 
@@ -666,7 +666,8 @@ TEST(Writer, APipeWhoseReaderHasGoneIsAFailedWrite)
         sigset_t pending;
         sigpending(&pending);
         bool asBefore = after.sa_handler == before.sa_handler && !sigismember(&pending, SIGPIPE);
-        bool said = halvex.lastError() == "Could not open file /dev/stdout for writing: Broken pipe";
+        bool said =
+            halvex.lastError() == "Could not open file /dev/stdout for writing: Broken pipe";
         _exit(!written && said && asBefore ? 0 : 1);
     }
     close(ends[1]);

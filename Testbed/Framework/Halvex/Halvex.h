@@ -28,15 +28,15 @@ namespace halvex
 enum class ErrorCode
 {
     none,
-    fileNotFound,   // the file could not be opened for reading; systemError says why
-    notRegularFile, // the path names a folder
-    tooLarge,       // the file holds more than Options::maxFileSize bytes
-    readFailed,     // the file opened but could not be read; systemError says why
-    parseError,     // the text is not JSON; line and column say where
-    invalidScene,   // JSON, but no scene the library can build; the object and key say where
-    notReadable,    // writing: the world holds a value the reader refuses; the object and key
-                    // say which
-    writeFailed,    // the file could not be written; systemError says why
+    fileNotFound,     // the file could not be opened for reading; systemError says why
+    notRegularFile,   // the path names a folder
+    tooLarge,         // the file holds more than Options::maxFileSize bytes
+    readFailed,       // the file opened but could not be read; systemError says why
+    parseError,       // the text is not JSON; line and column say where
+    invalidScene,     // JSON, but no scene the library can build; the object and key say where
+    notReadable,      // writing: the world holds a value the reader refuses; the object and key
+                      // say which
+    writeFailed,      // the file could not be written; systemError says why
     permissionDenied, // the file may not be read; systemError says why
     nullArgument      // a null world, body, file name or text; nothing was read or written
 };
@@ -136,6 +136,9 @@ class Halvex
     std::unique_ptr<b2World> readWorldFromFile(const char* filename);
     std::unique_ptr<b2World> readWorldFromBuffer(const char* text, size_t length);
     b2World* j2b2World(const Json::Value& root);
+    // One body or fixture, built into what is given. A joint's "bodyA" and "bodyB" name bodies
+    // of the last read: j2b2Joint refuses (null, the error kept, nothing printed) a world that
+    // is not the one that read built, or a named body the program has destroyed since.
     b2Body* j2b2Body(b2World* world, const Json::Value& body);
     b2Fixture* j2b2Fixture(b2Body* body, const Json::Value& fixture);
     b2Joint* j2b2Joint(b2World* world, const Json::Value& joint);
@@ -163,11 +166,13 @@ class Halvex
     // write untouched, and returns false with a message (and the system's
     // reason) when the file cannot be written. A new file gets the mode the
     // umask gives it. A world the reader would refuse (a value beyond its
-    // sizes, a non-finite one) is no save: writeToFile returns false naming the
-    // first such value and leaves the file as it was; writeToString returns the
-    // text and sets the same error. What the format cannot hold (a weld
-    // joint's softness) and names that are not UTF-8 (written as their bytes)
-    // are warnings.
+    // sizes, a non-finite one in either spelling) is no save: writeToFile
+    // returns false naming the first such value and leaves the file as it was;
+    // writeToString returns the text and sets the same error. A pipe whose
+    // reader has gone is a failed write ("Broken pipe"), the caller's SIGPIPE
+    // handling left as it was. What the format cannot hold (a weld joint's
+    // softness, a restitution threshold, a dynamic body without mass) and names
+    // that are not UTF-8 (written as their bytes) are warnings.
     std::string writeToString(b2World* world);
     bool writeToFile(b2World* world, const char* filename);
     Json::Value b2j(b2World* world);

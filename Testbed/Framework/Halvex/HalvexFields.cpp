@@ -446,8 +446,8 @@ template <class Node>
 bool FieldReader<Node>::droppedAfterNull(const char* key, unsigned place, unsigned size)
 {
     std::string what = quoted(key) + " element " + std::to_string(place) +
-                       " is null: the list ends there and its " +
-                       std::to_string(size - place - 1) + " later elements are not read";
+                       " is null: the list ends there and its " + std::to_string(size - place - 1) +
+                       " later elements are not read";
     if (m_rules.strict)
     {
         return fail(what);

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace
 {
@@ -168,8 +168,8 @@ FileRead readWholeFile(const char* filename, size_t limit, std::string& text)
         {
             // A file holding more than its size says (those in /proc) is read on to its end.
             text.reserve(regular ? static_cast<size_t>(status.st_size) + 1 : 0);
-            outcome = regular ? readToEnd(descriptor, text, limit)
-                              : readStream(descriptor, text, limit);
+            outcome =
+                regular ? readToEnd(descriptor, text, limit) : readStream(descriptor, text, limit);
         }
     }
     int reason = errno;

@@ -221,10 +221,10 @@ struct Place
     {
         Place child = *this;
         child.path.clear();
-        int* list = std::strcmp(key, keys::World::body) == 0      ? &child.body
-                    : std::strcmp(key, keys::Body::fixture) == 0     ? &child.fixture
-                    : std::strcmp(key, keys::World::joint) == 0   ? &child.joint
-                                                                     : nullptr;
+        int* list = std::strcmp(key, keys::World::body) == 0     ? &child.body
+                    : std::strcmp(key, keys::Body::fixture) == 0 ? &child.fixture
+                    : std::strcmp(key, keys::World::joint) == 0  ? &child.joint
+                                                                 : nullptr;
         if (list)
         {
             *list = static_cast<int>(index);
@@ -238,8 +238,8 @@ struct Place
         {
             if (index >= 0)
             {
-                where += (where.empty() ? "" : " ") + std::string(what) + " " +
-                         std::to_string(index);
+                where +=
+                    (where.empty() ? "" : " ") + std::string(what) + " " + std::to_string(index);
             }
         };
         add("body", body);

@@ -13,11 +13,11 @@
 #include <cassert>
 #include <cerrno>
 #include <cfloat>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <climits>
-#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
@@ -171,7 +171,8 @@ int createTemporary(const std::string& path, std::string& temporary)
         std::string suffix =
             ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
         size_t nameRoom = NAME_MAX - suffix.size();
-        temporary = path.substr(0, nameStart + std::min(nameRoom, path.size() - nameStart)) + suffix;
+        temporary =
+            path.substr(0, nameStart + std::min(nameRoom, path.size() - nameStart)) + suffix;
         int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST)
         {
@@ -285,8 +286,7 @@ bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
     std::string text;
     if (!world || !filename)
     {
-        refuseNull(std::string("writeToFile: the ") + (world ? "file name" : "world") +
-                   " is null");
+        refuseNull(std::string("writeToFile: the ") + (world ? "file name" : "world") + " is null");
         return false;
     }
     std::string what = std::string("Could not write file ") + filename;
@@ -314,10 +314,9 @@ bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::strin
     try
     {
         halvex::Unwritten unwritten;
-        text = halvex::styledText(layout, m_options.decimalFloats,
-                                  [this, world](halvex::ObjectSink& root)
-                                  { writeWorld(root, world); },
-                                  unwritten);
+        text = halvex::styledText(
+            layout, m_options.decimalFloats,
+            [this, world](halvex::ObjectSink& root) { writeWorld(root, world); }, unwritten);
         if (unwritten.found)
         {
             failUnreadable(what, unwritten.message, unwritten.place);
@@ -584,8 +583,7 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
     if (fixture->GetRestitutionThreshold() != b2FixtureDef().restitutionThreshold)
     {
         warn("a fixture of body " + std::to_string(lookupBodyIndex(fixture->GetBody())) +
-             ": the restitution threshold " +
-             halvex::number(fixture->GetRestitutionThreshold()) +
+             ": the restitution threshold " + halvex::number(fixture->GetRestitutionThreshold()) +
              " is not saved; it reads back as Box2D's default");
     }
     if (fixture->IsSensor())
