@@ -1,6 +1,7 @@
 #include "Framework/Shell.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -488,6 +489,13 @@ void Shell::MouseMotion(int x, int y)
 void Shell::MouseWheel(int direction)
 {
     float zoom = direction > 0 ? viewZoom / k_wheelZoom : viewZoom * k_wheelZoom;
+    viewZoom = b2Clamp(zoom, k_minWheelZoom, k_maxWheelZoom);
+    Resize(width, height);
+}
+
+void Shell::MouseWheelNotches(float notches)
+{
+    float zoom = viewZoom * std::pow(k_wheelZoom, -notches);
     viewZoom = b2Clamp(zoom, k_minWheelZoom, k_maxWheelZoom);
     Resize(width, height);
 }
