@@ -89,6 +89,8 @@ bool checkReadable(const std::string& path, std::string& error)
     return false;
 }
 
+} // namespace
+
 SceneFileCounts countsOf(const b2World& world)
 {
     SceneFileCounts counts;
@@ -101,25 +103,8 @@ SceneFileCounts countsOf(const b2World& world)
     return counts;
 }
 
-SceneNames namesOf(b2World& world, Halvex& json)
+namespace
 {
-    SceneNames names;
-    auto keep = [](auto& table, auto* object, std::string name)
-    {
-        if (!name.empty())
-            table[object] = std::move(name);
-    };
-    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
-    {
-        keep(names.bodies, body, json.getBodyName(body));
-        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
-            keep(names.fixtures, fixture, json.getFixtureName(fixture));
-    }
-    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
-        keep(names.joints, joint, json.getJointName(joint));
-    return names;
-}
-
 // Only objects still in the world are named: a pointer of the table may have been reused.
 void nameLiveObjects(b2World& world, const SceneNames& names, Halvex& json)
 {
@@ -156,6 +141,30 @@ std::vector<std::string> warningsOf(const std::string& path, const Halvex& json)
 }
 } // namespace
 
+std::string namingFile(const std::string& path, const std::string& message)
+{
+    return message.find(path) == std::string::npos ? path + ": " + message : message;
+}
+
+SceneNames namesOf(b2World& world, Halvex& json)
+{
+    SceneNames names;
+    auto keep = [](auto& table, auto* object, std::string name)
+    {
+        if (!name.empty())
+            table[object] = std::move(name);
+    };
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        keep(names.bodies, body, json.getBodyName(body));
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            keep(names.fixtures, fixture, json.getFixtureName(fixture));
+    }
+    for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
+        keep(names.joints, joint, json.getJointName(joint));
+    return names;
+}
+
 SceneFileLoad loadSceneFile(const std::string& path)
 {
     SceneFileLoad load;
@@ -170,7 +179,7 @@ SceneFileLoad loadSceneFile(const std::string& path)
         load.names = namesOf(*load.world, json);
     }
     else
-        load.error = json.lastError();
+        load.error = namingFile(path, json.lastError());
     load.warnings = warningsOf(path, json);
     return load;
 }
@@ -186,7 +195,7 @@ bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& p
     nameLiveObjects(*world, names, json);
     bool written = json.writeToFile(world, path.c_str());
     if (!written)
-        error = json.lastError();
+        error = namingFile(path, json.lastError());
     printWarnings(warningsOf(path, json));
     return written;
 }
@@ -212,6 +221,51 @@ std::string writeRefusal(const std::string& path)
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return openFailure(path, "writing", reasonOf(errno, folder));
     return "";
+}
+
+std::string writeLevel(b2World& world, const SceneNames& names, std::string& error)
+{
+    Halvex json(false);
+    json.setQuiet(true);
+    nameLiveObjects(world, names, json);
+    std::string document = json.writeToString(&world);
+    error = json.lastError();
+    return error.empty() ? document : std::string();
+}
+
+namespace
+{
+SceneFileLoad readOnce(const std::string& document)
+{
+    SceneFileLoad load;
+    Halvex json(false);
+    json.setQuiet(true);
+    load.world.reset(json.readFromString(document));
+    if (load.world)
+        load.names = namesOf(*load.world, json);
+    else
+        load.error = json.lastError();
+    return load;
+}
+} // namespace
+
+SceneFileLoad readLevel(const std::string& document)
+{
+    SceneFileLoad reversed = readOnce(document);
+    if (!reversed.world)
+        return reversed;
+    std::string error;
+    std::string again = writeLevel(*reversed.world, reversed.names, error);
+    if (again.empty())
+    {
+        reversed.world.reset();
+        reversed.error = error;
+        return reversed;
+    }
+    SceneFileLoad load = readOnce(again);
+    if (load.world)
+        load.counts = countsOf(*load.world);
+    return load;
 }
 
 void reportLoad(const SceneFileLoad& load)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/FileWatcher.h"
+#include "Framework/SceneNames.h"
 
 #include <box2d/box2d.h>
 
@@ -10,21 +11,14 @@
 #include <string>
 #include <vector>
 
+class Halvex;
+
 // What a scene file held when it was read.
 struct SceneFileCounts
 {
     int bodies = 0;
     int fixtures = 0;
     int joints = 0;
-};
-
-// The names a scene file gave its bodies, fixtures and joints, kept so that Save as writes
-// them again.
-struct SceneNames
-{
-    std::map<const b2Body*, std::string> bodies;
-    std::map<const b2Fixture*, std::string> fixtures;
-    std::map<const b2Joint*, std::string> joints;
 };
 
 // A world read from a scene file, or the reason there is none.
@@ -45,6 +39,10 @@ constexpr long long k_maxSceneFileBytes = 64ll * 1024 * 1024;
 // oversized or refused file gives no world and a one-line-per-fact message, with the reason a
 // file could not be opened after the library's text; nothing of it reaches the physics library.
 SceneFileLoad loadSceneFile(const std::string& path);
+// A message of the library about a file, naming the file where the library's text does not.
+std::string namingFile(const std::string& path, const std::string& message);
+// The names the library read for the objects of a world it built.
+SceneNames namesOf(b2World& world, Halvex& json);
 // Prints a load's warnings and message on standard error: standard output carries only the data
 // the user asked for.
 void reportLoad(const SceneFileLoad& load);
@@ -57,6 +55,16 @@ std::string writeRefusal(const std::string& path);
 // library's warnings of the write go to standard error.
 bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& path,
                    bool decimalFloats, std::string& error);
+
+// What a world holds.
+SceneFileCounts countsOf(const b2World& world);
+
+// A level as the library writes it, scalars spelled as exact bit patterns, with the names of
+// its named objects; "" with error set when the world holds a value the reader would refuse.
+std::string writeLevel(b2World& world, const SceneNames& names, std::string& error);
+// Reads a document writeLevel wrote into a world whose lists run in the order of the world it
+// was written from (a plain read reverses them), so that writing it gives the same document.
+SceneFileLoad readLevel(const std::string& document);
 
 // The union of every fixture's bounding box; false when the world has no fixture with finite
 // bounds.

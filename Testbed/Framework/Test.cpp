@@ -88,6 +88,7 @@ int countTestEntries(const TestEntry* entries)
 
 void DestructionListener::SayGoodbye(b2Joint* joint)
 {
+    m_test->m_names.joints.erase(joint);
     if (m_test->m_mouseJoint == joint)
         m_test->m_mouseJoint = nullptr;
     else
@@ -98,7 +99,8 @@ void DestructionListener::SayGoodbye(b2Fixture* fixture)
 {
     if (fixture->GetBody() == m_test->m_selectedBody)
         m_test->m_selectedBody = nullptr;
-    m_test->m_bodyNames.erase(fixture->GetBody());
+    m_test->m_names.bodies.erase(fixture->GetBody());
+    m_test->m_names.fixtures.erase(fixture);
     m_test->FixtureDestroyed(fixture);
 }
 
@@ -230,11 +232,16 @@ void Test::PreSolve(b2Contact* contact, const b2Manifold* oldManifold)
     }
 }
 
+bool Test::StepsWorld(const Settings& settings)
+{
+    return settings.hertz > 0.0f && (!settings.pause || settings.singleStep);
+}
+
 void Test::Step(Settings* settings)
 {
-    float timeStep = settings->hertz > 0.0f ? 1.0f / settings->hertz : 0.0f;
+    float timeStep = settings->hertz > 0.0f && !m_frozen ? 1.0f / settings->hertz : 0.0f;
 
-    if (settings->pause)
+    if (settings->pause && !m_frozen)
     {
         if (settings->singleStep)
             settings->singleStep = 0;
@@ -265,7 +272,10 @@ void Test::Step(Settings* settings)
     m_world->DebugDraw();
 
     if (timeStep > 0.0f)
+    {
         ++m_stepCount;
+        m_simulatedSeconds += timeStep;
+    }
 
     if (settings->drawStatistics)
         DrawStatistics();
@@ -280,6 +290,9 @@ void Test::Step(Settings* settings)
     if (settings->drawContactPoints)
         DrawContactPoints(*settings);
     DrawSelection();
+    // After DrawSelection, which drops a selected body the scene destroyed.
+    if (timeStep > 0.0f)
+        m_plots.Record(m_simulatedSeconds, *m_world, m_selectedBody);
 }
 
 void Test::SelectBodyAt(const b2Vec2& p)
@@ -297,8 +310,8 @@ void Test::SelectBodyAt(const b2Vec2& p)
 
 std::string Test::BodyName(const b2Body* body) const
 {
-    auto found = m_bodyNames.find(body);
-    return found == m_bodyNames.end() ? std::string() : found->second;
+    auto found = m_names.bodies.find(body);
+    return found == m_names.bodies.end() ? std::string() : found->second;
 }
 
 bool Test::InWorld(const b2Body* body) const
@@ -320,8 +333,13 @@ void Test::DrawSelection()
         m_selectedBody = nullptr;
         return;
     }
-    const b2Transform& xf = m_selectedBody->GetTransform();
-    for (b2Fixture* f = m_selectedBody->GetFixtureList(); f != nullptr; f = f->GetNext())
+    outlineBody(m_debugDraw, *m_selectedBody, k_selectionColor, k_selectionLineWidth);
+}
+
+void outlineBody(DebugDraw& draw, const b2Body& body, const b2Color& color, float lineWidth)
+{
+    const b2Transform& xf = body.GetTransform();
+    for (const b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext())
     {
         const b2Shape* shape = f->GetShape();
         switch (shape->GetType())
@@ -329,7 +347,7 @@ void Test::DrawSelection()
         case b2Shape::e_circle:
         {
             const auto* circle = static_cast<const b2CircleShape*>(shape);
-            m_debugDraw.DrawCircle(b2Mul(xf, circle->m_p), circle->m_radius, k_selectionColor);
+            draw.DrawCircle(b2Mul(xf, circle->m_p), circle->m_radius, color);
             break;
         }
         case b2Shape::e_polygon:
@@ -338,8 +356,7 @@ void Test::DrawSelection()
             b2Vec2 vertices[b2_maxPolygonVertices];
             for (int32 i = 0; i < polygon->m_count; ++i)
                 vertices[i] = b2Mul(xf, polygon->m_vertices[i]);
-            m_debugDraw.DrawPolygonOutline(vertices, polygon->m_count, k_selectionColor,
-                                           k_selectionLineWidth);
+            draw.DrawPolygonOutline(vertices, polygon->m_count, color, lineWidth);
             break;
         }
         default:
@@ -350,8 +367,7 @@ void Test::DrawSelection()
                     static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, i);
                 else
                     edge = *static_cast<const b2EdgeShape*>(shape);
-                m_debugDraw.DrawSegment(b2Mul(xf, edge.m_vertex1), b2Mul(xf, edge.m_vertex2),
-                                        k_selectionColor);
+                draw.DrawSegment(b2Mul(xf, edge.m_vertex1), b2Mul(xf, edge.m_vertex2), color);
             }
         }
     }
@@ -479,6 +495,13 @@ void Test::MouseMove(const b2Vec2& p)
     m_mouseWorld = p;
     if (m_mouseJoint)
         m_mouseJoint->SetTarget(p);
+}
+
+void Test::LetGoOfMouse()
+{
+    m_bomb = nullptr;
+    m_bombSpawning = false;
+    MouseUp(m_mouseWorld);
 }
 
 void Test::MouseUp(const b2Vec2& p)

@@ -79,6 +79,8 @@ class zelvan_Conveyors : public Test
         DrawTextLine("Use q/w/e to control circle, a/d to control polygon");
         m_upperBeltConveyor.tangentSpeed = Param(UpperBeltSpeed);
         m_lowerBeltConveyor.tangentSpeed = Param(LowerBeltSpeed);
+        if (StepsWorld(*settings))
+            applyPendingJumps();
         Test::Step(settings);
     }
 
@@ -93,8 +95,7 @@ class zelvan_Conveyors : public Test
             m_circleConveyor.tangentSpeed = Param(DriveSpeed);
             break;
         case 'w':
-            m_circleBody->ApplyLinearImpulse(b2Vec2(0.0f, Param(JumpImpulse)),
-                                             m_circleBody->GetWorldCenter(), true);
+            ++m_pendingJumps;
             break;
         case 'a':
             m_polygonConveyor.tangentSpeed = -Param(DriveSpeed);
@@ -130,8 +131,17 @@ class zelvan_Conveyors : public Test
     ConveyorInfo m_upperBeltConveyor;
     ConveyorInfo m_lowerBeltConveyor;
     b2Body* m_circleBody;
+    // Presses of w not yet given to the circle: a jump waits for a frame whose world steps.
+    int m_pendingJumps = 0;
 
   private:
+    void applyPendingJumps()
+    {
+        for (; m_pendingJumps > 0; --m_pendingJumps)
+            m_circleBody->ApplyLinearImpulse(b2Vec2(0.0f, Param(JumpImpulse)),
+                                             m_circleBody->GetWorldCenter(), true);
+    }
+
     static constexpr float k_friction = 0.8f;
     static constexpr float k_roomHalfSize = 20.0f;
     static constexpr float k_boxFriction = 0.9f;

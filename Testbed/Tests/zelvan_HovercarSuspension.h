@@ -82,9 +82,15 @@ class zelvan_HovercarSuspension : public Test
         if (callback.m_hit)
             distance = b2Distance(rayStart, callback.m_point);
 
+        bool pushes = StepsWorld(*settings);
         if (distance < Param(HoverHeight))
-            distance = applySuspension(distance);
-        applyControls();
+        {
+            distance = dampedDistance(distance);
+            if (pushes)
+                applySuspension(distance);
+        }
+        if (pushes)
+            applyControls();
 
         Test::Step(settings);
 
@@ -105,19 +111,22 @@ class zelvan_HovercarSuspension : public Test
     static inline const b2Vec2 k_rayStart{0.0f, -0.5f}; // the middle of the car's underside
     static inline const b2Vec2 k_rayEnd{0.0f, -5.0f};
 
-    // Pushes the car towards the target height with its weight cancelled; returns the damped
-    // distance, which reads a rising car as higher and a falling one as lower.
-    float applySuspension(float distance)
+    // The damped distance reads a rising car as higher and a falling one as lower.
+    float dampedDistance(float distance) const
+    {
+        return distance + Param(Damping) * m_carBody->GetLinearVelocity().y;
+    }
+
+    // Pushes the car towards the target height with its weight cancelled.
+    void applySuspension(float damped)
     {
         const b2Vec2 center = m_carBody->GetWorldCenter();
-        float damped = distance + Param(Damping) * m_carBody->GetLinearVelocity().y;
         float error = Param(HoverHeight) - damped;
         m_carBody->ApplyForce(b2Vec2(0.0f, Param(SpringStiffness) * error), center, true);
         m_carBody->ApplyForce(-m_carBody->GetMass() * m_world->GetGravity(), center, true);
-        return damped;
     }
 
-    // Applied every frame, also when zero, which keeps the car awake.
+    // Applied on every frame that steps, also when zero, which keeps the car awake.
     void applyControls()
     {
         const b2Vec2 velocity = m_carBody->GetLinearVelocity();

@@ -143,8 +143,9 @@ class zelvan_OneWayWalls : public Test
 
     void Step(Settings* settings) override
     {
-        driveMovingWalls(m_stepCount, m_kinematicWallA, k_wallACentre, m_kinematicWallB,
-                         k_wallBCentre, Param(WallPace));
+        if (StepsWorld(*settings))
+            driveMovingWalls(m_stepCount, m_kinematicWallA, k_wallACentre, m_kinematicWallB,
+                             k_wallBCentre, Param(WallPace));
         Test::Step(settings);
     }
 

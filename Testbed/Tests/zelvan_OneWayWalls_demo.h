@@ -94,13 +94,15 @@ class zelvan_OneWayWalls_demo : public Test
 
     void Step(Settings* settings) override
     {
-        driveMovingWalls(m_stepCount, m_kinematicWallA, k_wallACentre, m_kinematicWallB,
-                         k_wallBCentre);
-        if (settings->hertz > 0.0f && (!settings->pause || settings->singleStep))
+        if (StepsWorld(*settings))
+        {
+            driveMovingWalls(m_stepCount, m_kinematicWallA, k_wallACentre, m_kinematicWallB,
+                             k_wallBCentre);
             turnRotatingWall();
-        float vx = m_playerBody->GetLinearVelocity().x;
-        walk(vx);
-        jump(vx);
+            float vx = m_playerBody->GetLinearVelocity().x;
+            walk(vx);
+            jump(vx);
+        }
         Test::Step(settings);
         DrawTextLine("Press a/w/d to control player body");
     }

@@ -188,9 +188,12 @@ class zelvan_StickyProjectiles : public Test
         m_arrowBody->SetTransform(m_launcherBody->GetWorldPoint(b2Vec2(3.5f, 0.0f)),
                                   m_launcherBody->GetAngle());
         takeHardness();
-        for (b2Body* arrow : m_flyingArrows)
-            applyArrowDrag(arrow, Param(ArrowDrag));
-        moveMovingPlank();
+        if (StepsWorld(*settings))
+        {
+            for (b2Body* arrow : m_flyingArrows)
+                applyArrowDrag(arrow, Param(ArrowDrag));
+            moveMovingPlank();
+        }
 
         // The base class sets the flags of its own renderer only.
         spDebugDraw.SetFlags(drawFlagsOf(*settings));

@@ -2,10 +2,13 @@
 
 #include "Framework/DataFiles.h"
 #include "Framework/Halvex/Halvex.h"
+#include "Framework/SceneFile.h"
 #include "Framework/Test.h"
 #include "Tests/zelvan_TopdownCarModel.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +89,8 @@ class zelvan_TopdownCarRaceTrack : public Test
         m_car->setTireCharacteristics(Param(TopSpeed), -Param(ReverseSpeed), Param(RearDriveForce),
                                       Param(FrontDriveForce), Param(SidewaysGrip));
         setWaterDrag(Param(WaterDrag));
-        m_car->update(m_controlState);
+        if (StepsWorld(*settings))
+            m_car->update(m_controlState);
         Test::Step(settings);
         followCar(settings);
 
@@ -137,21 +141,32 @@ class zelvan_TopdownCarRaceTrack : public Test
             tire->updateTractionAndDrag();
     }
 
+    // Where the track was looked for and why it could not be read.
+    static std::string trackFailure(const Halvex& json, const std::string& path)
+    {
+        const halvex::Error& error = json.lastErrorInfo();
+        if (error.code != halvex::ErrorCode::fileNotFound)
+            return namingFile(path, json.lastError());
+        if (error.systemError == ENOENT)
+            return DataFileMissing(k_trackFile) + "; the car drives alone";
+        return json.lastError() + ": " + std::strerror(error.systemError);
+    }
+
     // Without a readable file the car drives alone in the base world.
     void loadTrack()
     {
         Halvex json(false);
         json.setQuiet(true);
-        b2World* track = json.readFromFile(FindDataFile(k_trackFile).c_str());
+        const std::string path = FindDataFile(k_trackFile);
+        b2World* track = json.readFromFile(path.c_str());
         // The track is the application's own file: only a failure to read it is worth a line.
         if (track != nullptr)
             ReplaceWorld(track);
         else
-            std::fprintf(stderr, "%s\n", json.lastError().c_str());
-        // The inspector shows the names the track file gave its bodies.
-        for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext())
-            if (std::string name = json.getBodyName(body); !name.empty())
-                NameBody(body, name);
+            std::fprintf(stderr, "%s\n", trackFailure(json, path).c_str());
+        // The inspector shows, and Save as writes, the names the track file gave.
+        if (track != nullptr)
+            TakeNames(namesOf(*m_world, json));
 
         std::vector<b2Body*> barrels;
         json.getBodiesByName(track, k_barrelName, barrels);

@@ -26,6 +26,14 @@ expect_usage_error --scene Buoyancy --frames 1 --set noSuchField=1
 expect_usage_error --scene Buoyancy --frames 1 --set velocityIterations=many
 expect_usage_error --no-such-option
 expect_usage_error --scene Buoyancy --frames 0 --text
+expect_usage_error --scene Buoyancy --dump ""
+
+# The window's and the web page's scene names: any case, any spacing, %XX escapes.
+for spelling in "Top-down car race" topdown-car-race "Top-down%20car%20race" TOPDOWNCARRACE; do
+  "$run" --scene "$spelling" --text 2>"$tmp/err" | grep -q "^Top-down car race$" ||
+    fail "--scene '$spelling' did not run the race: $(cat "$tmp/err")"
+done
+"$run" --scene "conveyor belts" --text | grep -q "^Conveyor belts$" || fail "--scene 'conveyor belts'"
 
 # One set of limits, the panel's, on every path; the error names the field and its range.
 expect_range_error() {

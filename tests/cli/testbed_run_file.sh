@@ -3,7 +3,7 @@
 # gives the same world twice under the same scripted input, keeps the file's names in a dump,
 # keeps the file's world switches after stepping, writes nothing but the data asked for on
 # standard output, and a refused file exits 1 with the loader's message on standard error only,
-# once, with the reason a file could not be opened.
+# once, naming the file, with the reason a file could not be opened.
 set -u
 run="$BUILD_DIR/tools/testbed-run/testbed-run"
 track="$SOURCE_DIR/Testbed/Data/racetrack.json"
@@ -45,10 +45,16 @@ expect_refusal() {
   local status=$?
   [ "$status" = 1 ] || fail "'$1' exited $status, expected 1"
   grep -q "$2" "$tmp/err" || fail "'$1' gave no '$2' on standard error: $(cat "$tmp/err")"
+  grep -v '^[ *]' "$tmp/err" | grep -vqF "$1" && fail "a message does not name '$1': $(cat "$tmp/err")"
+  return 0
 }
 printf '{ "body": [ {"type": 2, "fixture": [ {"polygon": {"vertices": {"x": [0], "y": [0]}}} ]} ] }' \
   >"$tmp/refused.json"
 expect_refusal "$tmp/refused.json" "polygon"
+printf '[1, 2]' >"$tmp/array.json"
+expect_refusal "$tmp/array.json" "not a JSON object"
+printf '{ "body": [ {"type": 2, "position": {"x": 1e30, "y": 0}} ] }' >"$tmp/far.json"
+expect_refusal "$tmp/far.json" "is beyond"
 printf '{ "body": [ ' >"$tmp/truncated.json"
 expect_refusal "$tmp/truncated.json" "Failed to parse"
 expect_refusal "$tmp/missing.json" "Could not open file"

@@ -182,7 +182,8 @@ TEST_F(SceneFileFixture, RestartReloadsTheFileAndARefusedReloadKeepsTheRunningWo
                 seconds < 61)
         << lines[0];
     EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(lines[1], shell.SceneFileState().Error());
+    // Standard error names the file; on screen the header above does.
+    EXPECT_EQ(shell.SceneFileState().Path() + ": " + lines[1], shell.SceneFileState().Error());
     EXPECT_EQ(colors[1].r, DebugDraw::k_errorTextColor.r);
     EXPECT_EQ(colors[1].g, DebugDraw::k_errorTextColor.g);
     EXPECT_NE(colors[0].g, DebugDraw::k_errorTextColor.g);

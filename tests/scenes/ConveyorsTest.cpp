@@ -205,7 +205,10 @@ TEST(Conveyors, WMakesTheCircleJumpWhateverItsSpeed)
         const float vy = circle->GetLinearVelocity().y;
 
         h.key('w');
-        EXPECT_NEAR(circle->GetLinearVelocity().y - vy, 150.0f / circle->GetMass(), 1e-3f);
+        h.settings().pause = 1;
+        h.frame();
+        EXPECT_EQ(circle->GetLinearVelocity().y, vy) << "a jump waits for a frame that steps";
+        h.settings().pause = 0;
         float highest = 0.0f;
         for (int i = 0; i < 60; ++i)
         {

@@ -266,7 +266,8 @@ TEST_F(HovercarSuspension, ABoxUnderTheCarIsMeasuredLikeGround)
     EXPECT_NEAR(car->GetPosition().y - hoverY, 1.0f, 0.05f);
 }
 
-TEST_F(HovercarSuspension, ForcesOfPausedFramesAddUpAndActInTheNextStep)
+// A paused frame applies no force: none piles up to act on resuming.
+TEST_F(HovercarSuspension, PausedFramesApplyNoForceThatActsOnResuming)
 {
     settleAlone(h);
     b2Body* car = h.scene().m_carBody;
@@ -291,10 +292,8 @@ TEST_F(HovercarSuspension, ForcesOfPausedFramesAddUpAndActInTheNextStep)
     h.settings().pause = 0;
     h.frame();
 
-    const float dt = 1.0f / 60.0f;
-    EXPECT_NEAR(car->GetLinearVelocity().x - velocity.x, pausedFrames * 50.0f / car->GetMass() * dt,
-                0.01f);
-    EXPECT_GT(car->GetLinearVelocity().y, 3.0f) << "the car should jump on resuming";
+    EXPECT_NEAR(car->GetLinearVelocity().x, velocity.x, 0.01f);
+    EXPECT_LT(std::abs(car->GetLinearVelocity().y), 0.5f) << "the car must not jump on resuming";
 }
 
 TEST_F(HovercarSuspension, TextLinesSitBelowTheBaseLines)

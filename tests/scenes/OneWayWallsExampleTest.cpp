@@ -32,6 +32,13 @@ class Player
     b2Body* body() { return scene().m_playerBody; }
     int feet() { return scene().m_numFootContacts; }
     int lowestFeet() const { return m_lowestFeet; }
+    // Of the player and its foot together.
+    float momentumX()
+    {
+        b2Body* foot = scene().m_footBody;
+        return body()->GetMass() * body()->GetLinearVelocity().x +
+               foot->GetMass() * foot->GetLinearVelocity().x;
+    }
 
     void frames(int count)
     {
@@ -55,6 +62,9 @@ class Player
 };
 
 constexpr float k_jumpSpeed = 11.0381f;
+// Steps so short that gravity, friction and contacts change no velocity measurably: what the
+// scene's own impulses give shows as they give it, one step at a time.
+constexpr float k_instantHertz = 1e6f;
 constexpr int k_settleFrames = 30;
 // The player's centre stands this far above the surface under its foot.
 constexpr float k_standingHeight = 1.25f;
@@ -105,14 +115,14 @@ TEST(OneWayWallsExample, PlayerOnTheFloorHasOneFootContactAndJumpsSixUnitsHigh)
     EXPECT_EQ(p.lowestFeet(), 0);
 }
 
-// Paused, the foot stays on the floor, yet the jump timer runs each frame: with w held the
-// player jumps on the first frame and then only every 16th.
+// In steps too short to lift it the foot stays on the floor while the jump timer runs: with w
+// held the player jumps on the first step and then only every 16th.
 TEST(OneWayWallsExample, NextJumpIsRefusedForFifteenSteps)
 {
     Player p;
     p.frames(1);
     ASSERT_EQ(p.feet(), 1);
-    p.harness().settings().pause = 1;
+    p.harness().setHertz(k_instantHertz);
     p.harness().key('w');
     std::vector<int> jumps;
     for (int i = 0; i < 40; ++i)
@@ -179,15 +189,17 @@ TEST(OneWayWallsExample, AirControlIsATenthAndJumpingNeedsAFoothold)
             p.frames(c.airFrames);
         }
         EXPECT_EQ(p.feet(), c.airFrames > 0 ? 0 : 1);
-        p.harness().settings().pause = 1;
+        p.harness().setHertz(k_instantHertz);
         b2Vec2 before = p.body()->GetLinearVelocity();
+        float momentumBefore = p.momentumX();
         p.hold('d', 1);
-        EXPECT_NEAR(p.body()->GetLinearVelocity().x - before.x, c.speedGain, 1e-4f);
+        // The hinge shares the impulse the player got with its foot.
+        EXPECT_NEAR((p.momentumX() - momentumBefore) / p.body()->GetMass(), c.speedGain, 1e-4f);
         if (c.airFrames == 0)
             continue;
         p.frames(20);
         p.hold('w', 1);
-        EXPECT_EQ(p.body()->GetLinearVelocity().y, before.y);
+        EXPECT_NEAR(p.body()->GetLinearVelocity().y, before.y, 1e-3f) << "no jump in the air";
     }
 }
 

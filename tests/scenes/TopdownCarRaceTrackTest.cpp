@@ -322,16 +322,19 @@ struct BadTrack
 {
     const char* what;
     const char* text; // null: no file at all
-    const char* message;
+    std::string message;
 };
 
 TEST_F(TopdownCarRace, WithoutAUsableTrackTheCarDrivesAloneInAnEmptyWorld)
 {
     const BadTrack cases[] = {
-        {"missing", nullptr, "Could not open file racetrack.json for reading\n"},
+        {"missing", nullptr,
+         "racetrack.json is in neither the working directory (" + fs::current_path().string() +
+             ") nor the data folder beside the program ("},
         {"not JSON", "{ \"body\": [ ", "Failed to parse racetrack.json\n"},
         {"a polygon of two points",
-         R"({"body":[{"type":0,"fixture":[{"polygon":{"vertices":{"x":[0,1],"y":[0,0]}}}]}]})", ""},
+         R"({"body":[{"type":0,"fixture":[{"polygon":{"vertices":{"x":[0,1],"y":[0,0]}}}]}]})",
+         "racetrack.json: Invalid scene: "},
     };
     for (const BadTrack& c : cases)
     {

@@ -5,6 +5,7 @@
 #include "../CommandLine.h"
 #include "ScriptedInput.h"
 #include "Soak.h"
+#include "Trace.h"
 
 #include "Framework/Shell.h"
 
@@ -34,7 +35,9 @@ struct Options
     std::vector<std::string> params;
     std::vector<std::string> actions;
     bool text = false;
-    std::string dump;
+    std::optional<std::string> dump;
+    std::optional<std::string> trace;
+    std::vector<std::string> traceBodies;
     int soakRounds = 0;
     std::uint32_t seed = 1;
     long rssMarginKb = k_defaultRssMarginKb;
@@ -43,14 +46,6 @@ struct Options
 int usageError(const std::string& message)
 {
     return ::usageError("testbed-run", message);
-}
-
-int findScene(const std::string& name)
-{
-    for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
-        if (name == g_testEntries[row].name)
-            return row;
-    return -1;
 }
 
 void listScenes()
@@ -85,7 +80,10 @@ bool applyActions(Shell& shell, const std::multimap<int, ScriptedAction>& script
 
 int run(const Options& options)
 {
-    int row = options.file.empty() ? findScene(options.scene) : 0;
+    Shell shell;
+    shell.SetQuitFunction(quitRun);
+    // The window's and the web page's matcher: "topdown-car-race" finds the race here too.
+    int row = options.file.empty() ? shell.FindScene(options.scene) : 0;
     if (row < 0)
         return usageError("unknown scene '" + options.scene + "' (see --list)");
     if (options.listParams)
@@ -96,8 +94,6 @@ int run(const Options& options)
     if (!options.file.empty() && !options.params.empty())
         return usageError("a scene file has no parameters: --param needs --scene");
 
-    Shell shell;
-    shell.SetQuitFunction(quitRun);
     Settings checked;
     for (const std::string& assignment : options.settings)
     {
@@ -108,7 +104,7 @@ int run(const Options& options)
     for (const std::string& assignment : options.params)
     {
         std::string error;
-        if (!shell.ParamValues(row).Assign(assignment, options.scene, error))
+        if (!shell.ParamValues(row).Assign(assignment, g_testEntries[row].name, error))
             return usageError(error);
     }
 
@@ -137,6 +133,17 @@ int run(const Options& options)
         applySetting(shell.settings, assignment, unused);
     }
     shell.settingsHz = options.hertz.value_or(shell.settings.hertz);
+    std::optional<StepTrace> trace;
+    std::string error;
+    if (options.trace)
+    {
+        trace.emplace(options.traceBodies);
+        if (!trace->Open(*options.trace, error))
+        {
+            std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
+            return k_failure;
+        }
+    }
     DrawRecorder recorder;
     int framesRun = 0;
     for (; framesRun < options.frames && applyActions(shell, script, framesRun); ++framesRun)
@@ -144,8 +151,11 @@ int run(const Options& options)
         // Text is kept from every frame, as a quit may make any frame the last.
         recorder = DrawRecorder(framesRun + 1 < options.frames);
         DebugDraw::SetRecorder(&recorder);
+        int32 stepsBefore = shell.CurrentTest()->StepCount();
         shell.RunFrame();
         DebugDraw::SetRecorder(nullptr);
+        if (trace && shell.CurrentTest()->StepCount() != stepsBefore)
+            trace->AddStep(shell);
         shell.SwitchSceneIfSelected();
     }
     if (g_quitCode && options.text && framesRun == 0)
@@ -155,8 +165,12 @@ int run(const Options& options)
         for (const std::string& line : recorder.Texts())
             std::printf("%s\n", line.c_str());
 
-    std::string error;
-    if (!options.dump.empty() && !shell.SaveWorld(options.dump, true, error))
+    if (trace && !trace->Finish(shell, error))
+    {
+        std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
+        return k_failure;
+    }
+    if (options.dump && !shell.SaveWorld(*options.dump, true, error))
     {
         std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
         return k_failure;
@@ -178,11 +192,15 @@ int main(int argc, char** argv)
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
         ->check(numberFrom(k_hertzSetting.min, k_hertzSetting.max));
     app.add_option("--set", options.settings, "FIELD=VALUE for any Settings field, repeatable");
-    app.add_option("--at", options.actions,
-                   "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
-                   "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
-                   "mousemove X Y, mouseup X Y (world coordinates), bomb, pause, singlestep or "
-                   "restart");
+    app.add_option(
+        "--at", options.actions,
+        "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
+        "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
+        "mousemove X Y, mouseup X Y (world coordinates; while a level is edited they act "
+        "on the chosen tool), bomb, pause, singlestep, restart, or the level editor's "
+        "new, edit, play, stop, tool select|box|circle|polygon|edge|chain, joint KIND, "
+        "bodytype static|kinematic|dynamic, finish, undo, redo, delete, duplicate, "
+        "rotate DEGREES, grid SIZE|off");
     app.add_flag("--params", options.listParams,
                  "Print the scene's parameters, one a line: name default min max")
         ->needs("--scene");
@@ -191,6 +209,16 @@ int main(int argc, char** argv)
                    "repeatable");
     app.add_flag("--text", options.text, "Print the text lines drawn in the last frame");
     app.add_option("--dump", options.dump, "Write the world after the last frame to FILE");
+    CLI::Option* traceOption = app.add_option(
+        "--trace", options.trace,
+        "Write FILE.csv: one row per step for each body of a --trace-body name, with step, time, "
+        "body, index (among the bodies of that name), x, y (of the centre of mass), angle, vx, vy, "
+        "angular velocity, speed and kinetic energy");
+    app.add_option("--trace-body", options.traceBodies,
+                   "NAME of the bodies --trace follows (a scene file's names or the scene's own), "
+                   "repeatable")
+        ->needs(traceOption);
+    traceOption->needs("--trace-body");
     app.add_option("--soak", options.soakRounds,
                    "Run every scene in turn for ROUNDS rounds of --frames frames each under "
                    "seeded random input, printing the resident size after every round")
@@ -212,9 +240,9 @@ int main(int argc, char** argv)
     if (options.soakRounds > 0)
     {
         if (!options.scene.empty() || !options.file.empty() || !options.actions.empty() ||
-            options.text || !options.dump.empty() || !options.params.empty())
+            options.text || options.dump || !options.params.empty() || options.trace)
             return usageError("--soak runs every scene with random input: no --scene, --file, "
-                              "--at, --param, --text or --dump");
+                              "--at, --param, --text, --dump or --trace");
         SoakOptions soak;
         soak.rounds = options.soakRounds;
         soak.framesPerScene = options.frames;
@@ -222,8 +250,15 @@ int main(int argc, char** argv)
         soak.rssMarginKb = options.rssMarginKb;
         return runSoak(soak);
     }
+    if (options.dump && options.dump->empty())
+        return usageError("--dump needs the name of the file to write");
     if (options.scene.empty() && options.file.empty())
         return usageError("--scene NAME, --file FILE, --soak ROUNDS or --list is required");
+    if (options.trace && options.trace->empty())
+        return usageError("--trace needs the name of the file to write");
+    for (const std::string& name : options.traceBodies)
+        if (name.empty())
+            return usageError("--trace-body needs a name");
     if (options.text && options.frames == 0)
         return usageError("--text prints the last frame's lines: it needs --frames 1 or more");
     return run(options);

@@ -5,7 +5,8 @@
 #include "Framework/AppOptions.h"
 #include "Framework/MouseRouting.h"
 #include "Framework/Native/DrawBackendGL.h"
-#include "Framework/Panel.h"
+#include "Framework/Panel/Panel.h"
+#include "Framework/Panel/Widgets.h"
 #include "Framework/Shell.h"
 
 #include <GL/freeglut.h>
