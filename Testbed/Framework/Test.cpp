@@ -249,7 +249,10 @@ void Test::Step(Settings* settings)
             timeStep = 0.0f;
         DrawTextLine("****PAUSED****");
         if (!m_pauseNote.empty())
-            DrawTextLine("%s", m_pauseNote.c_str());
+        {
+            m_debugDraw.DrawNoteString(k_textX, m_textLine, m_pauseNote.c_str());
+            m_textLine += k_textLineStep;
+        }
     }
 
     m_debugDraw.SetFlags(drawFlagsOf(*settings));

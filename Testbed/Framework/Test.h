@@ -129,6 +129,8 @@ class Test : public b2ContactListener
     b2World* GetWorld() const { return m_world; }
     // Whether the left button holds a body with the mouse joint.
     bool DraggingBody() const { return m_mouseJoint != nullptr; }
+    // World steps taken since the scene was built.
+    int32 StepCount() const { return m_stepCount; }
     // The processor time the world's step took in the latest Step, 0 when it took none.
     double LastStepSeconds() const { return m_lastStepSeconds; }
     // Why the shell paused the scene, shown under the pause line until the next step.

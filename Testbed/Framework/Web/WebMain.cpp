@@ -130,6 +130,17 @@ void offerDownload(const std::string& path)
         path.c_str());
 }
 
+// The page's status line says why the world paused itself, as the scene's text does.
+void showHeavyPause(const std::string& note)
+{
+    EM_ASM(
+        {
+            if (Module.onHeavyPause)
+                Module.onHeavyPause(UTF8ToString($0));
+        },
+        note.c_str());
+}
+
 void quitPage(int code)
 {
     ended = true;
@@ -570,6 +581,7 @@ int main(int argc, char** argv)
     shell.SetQuitFunction(quitPage);
     shell.SetSavedFunction(offerDownload);
     shell.SetPauseAfterHeavySteps(true);
+    shell.SetHeavyPauseFunction(showHeavyPause);
     bool named = argc > 1 && sceneRow(argv[1]) >= 0;
     if (named)
         shell.testIndex = sceneRow(argv[1]);
