@@ -2,6 +2,7 @@
 
 #include "Framework/DebugDraw.h"
 #include "Framework/Random.h"
+#include "Framework/Sampling.h"
 #include "Framework/SceneNames.h"
 #include "Framework/SceneParams.h"
 #include "Framework/Settings.h"
@@ -62,6 +63,9 @@ class DestructionListener : public b2DestructionListener
     Test* m_test = nullptr;
 };
 
+// Outlines every fixture of a body, polygons at the given line width.
+void outlineBody(DebugDraw& draw, const b2Body& body, const b2Color& color, float lineWidth);
+
 // Finds the first dynamic fixture that contains a point.
 class QueryCallback : public b2QueryCallback
 {
@@ -101,10 +105,11 @@ class Test : public b2ContactListener
     void DrawTitle(int x, int y, const char* string);
 
     virtual void Step(Settings* settings);
-    // Whether Step steps the world with these settings: a positive step rate, and no pause or a
-    // single step asked for. Scenes apply their forces, impulses and velocity changes on such
-    // frames only, so that a pause of any length leaves the outcome as it was.
-    static bool StepsWorld(const Settings& settings);
+    // Whether Step steps the world with these settings: a positive step rate, a world not
+    // frozen, and no pause or a single step asked for. Scenes apply their forces, impulses and
+    // velocity changes on such frames only, so that a pause of any length leaves the outcome as it
+    // was.
+    bool StepsWorld(const Settings& settings) const;
     // Set and clear the bits of the held keys the scene declared with HoldKeys; other keys do
     // nothing.
     virtual void Keyboard(unsigned char key);
@@ -129,10 +134,16 @@ class Test : public b2ContactListener
     b2World* GetWorld() const { return m_world; }
     // Whether the left button holds a body with the mouse joint.
     bool DraggingBody() const { return m_mouseJoint != nullptr; }
-    // World steps taken since the scene was built.
-    int32 StepCount() const { return m_stepCount; }
     // The processor time the world's step took in the latest Step, 0 when it took none.
     double LastStepSeconds() const { return m_lastStepSeconds; }
+    // Forgets the bomb, which stays in the world as a body like any other, and lets go of what
+    // the mouse holds.
+    void LetGoOfMouse();
+    // A frozen world is drawn but never stepped, with no pause line: the level editor holds it.
+    void SetFrozen(bool frozen) { m_frozen = frozen; }
+    bool Frozen() const { return m_frozen; }
+    // The scene's renderer, for what the shell draws over the scene.
+    DebugDraw& Renderer() { return m_debugDraw; }
     // Why the shell paused the scene, shown under the pause line until the next step.
     void SetPauseNote(const std::string& note) { m_pauseNote = note; }
 
@@ -140,11 +151,18 @@ class Test : public b2ContactListener
     // A destroyed body is no longer selected.
     void SelectBodyAt(const b2Vec2& p);
     void ClearSelection() { m_selectedBody = nullptr; }
+    void SelectBody(b2Body* body) { m_selectedBody = body; }
     b2Body* SelectedBody() const { return m_selectedBody; }
     // The name the scene gave a body for the inspector, or "".
     std::string BodyName(const b2Body* body) const;
     // Every name the scene gave, which Save as writes with the world.
     const SceneNames& Names() const { return m_names; }
+
+    // Steps taken since the scene was built, and the simulated seconds they add up to.
+    int32 StepCount() const { return m_stepCount; }
+    double SimulatedSeconds() const { return m_simulatedSeconds; }
+    // The selected body's and the world's values over the latest steps, for the panel's plots.
+    const PlotHistory& Plots() const { return m_plots; }
 
     // The values of the scene's parameter table (empty for a scene without one).
     SceneParamValues& Params() { return *m_params; }
@@ -167,6 +185,7 @@ class Test : public b2ContactListener
 
     void NameBody(const b2Body* body, std::string name) { m_names.bodies[body] = std::move(name); }
     void TakeNames(SceneNames names) { m_names = std::move(names); }
+    SceneNames& MutableNames() { return m_names; }
 
     // Takes over `world` (a loaded scene, say) in place of the scene's own, which is deleted,
     // with the scene's listeners and renderer and a new ground body.
@@ -199,6 +218,9 @@ class Test : public b2ContactListener
     void AttachWorld();
 
     double m_lastStepSeconds = 0.0;
+    bool m_frozen = false;
+    double m_simulatedSeconds = 0.0;
+    PlotHistory m_plots;
     std::string m_pauseNote;
     b2Body* m_selectedBody = nullptr;
     SceneNames m_names;

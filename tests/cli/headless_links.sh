@@ -18,7 +18,6 @@ core_sources=("$SOURCE_DIR"/Testbed/Framework/*.cpp "$SOURCE_DIR"/Testbed/Framew
   "$SOURCE_DIR"/Testbed/Tests/*.cpp "$SOURCE_DIR"/Testbed/Tests/*.h)
 window_headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(GL/|GLES[0-9]*/|GLFW/|emscripten|imgui|backends/)'
 for source in "${core_sources[@]}"; do
-  case "$(basename "$source")" in Panel*) continue ;; esac
   ! grep -qE "$window_headers" "$source" ||
     fail "$source includes a window-system header: $(grep -E "$window_headers" "$source")"
 done

@@ -5,7 +5,9 @@
 #include "Framework/AppOptions.h"
 #include "Framework/MouseRouting.h"
 #include "Framework/Native/DrawBackendGL.h"
-#include "Framework/Panel.h"
+#include "Framework/Native/GlutSurface.h"
+#include "Framework/Panel/Panel.h"
+#include "Framework/Panel/Widgets.h"
 #include "Framework/Shell.h"
 
 #include <GL/freeglut.h>
@@ -30,7 +32,8 @@ constexpr int k_mouseButtons = 3;
 constexpr int k_keyCodes = 256;
 
 Shell shell;
-DrawBackendGL renderer;
+GlutSurface windowSurface;
+DrawBackendGL renderer(windowSurface);
 int mainWindow = 0;
 // A redisplay the timer asked for has not run yet.
 bool framePending = false;

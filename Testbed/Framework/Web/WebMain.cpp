@@ -4,7 +4,8 @@
 // the renderer, and the page's way in for files, addresses and its tests.
 
 #include "Framework/MouseRouting.h"
-#include "Framework/Panel.h"
+#include "Framework/Panel/Panel.h"
+#include "Framework/Panel/Widgets.h"
 #include "Framework/Shell.h"
 #include "Framework/StepPacer.h"
 #include "Framework/Web/DrawBackendWebGL.h"

@@ -1,80 +1,11 @@
-#include "Framework/PanelSections.h"
+#include "Framework/Panel/SelectionSection.h"
 
 #include "Framework/BodyInspector.h"
-#include "Framework/Panel.h"
+#include "Framework/Panel/Widgets.h"
 
 #include <imgui.h>
 
-namespace
-{
-constexpr const char* k_restartNote = " (at restart)";
-
-// One parameter: a check box for a switch, else its label (saying when it acts) above a slider
-// across the panel.
-void paramControl(const SceneParam& param, float& value)
-{
-    ImGui::PushID(param.name);
-    std::string label =
-        std::string(param.label) + (param.timing == ParamTiming::Restart ? k_restartNote : "");
-    if (param.kind == ParamKind::Switch)
-    {
-        bool on = value != 0.0f;
-        if (ImGui::Checkbox(label.c_str(), &on))
-            value = on ? 1.0f : 0.0f;
-        noteControl(param.name);
-        ImGui::PopID();
-        return;
-    }
-    ImGui::TextWrapped("%s", label.c_str());
-    ImGui::SetNextItemWidth(-1.0f);
-    if (param.kind == ParamKind::Count)
-    {
-        int count = static_cast<int>(value);
-        if (ImGui::SliderInt("##value", &count, static_cast<int>(param.min),
-                             static_cast<int>(param.max), "%d", ImGuiSliderFlags_AlwaysClamp))
-            value = static_cast<float>(count);
-    }
-    else
-        ImGui::SliderFloat("##value", &value, param.min, param.max, "%.3g",
-                           ImGuiSliderFlags_AlwaysClamp);
-    noteControl(param.name);
-    ImGui::PopID();
-}
-} // namespace
-
-bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags)
-{
-    constexpr float k_headerPaddingY = 0.0f;
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
-                        ImVec2(ImGui::GetStyle().FramePadding.x, k_headerPaddingY));
-    bool open = ImGui::CollapsingHeader(label, flags);
-    ImGui::PopStyleVar();
-    noteControl(label);
-    return open;
-}
-
-bool button(const char* label, const ImVec2& size)
-{
-    bool pressed = ImGui::Button(label, size);
-    noteControl(label);
-    return pressed;
-}
-
-void sceneSection(Shell& shell)
-{
-    if (!sectionHeader("Scene"))
-        return;
-    SceneParamValues* values = shell.CurrentParams();
-    if (values == nullptr || values->Table().count == 0)
-    {
-        ImGui::TextUnformatted("No parameters");
-        return;
-    }
-    for (int row = 0; row < values->Table().count; ++row)
-        paramControl(values->Table().rows[row], (*values)[row]);
-    if (button("Reset", ImVec2(-1.0f, 0.0f)))
-        shell.ResetParams();
-}
+#include <string>
 
 namespace
 {
@@ -199,5 +130,5 @@ void selectionSection(Shell& shell)
         jointLines(body, names);
     }
     if (!controls.message.empty())
-        ImGui::TextWrapped("%s", controls.message.c_str());
+        message(controls.message, false);
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "Framework/Shell.h"
+
+// "Scene": the running scene's parameters and a Reset button.
+void sceneSection(Shell& shell);

@@ -1,0 +1,69 @@
+#include "Framework/Panel/Widgets.h"
+
+#include "Framework/DebugDraw.h"
+
+namespace
+{
+// The controls drawn in this frame, for the layout log; kept only while a log asks for them.
+std::vector<PanelControl> g_controls;
+bool g_recordControls = false;
+
+// Made when drawn: the renderer's colour is another file's static object.
+ImVec4 errorColor()
+{
+    const b2Color& color = DebugDraw::k_errorTextColor;
+    return ImVec4(color.r, color.g, color.b, 1.0f);
+}
+} // namespace
+
+bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags)
+{
+    constexpr float k_headerPaddingY = 0.0f;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(ImGui::GetStyle().FramePadding.x, k_headerPaddingY));
+    bool open = ImGui::CollapsingHeader(label, flags);
+    ImGui::PopStyleVar();
+    noteControl(label);
+    return open;
+}
+
+bool button(const char* label, const ImVec2& size)
+{
+    bool pressed = ImGui::Button(label, size);
+    noteControl(label);
+    return pressed;
+}
+
+void message(const std::string& text, bool isError)
+{
+    if (isError)
+        ImGui::PushStyleColor(ImGuiCol_Text, errorColor());
+    ImGui::TextWrapped("%s", text.c_str());
+    if (isError)
+        ImGui::PopStyleColor();
+}
+
+void noteControl(const std::string& name)
+{
+    if (!g_recordControls)
+        return;
+    ImVec2 min = ImGui::GetItemRectMin();
+    ImVec2 size = ImGui::GetItemRectSize();
+    g_controls.push_back({name, static_cast<int>(min.x), static_cast<int>(min.y),
+                          static_cast<int>(size.x), static_cast<int>(size.y)});
+}
+
+void recordPanelControls(bool record)
+{
+    g_recordControls = record;
+}
+
+void clearPanelControls()
+{
+    g_controls.clear();
+}
+
+const std::vector<PanelControl>& panelControls()
+{
+    return g_controls;
+}
