@@ -268,7 +268,8 @@ void Keyboard(unsigned char key, int x, int y)
 {
     pressKey(characterLatches[key], [&] { ImGui_ImplGLUT_KeyboardFunc(key, x, y); });
     if (!imguiTakesKeys())
-        shell.Keyboard(key);
+        shell.Keyboard(key, translateModifiers(glutGetModifiers(), GLUT_ACTIVE_SHIFT,
+                                               GLUT_ACTIVE_CTRL, GLUT_ACTIVE_ALT));
 }
 
 void KeyboardUp(unsigned char key, int x, int y)
