@@ -3,6 +3,7 @@
 #include "Framework/BodyInspector.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -564,6 +565,13 @@ void Shell::MouseMotion(int x, int y)
 void Shell::MouseWheel(int direction)
 {
     float zoom = direction > 0 ? viewZoom / k_wheelZoom : viewZoom * k_wheelZoom;
+    viewZoom = b2Clamp(zoom, k_minWheelZoom, k_maxWheelZoom);
+    Resize(width, height);
+}
+
+void Shell::MouseWheelNotches(float notches)
+{
+    float zoom = viewZoom * std::pow(k_wheelZoom, -notches);
     viewZoom = b2Clamp(zoom, k_minWheelZoom, k_maxWheelZoom);
     Resize(width, height);
 }

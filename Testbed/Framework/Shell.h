@@ -93,6 +93,9 @@ class Shell
     void Mouse(MouseButton button, bool down, int modifiers, int x, int y);
     void MouseMotion(int x, int y);
     void MouseWheel(int direction);
+    // A wheel turned by this many notches, fractions too (a touchpad's small moves); positive
+    // zooms in.
+    void MouseWheelNotches(float notches);
 
     Test* CurrentTest() const { return m_test.get(); }
     // Null while the scene file runs.

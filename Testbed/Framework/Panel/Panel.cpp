@@ -1,5 +1,6 @@
 #include "Framework/Panel/Panel.h"
 
+#include "Framework/Panel/EditorSection.h"
 #include "Framework/Panel/KeysSection.h"
 #include "Framework/Panel/OpenFileSection.h"
 #include "Framework/Panel/SceneFileSection.h"
@@ -81,6 +82,7 @@ void drawPanel(Shell& shell, float displayWidth, float displayHeight)
     selectionSection(shell);
     openChosen(shell, openFileSection(shell, sceneFilePath()));
     keysSection(shell);
+    editorSection(shell);
     ImGui::PopItemWidth();
     ImGui::End();
 }
