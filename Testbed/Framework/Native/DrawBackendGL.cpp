@@ -79,6 +79,22 @@ void drawShapes(const DrawBatch& batch)
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// The box goes where the characters go: from the raster position, whose x the projection
+// scales by xScale, on by whole pixels.
+void drawBackdrop(const DrawBatch::Text& text, float xScale)
+{
+    DrawBatch::Extent extent = DrawBatch::BackdropExtent(text);
+    const b2Color& color = DrawBatch::k_backdropColor;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(color.r, color.g, color.b, color.a);
+    glRectf(static_cast<float>(text.x) + static_cast<float>(extent.left) * xScale,
+            static_cast<float>(text.y + extent.top),
+            static_cast<float>(text.x) + static_cast<float>(extent.right) * xScale,
+            static_cast<float>(text.y + extent.bottom));
+    glDisable(GL_BLEND);
+}
+
 // The projection spans the whole window while the viewport is the scene's, so x lands scaled
 // by the viewport's share of the window width.
 void drawTexts(const std::vector<DrawBatch::Text>& texts, const GLSurface& surface)
@@ -93,8 +109,13 @@ void drawTexts(const std::vector<DrawBatch::Text>& texts, const GLSurface& surfa
     glPushMatrix();
     glLoadIdentity();
 
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float xScale = static_cast<float>(surface.Width()) / static_cast<float>(b2Max(viewport[2], 1));
     for (const DrawBatch::Text& text : texts)
     {
+        if (text.backdrop)
+            drawBackdrop(text, xScale);
         glColor3f(text.color.r, text.color.g, text.color.b);
         glRasterPos2i(text.x, text.y);
         for (unsigned char c : text.text)
