@@ -154,6 +154,26 @@ void blitWindow(int width, int height)
 }
 } // namespace
 
+// The GL reads rows from the bottom; a picture's run from the top.
+Picture readFramebuffer(int width, int height)
+{
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    size_t rowBytes = static_cast<size_t>(width) * Picture::k_channels;
+    std::vector<unsigned char> bottomUp(rowBytes * height);
+    GLint alignment;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    picture.rgb.resize(bottomUp.size());
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&picture.rgb[row * rowBytes], &bottomUp[(height - 1 - row) * rowBytes],
+                    rowBytes);
+    return picture;
+}
+
 void DrawBackendGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
                             const b2Vec2& upper)
 {
