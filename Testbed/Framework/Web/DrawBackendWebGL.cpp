@@ -76,6 +76,7 @@ View g_view;
 // Scratch space for what WebGL cannot draw as given: wide lines and the text's pixels.
 std::vector<Vertex> g_wideLines;
 std::vector<Vertex> g_text;
+std::vector<Vertex> g_backdrops;
 
 int g_windowWidth = 1;
 int g_windowHeight = 1;
@@ -146,15 +147,40 @@ void wideEdge(const b2Vec2& p, const b2Vec2& q, const b2Color& color, float widt
         g_wideLines.push_back(vertex(corners[i], color));
 }
 
+// Where rasterise puts the text's first character: its left edge and baseline in window pixels
+// from the bottom left.
+void rasterOrigin(int x, int y, int& left, int& baseline)
+{
+    float rasterX = g_view.x + static_cast<float>(x) * g_view.width / g_windowWidth;
+    float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
+    left = static_cast<int>(std::floor(rasterX));
+    baseline = static_cast<int>(std::floor(rasterY));
+}
+
+// Two triangles under the text's characters, as the native window draws its box.
+void addBackdrop(const DrawBatch::Text& text)
+{
+    int left = 0, baseline = 0;
+    rasterOrigin(text.x, text.y, left, baseline);
+    DrawBatch::Extent extent = DrawBatch::BackdropExtent(text);
+    b2Vec2 corners[4] = {
+        b2Vec2(static_cast<float>(left + extent.left),
+               static_cast<float>(baseline - extent.bottom)),
+        b2Vec2(static_cast<float>(left + extent.right),
+               static_cast<float>(baseline - extent.bottom)),
+        b2Vec2(static_cast<float>(left + extent.right), static_cast<float>(baseline - extent.top)),
+        b2Vec2(static_cast<float>(left + extent.left), static_cast<float>(baseline - extent.top))};
+    for (int i : {0, 1, 2, 0, 2, 3})
+        g_backdrops.push_back(vertex(corners[i], DrawBatch::k_backdropColor));
+}
+
 // The pixels of the glyphs, in window pixels from the bottom left. The native window draws text
 // with the scene viewport still set and a projection over the whole window, so the raster
 // position of (x, y) lands at x * viewportWidth / windowWidth.
 void rasterise(int x, int y, const char* text, const b2Color& color)
 {
-    float rasterX = g_view.x + static_cast<float>(x) * g_view.width / g_windowWidth;
-    float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
-    int left = static_cast<int>(std::floor(rasterX));
-    int baseline = static_cast<int>(std::floor(rasterY));
+    int left = 0, baseline = 0;
+    rasterOrigin(x, y, left, baseline);
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
         if (*c >= k_firstGlyph)
@@ -364,9 +390,14 @@ void drawBatch(const DrawBatch& batch)
     drawPoints(batch.Points());
 
     for (const DrawBatch::Text& text : batch.Texts())
+    {
+        if (text.backdrop)
+            addBackdrop(text);
         rasterise(text.x, text.y, text.text.c_str(), opaque(text.color));
+    }
     viewport(0, 0, g_windowWidth, g_windowHeight);
     useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
+    drawVertices(g_backdrops, GL_TRIANGLES);
     drawVertices(g_text, GL_POINTS);
 
     glBindVertexArray(0);
