@@ -149,6 +149,17 @@ void shareLevel()
     });
 }
 
+// The page's status line says why the world paused itself, as the scene's text does.
+void showHeavyPause(const std::string& note)
+{
+    EM_ASM(
+        {
+            if (Module.onHeavyPause)
+                Module.onHeavyPause(UTF8ToString($0));
+        },
+        note.c_str());
+}
+
 void quitPage(int code)
 {
     ended = true;
@@ -665,6 +676,7 @@ bool startShell(const char* scene)
     shell.SetSavedFunction(offerDownload);
     shell.SetShareFunction(shareLevel);
     shell.SetPauseAfterHeavySteps(true);
+    shell.SetHeavyPauseFunction(showHeavyPause);
     bool named = scene != nullptr && sceneRow(scene) >= 0;
     if (named)
         shell.testIndex = sceneRow(scene);
