@@ -2,6 +2,7 @@
 
 #include "Framework/Panel/KeysSection.h"
 #include "Framework/Panel/OpenFileSection.h"
+#include "Framework/Panel/PlotSection.h"
 #include "Framework/Panel/SceneFileSection.h"
 #include "Framework/Panel/SceneListSection.h"
 #include "Framework/Panel/SceneSection.h"
@@ -79,6 +80,7 @@ void drawPanel(Shell& shell, float displayWidth, float displayHeight)
     showFolder(sceneFileSection(shell));
     sceneSection(shell);
     selectionSection(shell);
+    plotSection(shell);
     openChosen(shell, openFileSection(shell, sceneFilePath()));
     keysSection(shell);
     ImGui::PopItemWidth();
