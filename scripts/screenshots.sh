@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's screenshot of every scene under Xvfb into docs/screenshots/.
+# Makes the application guide's screenshot of every scene under Xvfb into docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export BUILD_DIR="${BUILD_DIR:-$root/build}"

@@ -3,19 +3,22 @@
 # 127.0.0.1, printing the URL. Installs emscripten, chromium (for the web tests) and the font
 # the page's text is rasterised from when missing; fetches the physics, panel and JSON libraries
 # as Debian source packages at the versions the native build uses, into a cache the build reuses.
-# Usage: scripts/web.sh [--build-only] [--port PORT]
+# --site-url URL gives the site's address, so that the page's link preview shows its poster.
+# Usage: scripts/web.sh [--build-only] [--port PORT] [--site-url URL]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 web_build="${WEB_BUILD_DIR:-$root/build-web}"
 cache="$web_build/sources"
 port=8019
 serve=1
+site_url=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) serve=0 ;;
     --port) port="$2"; shift ;;
-    *) echo "usage: scripts/web.sh [--build-only] [--port PORT]" >&2; exit 2 ;;
+    --site-url) site_url="$2"; shift ;;
+    *) echo "usage: scripts/web.sh [--build-only] [--port PORT] [--site-url URL]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -26,7 +29,6 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 box2d_version=2.4.1-3
 imgui_version=1.86+ds-1
 jsoncpp_version=1.9.5-4
-debian_sources="deb-src http://deb.debian.org/debian bookworm main"
 
 install_packages() {
   local missing=()
@@ -43,13 +45,15 @@ install_packages() {
     --no-install-recommends "${missing[@]}"
 }
 
-# Downloads the three source packages with a sources list of our own, so the machine's apt
-# configuration and package lists stay as they are.
+# Downloads the three source packages from the machine's own apt sources, in their deb-src form,
+# through lists and package lists of our own, so the machine's apt configuration and package lists
+# stay as they are.
 fetch_sources() {
   local apt="$cache/apt"
   mkdir -p "$apt/lists/partial" "$apt/archives"
-  echo "$debian_sources" >"$apt/sources.list"
-  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+  "$root/scripts/apt-source-lists.sh" "$apt"
+  local options=(-o "Dir::Etc::SourceList=$apt/sources.list"
+                 -o "Dir::Etc::SourceParts=$apt/sources.list.d"
                  -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt")
   apt-get "${options[@]}" update -qq
   (cd "$apt/archives" && apt-get "${options[@]}" source --download-only -qq \
@@ -105,7 +109,7 @@ build_site() {
   export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S "$root/web" -B "$web_build/cmake" -DCMAKE_BUILD_TYPE=Release \
     -DWEB_SOURCES_DIR="$cache" -DWEB_GENERATED_DIR="$web_build/generated" \
-    -DWEB_SITE_DIR="$web_build/site" >/dev/null
+    -DWEB_SITE_DIR="$web_build/site" -DWEB_SITE_URL="$site_url" >/dev/null
   cmake --build "$web_build/cmake" -j "${WEB_JOBS:-8}"
 }
 
@@ -116,5 +120,4 @@ build_site
 echo "web build: $web_build/site"
 [ "$serve" -eq 1 ] || exit 0
 
-echo "Serving http://127.0.0.1:$port/ (Ctrl+C stops)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$web_build/site"
+exec python3 "$root/web/serve.py" --port "$port" --directory "$web_build/site"

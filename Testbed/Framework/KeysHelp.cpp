@@ -16,6 +16,11 @@ const std::vector<KeyHelp>& commonKeys()
         {"p", "pause or resume"},
         {"r", "restart (a scene file: read it again)"},
         {"[ / ]", "previous / next scene"},
+        {"F2", "edit the running level, or play the edited one"},
+        {"editing: 1 to 7", "select, box, circle, polygon, edge, chain, joint"},
+        {"editing: Ctrl+Z / Ctrl+Shift+Z, Ctrl+Y", "undo / redo"},
+        {"editing: Delete, Ctrl+D", "delete, duplicate the selection"},
+        {"editing: Enter, g", "end a polygon, edge or chain; grid snap"},
         {"Escape", "quit"},
     };
     return keys;

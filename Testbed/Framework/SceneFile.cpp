@@ -89,6 +89,8 @@ bool checkReadable(const std::string& path, std::string& error)
     return false;
 }
 
+} // namespace
+
 SceneFileCounts countsOf(const b2World& world)
 {
     SceneFileCounts counts;
@@ -101,6 +103,8 @@ SceneFileCounts countsOf(const b2World& world)
     return counts;
 }
 
+namespace
+{
 // Only objects still in the world are named: a pointer of the table may have been reused.
 void nameLiveObjects(b2World& world, const SceneNames& names, Halvex& json)
 {
@@ -217,6 +221,51 @@ std::string writeRefusal(const std::string& path)
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return openFailure(path, "writing", reasonOf(errno, folder));
     return "";
+}
+
+std::string writeLevel(b2World& world, const SceneNames& names, std::string& error)
+{
+    Halvex json(false);
+    json.setQuiet(true);
+    nameLiveObjects(world, names, json);
+    std::string document = json.writeToString(&world);
+    error = json.lastError();
+    return error.empty() ? document : std::string();
+}
+
+namespace
+{
+SceneFileLoad readOnce(const std::string& document)
+{
+    SceneFileLoad load;
+    Halvex json(false);
+    json.setQuiet(true);
+    load.world.reset(json.readFromString(document));
+    if (load.world)
+        load.names = namesOf(*load.world, json);
+    else
+        load.error = json.lastError();
+    return load;
+}
+} // namespace
+
+SceneFileLoad readLevel(const std::string& document)
+{
+    SceneFileLoad reversed = readOnce(document);
+    if (!reversed.world)
+        return reversed;
+    std::string error;
+    std::string again = writeLevel(*reversed.world, reversed.names, error);
+    if (again.empty())
+    {
+        reversed.world.reset();
+        reversed.error = error;
+        return reversed;
+    }
+    SceneFileLoad load = readOnce(again);
+    if (load.world)
+        load.counts = countsOf(*load.world);
+    return load;
 }
 
 void reportLoad(const SceneFileLoad& load)

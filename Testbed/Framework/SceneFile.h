@@ -56,6 +56,16 @@ std::string writeRefusal(const std::string& path);
 bool saveSceneFile(b2World* world, const SceneNames& names, const std::string& path,
                    bool decimalFloats, std::string& error);
 
+// What a world holds.
+SceneFileCounts countsOf(const b2World& world);
+
+// A level as the library writes it, scalars spelled as exact bit patterns, with the names of
+// its named objects; "" with error set when the world holds a value the reader would refuse.
+std::string writeLevel(b2World& world, const SceneNames& names, std::string& error);
+// Reads a document writeLevel wrote into a world whose lists run in the order of the world it
+// was written from (a plain read reverses them), so that writing it gives the same document.
+SceneFileLoad readLevel(const std::string& document);
+
 // The union of every fixture's bounding box; false when the world has no fixture with finite
 // bounds.
 bool fixtureBounds(const b2World& world, b2AABB& bounds);

@@ -73,17 +73,45 @@ void SceneFileTest::Step(Settings* settings)
         settings->pause = 1;
 }
 
+const std::string& SceneFileTest::Title() const
+{
+    return m_title.empty() ? m_file.Name() : m_title;
+}
+
 void SceneFileTest::DrawFileLines()
 {
     if (m_loaded)
         m_debugDraw.DrawString(k_textX, m_textLine, "%s: %d bodies, %d fixtures, %d joints%s",
-                               m_file.Name().c_str(), m_counts.bodies, m_counts.fixtures,
-                               m_counts.joints, ReloadNote().c_str());
+                               Title().c_str(), m_counts.bodies, m_counts.fixtures, m_counts.joints,
+                               m_title.empty() ? ReloadNote().c_str() : "");
     else
-        m_debugDraw.DrawString(k_textX, m_textLine, "%s: not loaded", m_file.Name().c_str());
+        m_debugDraw.DrawString(k_textX, m_textLine, "%s: not loaded", Title().c_str());
     m_textLine += k_textLineStep;
-    DrawErrorLines(withoutPath(m_file.Error(), m_file.Path()));
+    if (!m_editorStatus.empty())
+        DrawTextLine("%s", m_editorStatus.c_str());
+    DrawErrorLines(m_editorMessage);
+    if (m_title.empty())
+        DrawErrorLines(withoutPath(m_file.Error(), m_file.Path()));
     DrawErrorLines(m_stopMessage);
+}
+
+void SceneFileTest::ReplaceLevel(SceneFileLoad load)
+{
+    TakeNames(std::move(load.names));
+    m_counts = load.counts;
+    m_loaded = true;
+    m_stopMessage.clear();
+    m_bomb = nullptr;
+    m_mouseJoint = nullptr;
+    m_bombSpawning = false;
+    ClearSelection();
+    AdoptWorld(load.world.release());
+}
+
+void SceneFileTest::Recount()
+{
+    m_counts = countsOf(*m_world);
+    m_loaded = true;
 }
 
 // A reload that changes nothing on screen still shows: the time of the last good read and the

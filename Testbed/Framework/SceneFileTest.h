@@ -27,6 +27,20 @@ class SceneFileTest : public Test
     // True once a body has left the finite range: the world stays paused from then on.
     bool Stopped() const { return !m_stopMessage.empty(); }
 
+    // For the level editor: the names it edits, the level's title when it is no file, a world
+    // brought back from a snapshot, and the counts of what the level holds now.
+    SceneNames& EditedNames() { return MutableNames(); }
+    void SetTitle(std::string title) { m_title = std::move(title); }
+    // The editor's mode line and its last refusal, shown under the level's line.
+    void SetEditorLines(std::string status, std::string message)
+    {
+        m_editorStatus = std::move(status);
+        m_editorMessage = std::move(message);
+    }
+    const std::string& Title() const;
+    void ReplaceLevel(SceneFileLoad load);
+    void Recount();
+
   private:
     void AdoptWorld(b2World* world);
     void DrawFileLines();
@@ -41,4 +55,7 @@ class SceneFileTest : public Test
     bool m_hasBounds = false;
     b2AABB m_bounds;
     std::string m_stopMessage;
+    std::string m_title;
+    std::string m_editorStatus;
+    std::string m_editorMessage;
 };

@@ -1,14 +1,19 @@
 #include "Framework/Shell.h"
 
+#include "Framework/BodyInspector.h"
+
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace
 {
 constexpr float k_viewHalfHeight = 25.0f;
 const b2Vec2 k_defaultViewCenter(0.0f, 20.0f);
+const b2Vec2 k_defaultGravity(0.0f, -10.0f);
 constexpr float k_keyZoomOut = 1.1f;
 constexpr float k_keyZoomIn = 0.9f;
 constexpr float k_maxKeyZoom = 20.0f;
@@ -26,6 +31,10 @@ constexpr float k_minFramingZoom = 1e-4f;
 constexpr float k_maxFramingZoom = 1e6f;
 
 constexpr unsigned char k_escapeKey = 27;
+constexpr unsigned char k_returnKey = 13;
+constexpr unsigned char k_backspaceKey = 8;
+constexpr unsigned char k_deleteKey = 127;
+constexpr const char* k_newLevelTitle = "New level";
 // A press and release this many pixels apart or less, in x and in y, is a click.
 constexpr int k_clickSlop = 3;
 
@@ -70,6 +79,26 @@ std::string nameKey(const std::string& name)
     return key;
 }
 
+// A Ctrl+letter some window systems hand over as a control character, as the letter.
+unsigned char letterOf(unsigned char key, int modifiers)
+{
+    constexpr unsigned char k_lastControlLetter = 26;
+    if ((modifiers & k_modifierCtrl) != 0 && key >= 1 && key <= k_lastControlLetter)
+        return static_cast<unsigned char>('a' + key - 1);
+    return static_cast<unsigned char>(std::tolower(key));
+}
+
+// The editor's tools on the digit keys, in the panel's order.
+constexpr unsigned char k_firstToolKey = '1';
+
+const char* toolName(EditorTool tool)
+{
+    for (const EditorToolName& row : k_editorTools)
+        if (row.tool == tool)
+            return row.name;
+    return "?";
+}
+
 void exitProcess(int code)
 {
     std::exit(code);
@@ -111,9 +140,16 @@ void Shell::StartWithSceneFile(const std::string& path, bool watch)
     testIndex = m_registryCount;
 }
 
+int Shell::SceneCount() const
+{
+    return m_registryCount + (m_file.IsOpen() || m_editor.Active() ? 1 : 0);
+}
+
 const char* Shell::SceneName(int row) const
 {
-    return row < m_registryCount ? m_entries[row].name : m_file.Name().c_str();
+    if (row < m_registryCount)
+        return m_entries[row].name;
+    return m_editor.Active() ? m_fileTest->Title().c_str() : m_file.Name().c_str();
 }
 
 int Shell::FindScene(const std::string& name) const
@@ -127,6 +163,8 @@ int Shell::FindScene(const std::string& name) const
 
 void Shell::DeleteTest()
 {
+    m_editor.Detach();
+    m_restartAsked = false;
     m_test.reset();
     m_fileTest = nullptr;
 }
@@ -226,10 +264,12 @@ bool Shell::OpenSceneFile(const std::string& path, std::string& error)
     return true;
 }
 
-bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& error) const
+bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& error)
 {
     if (!saveSceneFile(m_test->GetWorld(), m_test->Names(), path, decimalFloats, error))
         return false;
+    if (m_editor.Editing() && m_editor.Commit())
+        m_editor.NoteSaved();
     if (m_saved != nullptr)
         m_saved(path);
     return true;
@@ -238,7 +278,7 @@ bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& 
 // Watch keeps the camera where the user put it, unless the file had no world to show before.
 void Shell::ReloadChangedFile()
 {
-    if (m_fileTest == nullptr || !m_file.ChangedOnDisk())
+    if (m_fileTest == nullptr || m_editor.Active() || !m_file.ChangedOnDisk())
         return;
     bool hadWorld = m_fileTest->Loaded();
     CreateFileTest();
@@ -287,6 +327,7 @@ void Shell::Resize(int w, int h)
     ty = 0;
     tw = b2Max(w - m_dockedPanelWidth, 1);
     th = b2Max(h, 1);
+    m_editor.SetPixelSize(2.0f * k_viewHalfHeight * viewZoom / static_cast<float>(th));
     ApplyProjection();
 }
 
@@ -318,7 +359,15 @@ void Shell::RunFrame()
     m_test->SetTextLine(Test::k_firstTextLine);
     b2Vec2 oldCenter = settings.viewCenter;
     settings.hertz = settingsHz;
+    if (m_editor.Active())
+    {
+        ShowEditorStatus();
+        b2Vec2 lower, upper;
+        ViewBounds(lower, upper);
+        m_editor.DrawGrid(m_test->Renderer(), lower, upper);
+    }
     m_test->Step(&settings);
+    m_editor.DrawOverlay(m_test->Renderer());
     PauseIfHeavy();
     if (oldCenter.x != settings.viewCenter.x || oldCenter.y != settings.viewCenter.y)
         Resize(width, height);
@@ -342,6 +391,8 @@ void Shell::SwitchSceneIfSelected()
         return;
     testIndex = testSelection;
     CreateTest();
+    testCount = SceneCount();
+    testIndex = testSelection = b2Min(testIndex, testCount - 1);
     ResetCamera();
     Resize(width, height);
 }
@@ -367,6 +418,11 @@ void Shell::SingleStep()
 
 void Shell::Restart()
 {
+    if (m_editor.Active())
+    {
+        RestartLevel();
+        return;
+    }
     CreateTest();
     Resize(width, height);
 }
@@ -376,8 +432,10 @@ void Shell::Quit(int code)
     m_quit(code);
 }
 
-void Shell::Keyboard(unsigned char key)
+void Shell::Keyboard(unsigned char key, int modifiers)
 {
+    if (m_editor.Editing() && EditorKey(letterOf(key, modifiers), modifiers))
+        return;
     switch (key)
     {
     case k_escapeKey:
@@ -392,7 +450,10 @@ void Shell::Keyboard(unsigned char key)
         Resize(width, height);
         break;
     case 'r':
-        CreateTest();
+        if (m_editor.Active())
+            RestartLevel();
+        else
+            CreateTest();
         break;
     case ' ':
         m_test->LaunchBomb();
@@ -431,6 +492,12 @@ void Shell::KeyboardSpecial(SpecialKey key)
     case SpecialKey::Home:
         ResetCamera();
         break;
+    case SpecialKey::F2:
+        if (m_editor.Editing())
+            PlayLevel();
+        else
+            EditLevel();
+        return;
     default:
         return;
     }
@@ -444,6 +511,15 @@ void Shell::KeyboardUp(unsigned char key)
 
 void Shell::Mouse(MouseButton button, bool down, int modifiers, int x, int y)
 {
+    if (button == MouseButton::Left && m_editor.Editing())
+    {
+        b2Vec2 p = ConvertScreenToWorld(x, y);
+        if (down)
+            m_editor.MouseDown(p, (modifiers & k_modifierShift) != 0);
+        else
+            m_editor.MouseUp(p);
+        return;
+    }
     if (button == MouseButton::Left)
     {
         b2Vec2 p = ConvertScreenToWorld(x, y);
@@ -475,7 +551,10 @@ void Shell::Mouse(MouseButton button, bool down, int modifiers, int x, int y)
 void Shell::MouseMotion(int x, int y)
 {
     b2Vec2 p = ConvertScreenToWorld(x, y);
-    m_test->MouseMove(p);
+    if (m_editor.Editing())
+        m_editor.MouseMove(p);
+    else
+        m_test->MouseMove(p);
     if (!m_rightMouseDown)
         return;
     settings.viewCenter -= p - m_lastp;
@@ -488,4 +567,186 @@ void Shell::MouseWheel(int direction)
     float zoom = direction > 0 ? viewZoom / k_wheelZoom : viewZoom * k_wheelZoom;
     viewZoom = b2Clamp(zoom, k_minWheelZoom, k_maxWheelZoom);
     Resize(width, height);
+}
+
+void Shell::MouseWheelNotches(float notches)
+{
+    float zoom = viewZoom * std::pow(k_wheelZoom, -notches);
+    viewZoom = b2Clamp(zoom, k_minWheelZoom, k_maxWheelZoom);
+    Resize(width, height);
+}
+
+// A level runs as a scene file does, in the row after the registry's, with the world switches
+// it holds.
+bool Shell::RunLevel(SceneFileLoad load, const std::string& title, std::string& error)
+{
+    if (!load.world)
+    {
+        error = load.error;
+        return false;
+    }
+    RunFileTest(std::move(load));
+    m_fileTest->SetTitle(title);
+    testIndex = testSelection = m_registryCount;
+    testCount = m_registryCount + 1;
+    return m_editor.Begin(m_fileTest, EditorMode::Edit, error);
+}
+
+void Shell::EditLevel()
+{
+    m_restartAsked = false;
+    if (m_editor.Mode() == EditorMode::Play)
+    {
+        m_editor.SetMode(EditorMode::Edit);
+        m_editor.Commit();
+        return;
+    }
+    if (m_editor.Active())
+        return;
+    std::string error;
+    if (m_fileTest != nullptr)
+    {
+        m_levelFromFile = true;
+        m_levelOrigin.clear();
+        if (!m_editor.Begin(m_fileTest, EditorMode::Edit, error))
+            std::fprintf(stderr, "testbed: cannot edit this level: %s\n", error.c_str());
+        return;
+    }
+    std::string document = writeLevel(*m_test->GetWorld(), m_test->Names(), error);
+    std::string title = SceneName(testIndex);
+    if (document.empty() || !RunLevel(readLevel(document), title, error))
+    {
+        std::fprintf(stderr, "testbed: %s cannot become a level: %s\n", title.c_str(),
+                     error.c_str());
+        return;
+    }
+    m_levelFromFile = false;
+    m_levelOrigin = document;
+}
+
+void Shell::PlayLevel()
+{
+    if (!m_editor.Editing())
+        return;
+    m_restartAsked = false;
+    // Whatever changed the level since the last edit (a world switch of the panel, say) is an
+    // edit too, so that Stop brings back the level exactly as it was written just now.
+    m_editor.Commit();
+    m_playStart = m_editor.Snapshot();
+    m_editor.SetMode(EditorMode::Play);
+}
+
+void Shell::StopLevel()
+{
+    if (m_editor.Mode() != EditorMode::Play)
+        return;
+    m_restartAsked = false;
+    m_editor.SetMode(EditorMode::Edit);
+    m_editor.Restore(m_playStart);
+}
+
+void Shell::NewLevel()
+{
+    Settings defaults;
+    b2World world(k_defaultGravity);
+    for (const WorldSwitch& worldSwitch : k_worldSwitches)
+        settings.*worldSwitch.field = defaults.*worldSwitch.field;
+    world.SetAllowSleeping(defaults.enableSleep != 0);
+    world.SetWarmStarting(defaults.enableWarmStarting != 0);
+    world.SetContinuousPhysics(defaults.enableTimeOfImpact != 0);
+    world.SetSubStepping(defaults.enableSubStepping != 0);
+    std::string error;
+    std::string document = writeLevel(world, SceneNames(), error);
+    OpenLevel(document, k_newLevelTitle, error);
+}
+
+bool Shell::OpenLevel(const std::string& document, const std::string& title, std::string& error)
+{
+    SceneFileLoad load = readLevel(document);
+    if (!load.world)
+    {
+        error = load.error;
+        return false;
+    }
+    if (!RunLevel(std::move(load), title, error))
+        return false;
+    m_levelFromFile = false;
+    m_levelOrigin = m_editor.Snapshot();
+    ResetCamera();
+    Resize(width, height);
+    return true;
+}
+
+void Shell::RestartLevel()
+{
+    if (m_editor.Unsaved() && !m_restartAsked)
+    {
+        m_restartAsked = true;
+        return;
+    }
+    std::string title = m_fileTest->Title();
+    std::string error;
+    bool restarted = false;
+    if (m_levelFromFile)
+    {
+        SceneFileLoad load = m_file.Reload();
+        reportLoad(load);
+        restarted = load.world && RunLevel(std::move(load), "", error);
+    }
+    else
+        restarted = RunLevel(readLevel(m_levelOrigin), title, error);
+    m_restartAsked = false;
+    if (!restarted && !error.empty())
+        std::fprintf(stderr, "testbed: %s\n", error.c_str());
+    Resize(width, height);
+}
+
+// The editor's keys while it edits: true when the key was the editor's.
+bool Shell::EditorKey(unsigned char key, int modifiers)
+{
+    bool ctrl = (modifiers & k_modifierCtrl) != 0;
+    bool shift = (modifiers & k_modifierShift) != 0;
+    if (ctrl && key == 'z')
+        shift ? m_editor.Redo() : m_editor.Undo();
+    else if (ctrl && key == 'y')
+        m_editor.Redo();
+    else if (ctrl && key == 'd')
+        m_editor.DuplicateSelection();
+    else if (key == k_deleteKey || key == k_backspaceKey)
+        m_editor.DeleteSelection();
+    else if (key == k_returnKey)
+        m_editor.Finish();
+    else if (key == 'g')
+        m_editor.SetGridSize(m_editor.GridSize() > 0.0f ? 0.0f : m_editor.GridStep());
+    else if (key >= k_firstToolKey && key < k_firstToolKey + std::size(k_editorTools))
+        m_editor.SetTool(k_editorTools[key - k_firstToolKey].tool);
+    else if (ctrl || key == ' ')
+        return true; // the bomb and the scene's keys rest while the level is edited
+    else
+        return false;
+    return true;
+}
+
+void Shell::ShowEditorStatus()
+{
+    std::string status;
+    if (m_editor.Editing())
+    {
+        status = std::string("Editing: ") + toolName(m_editor.Tool());
+        if (m_editor.Tool() == EditorTool::Joint)
+            status += std::string(" ") + jointKindName(m_editor.JointKind());
+        if (m_editor.GridSize() > 0.0f)
+        {
+            char grid[32];
+            std::snprintf(grid, sizeof(grid), ", grid %g m",
+                          static_cast<double>(m_editor.GridSize()));
+            status += grid;
+        }
+        status += " (F2 plays)";
+    }
+    else
+        status = "Playing (Stop brings back the level)";
+    std::string message =
+        m_restartAsked ? "Unsaved edits: Restart again to drop them" : m_editor.Message();
+    m_fileTest->SetEditorLines(status, message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Keys.h"
+#include "Framework/LevelEditor.h"
 #include "Framework/SceneFile.h"
 #include "Framework/SceneFileTest.h"
 #include "Framework/Settings.h"
@@ -62,26 +63,45 @@ class Shell
     // keeps its own message); error says why.
     bool OpenSceneFile(const std::string& path, std::string& error);
     // Writes the running scene's world; on failure the old file stays and error says why.
-    bool SaveWorld(const std::string& path, bool decimalFloats, std::string& error) const;
+    bool SaveWorld(const std::string& path, bool decimalFloats, std::string& error);
+
+    // The level editor. Edit stops the running scene or file where it stands and makes it a
+    // level to edit (from Play: the level as it now stands); Play runs the level from there and
+    // Stop brings back exactly the level Play started from; New starts an empty level. A
+    // refusal is told in the editor's message.
+    LevelEditor& Editor() { return m_editor; }
+    void EditLevel();
+    void PlayLevel();
+    void StopLevel();
+    void NewLevel();
+    // Opens a level document as a level in edit mode under this title (a link's, say).
+    bool OpenLevel(const std::string& document, const std::string& title, std::string& error);
+    // Restart on a level with unsaved edits asks first: a second Restart drops them.
+    bool RestartAsked() const { return m_restartAsked; }
+    void CancelRestart() { m_restartAsked = false; }
 
     void Pause();
     void SingleStep();
     void Restart();
     void Quit(int code);
 
-    void Keyboard(unsigned char key);
+    // modifiers: KeyModifier bits; the editor's Ctrl and Shift keys need them.
+    void Keyboard(unsigned char key, int modifiers = 0);
     void KeyboardSpecial(SpecialKey key);
     void KeyboardUp(unsigned char key);
     // modifiers: KeyModifier bits.
     void Mouse(MouseButton button, bool down, int modifiers, int x, int y);
     void MouseMotion(int x, int y);
     void MouseWheel(int direction);
+    // A wheel turned by this many notches, fractions too (a touchpad's small moves); positive
+    // zooms in.
+    void MouseWheelNotches(float notches);
 
     Test* CurrentTest() const { return m_test.get(); }
     // Null while the scene file runs.
     const TestEntry* CurrentEntry() const { return m_entry; }
     // The rows of the scene list, known before Start: the registry's, then the open scene file.
-    int SceneCount() const { return m_registryCount + (m_file.IsOpen() ? 1 : 0); }
+    int SceneCount() const;
     // The name of a row of the scene list: the registry's, then the open scene file's.
     const char* SceneName(int row) const;
     // The row of the scene list whose name matches: letters and digits only, in any case, after
@@ -115,6 +135,10 @@ class Shell
 
   private:
     void PauseIfHeavy();
+    bool RunLevel(SceneFileLoad load, const std::string& title, std::string& error);
+    void RestartLevel();
+    bool EditorKey(unsigned char key, int modifiers);
+    void ShowEditorStatus();
     void CreateTest();
     void CreateFileTest();
     void RunFileTest(SceneFileLoad load);
@@ -144,6 +168,12 @@ class Shell
     SavedFcn m_saved = nullptr;
     bool m_pauseAfterHeavySteps = false;
     int m_dockedPanelWidth = k_panelWidth;
+    LevelEditor m_editor;
+    // Where Restart takes an edited level back to: its file, or this document.
+    bool m_levelFromFile = false;
+    std::string m_levelOrigin;
+    std::string m_playStart; // the level as Play found it
+    bool m_restartAsked = false;
     // The panel's world switches from before a scene file's own took their place.
     std::optional<std::array<int32, 4>> m_switchesBeforeFile;
 };

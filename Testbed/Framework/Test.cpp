@@ -239,9 +239,9 @@ bool Test::StepsWorld(const Settings& settings)
 
 void Test::Step(Settings* settings)
 {
-    float timeStep = settings->hertz > 0.0f ? 1.0f / settings->hertz : 0.0f;
+    float timeStep = settings->hertz > 0.0f && !m_frozen ? 1.0f / settings->hertz : 0.0f;
 
-    if (settings->pause)
+    if (settings->pause && !m_frozen)
     {
         if (settings->singleStep)
             settings->singleStep = 0;
@@ -333,8 +333,13 @@ void Test::DrawSelection()
         m_selectedBody = nullptr;
         return;
     }
-    const b2Transform& xf = m_selectedBody->GetTransform();
-    for (b2Fixture* f = m_selectedBody->GetFixtureList(); f != nullptr; f = f->GetNext())
+    outlineBody(m_debugDraw, *m_selectedBody, k_selectionColor, k_selectionLineWidth);
+}
+
+void outlineBody(DebugDraw& draw, const b2Body& body, const b2Color& color, float lineWidth)
+{
+    const b2Transform& xf = body.GetTransform();
+    for (const b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext())
     {
         const b2Shape* shape = f->GetShape();
         switch (shape->GetType())
@@ -342,7 +347,7 @@ void Test::DrawSelection()
         case b2Shape::e_circle:
         {
             const auto* circle = static_cast<const b2CircleShape*>(shape);
-            m_debugDraw.DrawCircle(b2Mul(xf, circle->m_p), circle->m_radius, k_selectionColor);
+            draw.DrawCircle(b2Mul(xf, circle->m_p), circle->m_radius, color);
             break;
         }
         case b2Shape::e_polygon:
@@ -351,8 +356,7 @@ void Test::DrawSelection()
             b2Vec2 vertices[b2_maxPolygonVertices];
             for (int32 i = 0; i < polygon->m_count; ++i)
                 vertices[i] = b2Mul(xf, polygon->m_vertices[i]);
-            m_debugDraw.DrawPolygonOutline(vertices, polygon->m_count, k_selectionColor,
-                                           k_selectionLineWidth);
+            draw.DrawPolygonOutline(vertices, polygon->m_count, color, lineWidth);
             break;
         }
         default:
@@ -363,8 +367,7 @@ void Test::DrawSelection()
                     static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, i);
                 else
                     edge = *static_cast<const b2EdgeShape*>(shape);
-                m_debugDraw.DrawSegment(b2Mul(xf, edge.m_vertex1), b2Mul(xf, edge.m_vertex2),
-                                        k_selectionColor);
+                draw.DrawSegment(b2Mul(xf, edge.m_vertex1), b2Mul(xf, edge.m_vertex2), color);
             }
         }
     }
@@ -492,6 +495,13 @@ void Test::MouseMove(const b2Vec2& p)
     m_mouseWorld = p;
     if (m_mouseJoint)
         m_mouseJoint->SetTarget(p);
+}
+
+void Test::LetGoOfMouse()
+{
+    m_bomb = nullptr;
+    m_bombSpawning = false;
+    MouseUp(m_mouseWorld);
 }
 
 void Test::MouseUp(const b2Vec2& p)

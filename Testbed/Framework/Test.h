@@ -63,6 +63,9 @@ class DestructionListener : public b2DestructionListener
     Test* m_test = nullptr;
 };
 
+// Outlines every fixture of a body, polygons at the given line width.
+void outlineBody(DebugDraw& draw, const b2Body& body, const b2Color& color, float lineWidth);
+
 // Finds the first dynamic fixture that contains a point.
 class QueryCallback : public b2QueryCallback
 {
@@ -132,6 +135,14 @@ class Test : public b2ContactListener
     bool DraggingBody() const { return m_mouseJoint != nullptr; }
     // The processor time the world's step took in the latest Step, 0 when it took none.
     double LastStepSeconds() const { return m_lastStepSeconds; }
+    // Forgets the bomb, which stays in the world as a body like any other, and lets go of what
+    // the mouse holds.
+    void LetGoOfMouse();
+    // A frozen world is drawn but never stepped, with no pause line: the level editor holds it.
+    void SetFrozen(bool frozen) { m_frozen = frozen; }
+    bool Frozen() const { return m_frozen; }
+    // The scene's renderer, for what the shell draws over the scene.
+    DebugDraw& Renderer() { return m_debugDraw; }
     // Why the shell paused the scene, shown under the pause line until the next step.
     void SetPauseNote(const std::string& note) { m_pauseNote = note; }
 
@@ -139,6 +150,7 @@ class Test : public b2ContactListener
     // A destroyed body is no longer selected.
     void SelectBodyAt(const b2Vec2& p);
     void ClearSelection() { m_selectedBody = nullptr; }
+    void SelectBody(b2Body* body) { m_selectedBody = body; }
     b2Body* SelectedBody() const { return m_selectedBody; }
     // The name the scene gave a body for the inspector, or "".
     std::string BodyName(const b2Body* body) const;
@@ -172,6 +184,7 @@ class Test : public b2ContactListener
 
     void NameBody(const b2Body* body, std::string name) { m_names.bodies[body] = std::move(name); }
     void TakeNames(SceneNames names) { m_names = std::move(names); }
+    SceneNames& MutableNames() { return m_names; }
 
     // Takes over `world` (a loaded scene, say) in place of the scene's own, which is deleted,
     // with the scene's listeners and renderer and a new ground body.
@@ -204,6 +217,7 @@ class Test : public b2ContactListener
     void AttachWorld();
 
     double m_lastStepSeconds = 0.0;
+    bool m_frozen = false;
     double m_simulatedSeconds = 0.0;
     PlotHistory m_plots;
     std::string m_pauseNote;

@@ -16,9 +16,17 @@ unset DISPLAY
 (cd "$tmp" && cpack -G DEB -B "$tmp/packages" --config "$BUILD_DIR/CPackConfig.cmake") \
   >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack failed"; }
 arch="$(dpkg --print-architecture)"
-runtime="$tmp/packages/zelvan-testbed_1.0.0-1_$arch.deb"
-dev="$tmp/packages/libhalvex-dev_1.0.0-1_$arch.deb"
+# The application's package carries the project's version, the library's the library's.
+version_of() { sed -n "s/^project($1 VERSION \([0-9.]*\).*/\1/p" "$SOURCE_DIR/$2"; }
+app_version="$(version_of zelvan_testbed CMakeLists.txt)-1"
+halvex_version="$(version_of halvex Testbed/Framework/Halvex/CMakeLists.txt)-1"
+runtime="$tmp/packages/zelvan-testbed_${app_version}_$arch.deb"
+dev="$tmp/packages/libhalvex-dev_${halvex_version}_$arch.deb"
 [ -f "$runtime" ] && [ -f "$dev" ] || fail "packages missing: $(ls "$tmp/packages")"
+[ "$(dpkg-deb -f "$runtime" Version)" = "$app_version" ] ||
+  fail "zelvan-testbed is version $(dpkg-deb -f "$runtime" Version), not $app_version"
+[ "$(dpkg-deb -f "$dev" Version)" = "$halvex_version" ] ||
+  fail "libhalvex-dev is version $(dpkg-deb -f "$dev" Version), not $halvex_version"
 
 # Depends holds PACKAGE (one of the alternatives the field may give).
 depends_on() {

@@ -47,20 +47,20 @@ check_consumer "$tmp/with-cmake/scenefile-consumer"
 # The same program through pkg-config alone.
 flags="$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs halvex)" ||
   fail "pkg-config does not know halvex"
-[ "$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --modversion halvex)" = 1.1.0 ] ||
+[ "$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --modversion halvex)" = 1.2.0 ] ||
   fail "pkg-config gives another version"
 # shellcheck disable=SC2086
 c++ -std=c++17 "$tmp/consumer/main.cpp" $flags -o "$tmp/with-pkg-config" >"$log" 2>&1 ||
   { cat "$log"; fail "the consumer does not build with: $flags"; }
 check_consumer "$tmp/with-pkg-config"
 
-# The library's folder on its own, shared: libhalvex.so.1 -> libhalvex.so.1.1.0.
+# The library's folder on its own, shared: libhalvex.so.1 -> libhalvex.so.1.2.0.
 cmake -S "$SOURCE_DIR/Testbed/Framework/Halvex" -B "$tmp/shared" -DBUILD_SHARED_LIBS=ON \
   >"$log" 2>&1 || { cat "$log"; fail "the library's folder does not configure alone"; }
 cmake --build "$tmp/shared" -j 4 >"$log" 2>&1 || { cat "$log"; fail "the shared library does not build"; }
 cmake --install "$tmp/shared" --prefix "$tmp/shared-prefix" >"$log" 2>&1 || fail "shared install failed"
-shared="$(find "$tmp/shared-prefix" -name 'libhalvex.so.1.1.0')"
-[ -n "$shared" ] || fail "no libhalvex.so.1.1.0 installed"
+shared="$(find "$tmp/shared-prefix" -name 'libhalvex.so.1.2.0')"
+[ -n "$shared" ] || fail "no libhalvex.so.1.2.0 installed"
 readelf -d "$shared" | grep -q 'SONAME.*\[libhalvex\.so\.1\]' || fail "the SONAME is not libhalvex.so.1"
 cmake -S "$tmp/consumer" -B "$tmp/with-shared" -DCMAKE_PREFIX_PATH="$tmp/shared-prefix" >"$log" 2>&1 &&
   cmake --build "$tmp/with-shared" >"$log" 2>&1 || { cat "$log"; fail "the consumer does not build shared"; }

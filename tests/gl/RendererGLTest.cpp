@@ -3,6 +3,7 @@
 
 #include "Framework/DebugDraw.h"
 #include "Framework/Native/DrawBackendGL.h"
+#include "Framework/Native/GlutSurface.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -105,10 +106,12 @@ class RendererGL : public ::testing::Test
 
     DebugDraw draw;
     static bool s_ready;
+    static GlutSurface s_window;
     static DrawBackendGL s_backend;
 };
 bool RendererGL::s_ready = false;
-DrawBackendGL RendererGL::s_backend;
+GlutSurface RendererGL::s_window;
+DrawBackendGL RendererGL::s_backend(s_window);
 
 const b2Vec2 k_square[] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
 const b2Color k_red(1.0f, 0.0f, 0.0f);

@@ -2,7 +2,7 @@
 draws, the panel answers real clicks, each scene's own keys do what they do in the native window,
 the mouse drags bodies and slingshots bombs (and lets go wherever the button is released), touch
 drags and pinches, scene files open from the picker, a drop or a link and Save as downloads,
-keys reach the scene only while it has the focus, Escape closes the panel's list before it ends
+keys reach the scene only while it has the focus, Escape closes the panel's list before two end
 the application, Back and Forward switch scenes, the page fits the screen sharply, the scene
 keeps the native pace at any display rate, the page says so when there is no WebGL2, and the
 console stays free of errors and warnings throughout. Every wait is on the page's own state:
@@ -469,8 +469,8 @@ def keys_need_focus(page):
 
 
 def escape_closes_list_then_ends(page):
-    """Escape with the scene list open closes the list and the application runs on; Escape
-    then ends it, frames stop, and Start again starts it afresh."""
+    """Escape with the scene list open closes the list and the application runs on; two Escapes
+    then end it, frames stop, and Start again starts it afresh."""
     browser = page.browser
     page.open("Buoyancy")
     page.click(*SCENE_LIST)
@@ -480,8 +480,8 @@ def escape_closes_list_then_ends(page):
     page.wait(0.2)
     expect("ended" not in status(page), "Escape on the open list ended the application")
 
-    browser.key_down("Escape")
-    browser.key_up("Escape")
+    for _ in range(2):
+        browser.key("Escape")
     browser.wait_for("document.getElementById('status')?.textContent.includes('ended')")
     frames = page.frames()
     browser.evaluate("new Promise(done => requestAnimationFrame(() => "

@@ -1,7 +1,7 @@
 """A heavy world on the web page, as in the native window: a scene file whose step takes far
 longer than a frame, written into the page's file system and opened from the panel, pauses
 itself after its first heavy step and says so on the console; the panel's Pause then resumes it
-for one step, after which it pauses again, and Escape ends the page, each answered by the frames
+for one step, after which it pauses again, and two Escapes end the page, each answered by the frames
 that follow, not after a step. Prints how long each took.
 Usage: heavy_world_test.py SITE_DIR HEAVY_FILE"""
 
@@ -51,7 +51,8 @@ def heavy_world_pauses(page, level):
     expect(browser.evaluate("Module._testbed_paused()") == 1,
            "the resumed world did not pause again after its step")
 
-    browser.key("Escape")
+    for _ in range(2):
+        browser.key("Escape")
     escape_ms = milliseconds_until(
         browser, "document.getElementById('status').textContent.includes('ended')")
     print("heavy_world: Pause answered in %.0f ms, Escape in %.0f ms" % (pause_ms, escape_ms))

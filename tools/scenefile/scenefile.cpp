@@ -1,5 +1,9 @@
-// scenefile: checks scene files and converts them between float spellings.
+// scenefile: checks scene files, converts them between float spellings and draws them.
+#include "Framework/SceneFile.h"
 #include "../CommandLine.h"
+#include "Framework/DebugDraw.h"
+#include "Framework/Pictures/PictureFiles.h"
+#include "Framework/Pictures/PictureSurface.h"
 #include "Halvex.h"
 
 #include <iostream>
@@ -20,6 +24,7 @@ struct Options
     bool decimal = false;
     bool twoSidedChains = false;
     int steps = 0;
+    std::string size;
 };
 
 const float k_timeStep = 1.0f / 60.0f;
@@ -27,6 +32,12 @@ const int k_velocityIterations = 8;
 const int k_positionIterations = 3;
 // A million steps at 60 Hz: over four hours of simulated time.
 constexpr int k_maxSteps = 1000000;
+
+// A rendered level fills the picture but for this share of margin, and shows at least this many
+// metres of height (a world of one bodiless point has no size of its own).
+constexpr float k_renderMargin = 1.1f;
+constexpr float k_minRenderHalfHeight = 1.0f;
+const b2Vec2 k_emptyWorldHalfExtents(25.0f, 25.0f);
 
 int usageError(const std::string& message)
 {
@@ -160,12 +171,78 @@ int convert(const Options& options)
     }
     return 0;
 }
+// What the level's fixtures cover, else where its bodies are, else the origin.
+b2AABB levelBounds(const b2World& world)
+{
+    b2AABB bounds;
+    if (fixtureBounds(world, bounds))
+        return bounds;
+    bounds.lowerBound = bounds.upperBound = b2Vec2(0.0f, 0.0f);
+    bool found = false;
+    for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+    {
+        b2Vec2 p = body->GetPosition();
+        bounds.lowerBound = found ? b2Min(bounds.lowerBound, p) : p;
+        bounds.upperBound = found ? b2Max(bounds.upperBound, p) : p;
+        found = true;
+    }
+    if (!found)
+    {
+        bounds.lowerBound = -k_emptyWorldHalfExtents;
+        bounds.upperBound = k_emptyWorldHalfExtents;
+    }
+    return bounds;
+}
+
+// The world's shapes and joints framed whole, centred, with a margin.
+Picture drawLevel(b2World& world, PictureSurface& surface, const PictureSize& size)
+{
+    float ratio = static_cast<float>(size.width) / static_cast<float>(size.height);
+    b2AABB bounds = levelBounds(world);
+    b2Vec2 half = k_renderMargin * bounds.GetExtents();
+    float halfHeight = b2Max(b2Max(half.y, half.x / ratio), k_minRenderHalfHeight);
+    b2Vec2 extents(ratio * halfHeight, halfHeight);
+    b2Vec2 center = bounds.GetCenter();
+
+    DebugDraw draw;
+    draw.SetFlags(b2Draw::e_shapeBit | b2Draw::e_jointBit);
+    world.SetDebugDraw(&draw);
+    DebugDraw::SetBackend(&surface.Backend());
+    surface.Clear();
+    DebugDraw::SetView(0, 0, size.width, size.height, center - extents, center + extents);
+    world.DebugDraw();
+    DebugDraw::Flush();
+    DebugDraw::SetBackend(nullptr);
+    world.SetDebugDraw(nullptr);
+    return surface.Read();
+}
+
+int render(const Options& options, const PictureSize& size)
+{
+    Halvex halvex(false);
+    halvex.setTwoSidedChains(options.twoSidedChains);
+    std::string error;
+    std::unique_ptr<b2World> world = load(halvex, options.input, error);
+    if (!world)
+    {
+        std::cerr << options.input << ": " << error << "\n";
+        return k_failure;
+    }
+    std::unique_ptr<PictureSurface> surface = openPictureSurface(size.width, size.height, error);
+    if (!surface || !writePng(options.output, drawLevel(*world, *surface, size), error))
+    {
+        std::cerr << k_program << ": " << error << "\n";
+        return k_failure;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
-    CLI::App app{"Checks scene files and converts them between hex and decimal floats."};
+    CLI::App app{
+        "Checks scene files, converts them between hex and decimal floats and draws them."};
     app.require_subcommand(0, 1);
     app.fallthrough();
     app.add_flag("--two-sided-chains", options.twoSidedChains,
@@ -189,18 +266,33 @@ int main(int argc, char** argv)
     convertCommand->add_option("input", options.input, "Scene file to read")->required();
     convertCommand->add_option("output", options.output, "Scene file to write")->required();
 
+    CLI::App* renderCommand = app.add_subcommand(
+        "render", "Draw a level whole, framed to its bodies with a margin, as a PNG picture");
+    renderCommand->add_option("level", options.input, "Scene file to draw")->required();
+    renderCommand->add_option("-o,--output", options.output, "PNG file to write")->required();
+    renderCommand->add_option("--size", options.size,
+                              "WIDTHxHEIGHT of the picture (1152x720 by default)");
+
     // Words no subcommand takes are kept, so that the error can name them.
     app.allow_extras();
     if (std::optional<int> status = parseCommandLine(app, argc, argv, k_program))
         return *status;
     const std::vector<std::string> extras = app.remaining();
     if (!extras.empty() && app.get_subcommands().empty())
-        return usageError("unknown subcommand '" + extras.front() + "' (check or convert)");
+        return usageError("unknown subcommand '" + extras.front() + "' (check, convert or render)");
     if (!extras.empty())
         return usageError("unexpected argument '" + extras.front() + "'");
     if (checkCommand->parsed())
         return check(options);
     if (convertCommand->parsed())
         return convert(options);
-    return usageError("a subcommand is required: check or convert (see --help)");
+    if (renderCommand->parsed())
+    {
+        PictureSize size;
+        std::string error;
+        if (!options.size.empty() && !parsePictureSize(options.size, size, error))
+            return usageError("--size: " + error);
+        return render(options, size);
+    }
+    return usageError("a subcommand is required: check, convert or render (see --help)");
 }

@@ -5,46 +5,55 @@
 
 namespace
 {
+// What follows an action's name.
+enum class Arguments
+{
+    None,
+    Key,
+    Point,
+    Word, // one word the action reads itself
+};
+
 struct ActionName
 {
     const char* name;
     ScriptedAction::Kind kind;
+    Arguments arguments;
 };
 
 const ActionName k_actionNames[] = {
-    {"key", ScriptedAction::Kind::Key},
-    {"keyup", ScriptedAction::Kind::KeyUp},
-    {"mousedown", ScriptedAction::Kind::MouseDown},
-    {"shiftmousedown", ScriptedAction::Kind::ShiftMouseDown},
-    {"mousemove", ScriptedAction::Kind::MouseMove},
-    {"mouseup", ScriptedAction::Kind::MouseUp},
-    {"bomb", ScriptedAction::Kind::Bomb},
-    {"pause", ScriptedAction::Kind::Pause},
-    {"singlestep", ScriptedAction::Kind::SingleStep},
-    {"restart", ScriptedAction::Kind::Restart},
+    {"key", ScriptedAction::Kind::Key, Arguments::Key},
+    {"keyup", ScriptedAction::Kind::KeyUp, Arguments::Key},
+    {"mousedown", ScriptedAction::Kind::MouseDown, Arguments::Point},
+    {"shiftmousedown", ScriptedAction::Kind::ShiftMouseDown, Arguments::Point},
+    {"mousemove", ScriptedAction::Kind::MouseMove, Arguments::Point},
+    {"mouseup", ScriptedAction::Kind::MouseUp, Arguments::Point},
+    {"bomb", ScriptedAction::Kind::Bomb, Arguments::None},
+    {"pause", ScriptedAction::Kind::Pause, Arguments::None},
+    {"singlestep", ScriptedAction::Kind::SingleStep, Arguments::None},
+    {"restart", ScriptedAction::Kind::Restart, Arguments::None},
+    {"new", ScriptedAction::Kind::NewLevel, Arguments::None},
+    {"edit", ScriptedAction::Kind::Edit, Arguments::None},
+    {"play", ScriptedAction::Kind::Play, Arguments::None},
+    {"stop", ScriptedAction::Kind::Stop, Arguments::None},
+    {"tool", ScriptedAction::Kind::Tool, Arguments::Word},
+    {"joint", ScriptedAction::Kind::JointTool, Arguments::Word},
+    {"bodytype", ScriptedAction::Kind::BodyType, Arguments::Word},
+    {"finish", ScriptedAction::Kind::Finish, Arguments::None},
+    {"undo", ScriptedAction::Kind::Undo, Arguments::None},
+    {"redo", ScriptedAction::Kind::Redo, Arguments::None},
+    {"delete", ScriptedAction::Kind::Delete, Arguments::None},
+    {"duplicate", ScriptedAction::Kind::Duplicate, Arguments::None},
+    {"rotate", ScriptedAction::Kind::Rotate, Arguments::Word},
+    {"grid", ScriptedAction::Kind::Grid, Arguments::Word},
 };
 
-bool takesKey(ScriptedAction::Kind kind)
-{
-    return kind == ScriptedAction::Kind::Key || kind == ScriptedAction::Kind::KeyUp;
-}
-
-bool takesPoint(ScriptedAction::Kind kind)
-{
-    return kind == ScriptedAction::Kind::MouseDown ||
-           kind == ScriptedAction::Kind::ShiftMouseDown ||
-           kind == ScriptedAction::Kind::MouseMove || kind == ScriptedAction::Kind::MouseUp;
-}
-
-bool findKind(const std::string& name, ScriptedAction::Kind& kind)
+const ActionName* findAction(const std::string& name)
 {
     for (const ActionName& entry : k_actionNames)
         if (name == entry.name)
-        {
-            kind = entry.kind;
-            return true;
-        }
-    return false;
+            return &entry;
+    return nullptr;
 }
 
 bool parseKey(const std::string& text, unsigned char& key)
@@ -72,6 +81,34 @@ bool parseInt(const std::string& text, int& value)
     return !in.fail() && in.eof();
 }
 
+bool parseGrid(const std::string& word, float& size)
+{
+    if (word == "off")
+    {
+        size = 0.0f;
+        return true;
+    }
+    return parseFloat(word, size) && size > 0.0f;
+}
+
+// The word of a tool, joint, bodytype, rotate or grid action.
+bool parseWord(const std::string& word, ScriptedAction& action)
+{
+    switch (action.kind)
+    {
+    case ScriptedAction::Kind::Tool:
+        return editorToolByName(word, action.tool);
+    case ScriptedAction::Kind::JointTool:
+        return editorJointKindByName(word, action.jointKind);
+    case ScriptedAction::Kind::BodyType:
+        return bodyTypeByName(word, action.bodyType);
+    case ScriptedAction::Kind::Rotate:
+        return parseFloat(word, action.number);
+    default:
+        return parseGrid(word, action.number);
+    }
+}
+
 std::vector<std::string> words(const std::string& text)
 {
     std::istringstream in(text);
@@ -92,17 +129,22 @@ bool parseScriptedAction(const std::string& text, int& frame, ScriptedAction& ac
         return false;
     }
     std::vector<std::string> parts = words(text.substr(colon + 1));
-    if (parts.empty() || !findKind(parts[0], action.kind))
+    const ActionName* name = parts.empty() ? nullptr : findAction(parts[0]);
+    if (name == nullptr)
     {
         error = "unknown action in '" + text + "'";
         return false;
     }
-    size_t expected = takesKey(action.kind) ? 2 : takesPoint(action.kind) ? 3 : 1;
+    action.kind = name->kind;
+    Arguments arguments = name->arguments;
+    size_t expected = arguments == Arguments::Point ? 3 : arguments == Arguments::None ? 1 : 2;
     bool valid = parts.size() == expected;
-    if (valid && takesKey(action.kind))
+    if (valid && arguments == Arguments::Key)
         valid = parseKey(parts[1], action.key);
-    if (valid && takesPoint(action.kind))
+    if (valid && arguments == Arguments::Point)
         valid = parseFloat(parts[1], action.point.x) && parseFloat(parts[2], action.point.y);
+    if (valid && arguments == Arguments::Word)
+        valid = parseWord(parts[1], action);
     if (!valid)
         error = "malformed arguments in '" + text + "'";
     return valid;
@@ -162,8 +204,89 @@ bool applySetting(Settings& settings, const std::string& assignment, std::string
     return valid;
 }
 
+namespace
+{
+// While a level is edited the mouse acts on the chosen tool.
+bool applyEditorMouse(LevelEditor& editor, const ScriptedAction& action)
+{
+    if (!editor.Editing())
+        return false;
+    switch (action.kind)
+    {
+    case ScriptedAction::Kind::MouseDown:
+    case ScriptedAction::Kind::ShiftMouseDown:
+        editor.MouseDown(action.point, action.kind == ScriptedAction::Kind::ShiftMouseDown);
+        return true;
+    case ScriptedAction::Kind::MouseMove:
+        editor.MouseMove(action.point);
+        return true;
+    case ScriptedAction::Kind::MouseUp:
+        editor.MouseUp(action.point);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void applyEditorAction(Shell& shell, const ScriptedAction& action)
+{
+    LevelEditor& editor = shell.Editor();
+    switch (action.kind)
+    {
+    case ScriptedAction::Kind::NewLevel:
+        shell.NewLevel();
+        break;
+    case ScriptedAction::Kind::Edit:
+        shell.EditLevel();
+        break;
+    case ScriptedAction::Kind::Play:
+        shell.PlayLevel();
+        break;
+    case ScriptedAction::Kind::Stop:
+        shell.StopLevel();
+        break;
+    case ScriptedAction::Kind::Tool:
+        editor.SetTool(action.tool);
+        break;
+    case ScriptedAction::Kind::JointTool:
+        editor.SetJointKind(action.jointKind);
+        break;
+    case ScriptedAction::Kind::BodyType:
+        editor.SetNewBodyType(action.bodyType);
+        break;
+    case ScriptedAction::Kind::Finish:
+        editor.Finish();
+        break;
+    case ScriptedAction::Kind::Undo:
+        editor.Undo();
+        break;
+    case ScriptedAction::Kind::Redo:
+        editor.Redo();
+        break;
+    case ScriptedAction::Kind::Delete:
+        editor.DeleteSelection();
+        break;
+    case ScriptedAction::Kind::Duplicate:
+        editor.DuplicateSelection();
+        break;
+    case ScriptedAction::Kind::Rotate:
+        editor.RotateSelection(action.number);
+        break;
+    case ScriptedAction::Kind::Grid:
+        if (action.number > 0.0f)
+            editor.SetGridStep(action.number);
+        editor.SetGridSize(action.number);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
 void applyScriptedAction(Shell& shell, const ScriptedAction& action)
 {
+    if (applyEditorMouse(shell.Editor(), action))
+        return;
     Test& test = *shell.CurrentTest();
     switch (action.kind)
     {
@@ -197,5 +320,7 @@ void applyScriptedAction(Shell& shell, const ScriptedAction& action)
     case ScriptedAction::Kind::Restart:
         shell.Restart();
         break;
+    default:
+        applyEditorAction(shell, action);
     }
 }

@@ -21,11 +21,30 @@ struct ScriptedAction
         Pause,
         SingleStep,
         Restart,
+        // The level editor's.
+        NewLevel,
+        Edit,
+        Play,
+        Stop,
+        Tool,
+        JointTool,
+        BodyType,
+        Finish,
+        Undo,
+        Redo,
+        Delete,
+        Duplicate,
+        Rotate,
+        Grid,
     };
 
     Kind kind;
     unsigned char key = 0;
     b2Vec2 point{0.0f, 0.0f};
+    float number = 0.0f; // degrees, or a grid size (0: off)
+    EditorTool tool = EditorTool::Select;
+    b2JointType jointKind = e_revoluteJoint;
+    b2BodyType bodyType = b2_dynamicBody;
 };
 
 // Parses "FRAME:ACTION" (for example "10:key a", "20:mousedown 1.5 3"); on failure returns

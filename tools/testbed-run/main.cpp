@@ -7,6 +7,9 @@
 #include "Soak.h"
 #include "Trace.h"
 
+#include "Framework/Pictures/KeptFrame.h"
+#include "Framework/Pictures/PictureFiles.h"
+#include "Framework/Pictures/PictureSurface.h"
 #include "Framework/Shell.h"
 
 #include <cstdio>
@@ -20,6 +23,9 @@ constexpr int k_failure = 1;
 constexpr int k_maxFrames = 100000000;
 constexpr int k_maxRounds = 1000000;
 constexpr long k_defaultRssMarginKb = 4096;
+constexpr int k_defaultGifFps = 30;
+// Browsers show a frame of less than 2 hundredths of a second for a tenth.
+constexpr int k_maxGifFps = 50;
 // 1 TiB: within a 32-bit long, as the web build's long is.
 constexpr long k_maxRssMarginKb = 1L << 30;
 
@@ -41,6 +47,10 @@ struct Options
     int soakRounds = 0;
     std::uint32_t seed = 1;
     long rssMarginKb = k_defaultRssMarginKb;
+    std::string png;
+    std::string gif;
+    std::string size;
+    int gifFps = k_defaultGifFps;
 };
 
 int usageError(const std::string& message)
@@ -77,6 +87,66 @@ bool applyActions(Shell& shell, const std::multimap<int, ScriptedAction>& script
         applyScriptedAction(shell, it->second);
     return !g_quitCode;
 }
+
+int failure(const std::string& message)
+{
+    std::fprintf(stderr, "testbed-run: %s\n", message.c_str());
+    return k_failure;
+}
+
+// The picture and the clip of a run: each frame is kept as the renderer draws it (which frame is
+// the last is known only once the run ends) and drawn off screen when the clip or the picture
+// takes it, in a view as large as the picture, with no panel beside it.
+class RunPictures
+{
+  public:
+    RunPictures(const Options& options) : m_options(options), m_clip(options.gifFps) {}
+    bool Wanted() const { return !m_options.png.empty() || !m_options.gif.empty(); }
+
+    bool Open(Shell& shell, std::string& error)
+    {
+        PictureSize size;
+        if (!m_options.size.empty() && !parsePictureSize(m_options.size, size, error))
+            return false;
+        m_surface = openPictureSurface(size.width, size.height, error);
+        if (!m_surface)
+            return false;
+        if (!m_options.gif.empty() && !m_clip.Start(m_options.gif, size.width, size.height, error))
+            return false;
+        DebugDraw::SetBackend(&m_kept);
+        shell.SetDockedPanelWidth(0);
+        shell.Resize(size.width, size.height);
+        return true;
+    }
+    void BeginFrame() { m_kept.BeginFrame(); }
+    bool EndFrame(double stepSeconds, std::string& error)
+    {
+        DebugDraw::Flush();
+        return !m_clip.IsRecording() || m_clip.AfterFrame(stepSeconds, Capture(), error);
+    }
+    bool Finish(std::string& error)
+    {
+        if (m_clip.IsRecording() && !m_clip.Finish(Capture(), error))
+            return false;
+        return m_options.png.empty() || writePng(m_options.png, Capture()(), error);
+    }
+    ~RunPictures()
+    {
+        if (m_surface)
+            DebugDraw::SetBackend(nullptr);
+    }
+
+  private:
+    ClipRecording::Capture Capture()
+    {
+        return [this] { return drawPicture(m_kept, *m_surface); };
+    }
+
+    const Options& m_options;
+    std::unique_ptr<PictureSurface> m_surface;
+    KeptFrame m_kept;
+    ClipRecording m_clip;
+};
 
 int run(const Options& options)
 {
@@ -119,6 +189,11 @@ int run(const Options& options)
         script.emplace(frame, action);
     }
 
+    RunPictures pictures(options);
+    std::string error;
+    if (pictures.Wanted() && !pictures.Open(shell, error))
+        return failure(error);
+
     shell.testIndex = row;
     if (!options.file.empty())
         shell.StartWithSceneFile(options.file, false);
@@ -134,15 +209,11 @@ int run(const Options& options)
     }
     shell.settingsHz = options.hertz.value_or(shell.settings.hertz);
     std::optional<StepTrace> trace;
-    std::string error;
     if (options.trace)
     {
         trace.emplace(options.traceBodies);
         if (!trace->Open(*options.trace, error))
-        {
-            std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
-            return k_failure;
-        }
+            return failure(error);
     }
     DrawRecorder recorder;
     int framesRun = 0;
@@ -151,11 +222,16 @@ int run(const Options& options)
         // Text is kept from every frame, as a quit may make any frame the last.
         recorder = DrawRecorder(framesRun + 1 < options.frames);
         DebugDraw::SetRecorder(&recorder);
+        pictures.BeginFrame();
         int32 stepsBefore = shell.CurrentTest()->StepCount();
+        double simulated = shell.CurrentTest()->SimulatedSeconds();
         shell.RunFrame();
+        double stepSeconds = shell.CurrentTest()->SimulatedSeconds() - simulated;
         DebugDraw::SetRecorder(nullptr);
         if (trace && shell.CurrentTest()->StepCount() != stepsBefore)
             trace->AddStep(shell);
+        if (!pictures.EndFrame(stepSeconds, error))
+            return failure(error);
         shell.SwitchSceneIfSelected();
     }
     if (g_quitCode && options.text && framesRun == 0)
@@ -166,15 +242,11 @@ int run(const Options& options)
             std::printf("%s\n", line.c_str());
 
     if (trace && !trace->Finish(shell, error))
-    {
-        std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
-        return k_failure;
-    }
+        return failure(error);
     if (options.dump && !shell.SaveWorld(*options.dump, true, error))
-    {
-        std::fprintf(stderr, "testbed-run: %s\n", error.c_str());
-        return k_failure;
-    }
+        return failure(error);
+    if (pictures.Wanted() && !pictures.Finish(error))
+        return failure(error);
     return g_quitCode.value_or(0);
 }
 } // namespace
@@ -192,11 +264,15 @@ int main(int argc, char** argv)
     app.add_option("--hertz", options.hertz, "Steps per second (the panel's Hertz)")
         ->check(numberFrom(k_hertzSetting.min, k_hertzSetting.max));
     app.add_option("--set", options.settings, "FIELD=VALUE for any Settings field, repeatable");
-    app.add_option("--at", options.actions,
-                   "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
-                   "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
-                   "mousemove X Y, mouseup X Y (world coordinates), bomb, pause, singlestep or "
-                   "restart");
+    app.add_option(
+        "--at", options.actions,
+        "FRAME:ACTION applied before that frame's step, repeatable; ACTION is key C, "
+        "keyup C (C a character or space), mousedown X Y, shiftmousedown X Y, "
+        "mousemove X Y, mouseup X Y (world coordinates; while a level is edited they act "
+        "on the chosen tool), bomb, pause, singlestep, restart, or the level editor's "
+        "new, edit, play, stop, tool select|box|circle|polygon|edge|chain, joint KIND, "
+        "bodytype static|kinematic|dynamic, finish, undo, redo, delete, duplicate, "
+        "rotate DEGREES, grid SIZE|off");
     app.add_flag("--params", options.listParams,
                  "Print the scene's parameters, one a line: name default min max")
         ->needs("--scene");
@@ -215,6 +291,18 @@ int main(int argc, char** argv)
                    "repeatable")
         ->needs(traceOption);
     traceOption->needs("--trace-body");
+    app.add_option("--png", options.png,
+                   "Write the last frame to FILE.png as a window of --size draws the scene, "
+                   "without the panel; needs no display");
+    app.add_option("--gif", options.gif,
+                   "Write the run to FILE.gif as an animated clip of --gif-fps frames a second "
+                   "of simulated time, drawn as --png draws");
+    app.add_option("--gif-fps", options.gifFps,
+                   "Frames a second of simulated time in the --gif clip (30 by default)")
+        ->check(numberFrom(1, k_maxGifFps))
+        ->needs("--gif");
+    app.add_option("--size", options.size,
+                   "WIDTHxHEIGHT of the --png picture and the --gif clip (1152x720 by default)");
     app.add_option("--soak", options.soakRounds,
                    "Run every scene in turn for ROUNDS rounds of --frames frames each under "
                    "seeded random input, printing the resident size after every round")
@@ -236,9 +324,10 @@ int main(int argc, char** argv)
     if (options.soakRounds > 0)
     {
         if (!options.scene.empty() || !options.file.empty() || !options.actions.empty() ||
-            options.text || options.dump || !options.params.empty() || options.trace)
+            options.text || options.dump || !options.params.empty() || options.trace ||
+            !options.png.empty() || !options.gif.empty())
             return usageError("--soak runs every scene with random input: no --scene, --file, "
-                              "--at, --param, --text, --dump or --trace");
+                              "--at, --param, --text, --dump, --trace, --png or --gif");
         SoakOptions soak;
         soak.rounds = options.soakRounds;
         soak.framesPerScene = options.frames;
@@ -257,5 +346,14 @@ int main(int argc, char** argv)
             return usageError("--trace-body needs a name");
     if (options.text && options.frames == 0)
         return usageError("--text prints the last frame's lines: it needs --frames 1 or more");
+    bool pictures = !options.png.empty() || !options.gif.empty();
+    if (pictures && options.frames == 0)
+        return usageError("--png and --gif draw the frames run: they need --frames 1 or more");
+    PictureSize size;
+    std::string sizeError;
+    if (!options.size.empty() && !pictures)
+        return usageError("--size is the size of --png or --gif: give one of them");
+    if (!options.size.empty() && !parsePictureSize(options.size, size, sizeError))
+        return usageError("--size: " + sizeError);
     return run(options);
 }

@@ -3,8 +3,8 @@
 #include "Framework/DrawBatch.h"
 
 #define GL_GLEXT_PROTOTYPES
-#include <GL/freeglut.h>
-#include <GL/glu.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +24,12 @@ constexpr int k_cellHeight = 13;
 constexpr GLubyte k_missingGlyphRows[k_cellHeight] = {0x00, 0x00, 0x00, 0x7e, 0x42, 0x42, 0x42,
                                                       0x42, 0x42, 0x42, 0x42, 0x7e, 0x00};
 constexpr int k_glyphBelowBaseline = 3;
+
+// GLU's gluOrtho2D, which the back end does without so that it needs no more than the GL.
+void ortho2D(double left, double right, double bottom, double top)
+{
+    glOrtho(left, right, bottom, top, -1.0, 1.0);
+}
 
 void missingGlyph()
 {
@@ -75,17 +81,14 @@ void drawShapes(const DrawBatch& batch)
 
 // The projection spans the whole window while the viewport is the scene's, so x lands scaled
 // by the viewport's share of the window width.
-void drawTexts(const std::vector<DrawBatch::Text>& texts)
+void drawTexts(const std::vector<DrawBatch::Text>& texts, const GLSurface& surface)
 {
     if (texts.empty())
         return;
-    int width = glutGet(GLUT_WINDOW_WIDTH);
-    int height = glutGet(GLUT_WINDOW_HEIGHT);
-
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    gluOrtho2D(0, width, height, 0);
+    ortho2D(0, surface.Width(), surface.Height(), 0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -99,7 +102,7 @@ void drawTexts(const std::vector<DrawBatch::Text>& texts)
             if (c == static_cast<unsigned char>(DrawBackend::k_missingGlyph))
                 missingGlyph();
             else
-                glutBitmapCharacter(GLUT_BITMAP_8_BY_13, c);
+                surface.DrawCharacter(c);
         }
     }
 
@@ -109,10 +112,10 @@ void drawTexts(const std::vector<DrawBatch::Text>& texts)
     glMatrixMode(GL_MODELVIEW);
 }
 
-void drawBatch(const DrawBatch& batch)
+void drawBatch(const DrawBatch& batch, const GLSurface& surface)
 {
     drawShapes(batch);
-    drawTexts(batch.Texts());
+    drawTexts(batch.Texts(), surface);
 }
 
 bool hasFramebufferObjects()
@@ -136,7 +139,7 @@ void DrawBackendGL::SetView(int x, int y, int width, int height, const b2Vec2& l
     glViewport(x, y, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluOrtho2D(lower.x, upper.x, lower.y, upper.y);
+    ortho2D(lower.x, upper.x, lower.y, upper.y);
 }
 
 void DrawBackendGL::BeginFrame()
@@ -149,7 +152,7 @@ void DrawBackendGL::Draw(DrawBatch& batch)
 {
     if (!m_frameStarted)
     {
-        drawBatch(batch);
+        drawBatch(batch, m_surface);
         return;
     }
     m_frameStarted = false;
@@ -162,22 +165,22 @@ void DrawBackendGL::Draw(DrawBatch& batch)
         RestorePixels();
         return;
     }
-    drawBatch(batch);
+    drawBatch(batch, m_surface);
     m_pixelsKept = repeated && batch.PrimitiveCount() >= k_keptMinimumPrimitives &&
                    KeepPixels(state.windowWidth, state.windowHeight);
     m_lastState = state;
     m_lastBatch.SwapPrimitives(batch);
 }
 
-DrawBackendGL::DrawState DrawBackendGL::CurrentState()
+DrawBackendGL::DrawState DrawBackendGL::CurrentState() const
 {
     DrawState state{};
     glGetIntegerv(GL_VIEWPORT, state.viewport);
     glGetFloatv(GL_PROJECTION_MATRIX, state.projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, state.modelView);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, state.clearColor);
-    state.windowWidth = glutGet(GLUT_WINDOW_WIDTH);
-    state.windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    state.windowWidth = m_surface.Width();
+    state.windowHeight = m_surface.Height();
     return state;
 }
 

@@ -3,9 +3,21 @@
 #include "Framework/DrawBackend.h"
 #include "Framework/DrawBatch.h"
 
-// The native window's renderer back end: each kind of primitive of a batch goes to the GL from
-// client-side vertex arrays in one draw per line width or point size, and the text in GLUT's
-// bitmap font.
+// The surface a GL back end draws on: its size in pixels and the 8 x 13 bitmap font of its text,
+// GLUT's in the window and the web page's where no display is (off-screen pictures).
+class GLSurface
+{
+  public:
+    virtual ~GLSurface() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Draws a character of the font at the raster position and moves the position on by a cell.
+    virtual void DrawCharacter(unsigned char c) const = 0;
+};
+
+// The native renderer back end: each kind of primitive of a batch goes to the GL from
+// client-side vertex arrays in one draw per line width or point size, and the text in the
+// surface's bitmap font.
 //
 // A resting world draws the same frame again and again, and a big one costs the software GL
 // more than a frame's time. So the frame's first batch is kept, and when the next frame's first
@@ -15,6 +27,8 @@
 class DrawBackendGL final : public DrawBackend
 {
   public:
+    explicit DrawBackendGL(const GLSurface& surface) : m_surface(surface) {}
+
     // The window has just been cleared for a new frame; the frame's first batch may be drawn by
     // copying the pixels kept from the last frame.
     void BeginFrame();
@@ -37,11 +51,12 @@ class DrawBackendGL final : public DrawBackend
         int windowWidth;
         int windowHeight;
     };
-    static DrawState CurrentState();
+    DrawState CurrentState() const;
     // Copies the window's pixels into the offscreen buffer; false if the GL has none to give.
     bool KeepPixels(int width, int height);
     void RestorePixels() const;
 
+    const GLSurface& m_surface;
     bool m_frameStarted = false;
     bool m_reused = false;
     DrawBatch m_lastBatch;

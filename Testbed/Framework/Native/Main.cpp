@@ -5,6 +5,7 @@
 #include "Framework/AppOptions.h"
 #include "Framework/MouseRouting.h"
 #include "Framework/Native/DrawBackendGL.h"
+#include "Framework/Native/GlutSurface.h"
 #include "Framework/Panel/Panel.h"
 #include "Framework/Panel/Widgets.h"
 #include "Framework/Shell.h"
@@ -31,7 +32,8 @@ constexpr int k_mouseButtons = 3;
 constexpr int k_keyCodes = 256;
 
 Shell shell;
-DrawBackendGL renderer;
+GlutSurface windowSurface;
+DrawBackendGL renderer(windowSurface);
 int mainWindow = 0;
 // A redisplay the timer asked for has not run yet.
 bool framePending = false;
@@ -266,7 +268,8 @@ void Keyboard(unsigned char key, int x, int y)
 {
     pressKey(characterLatches[key], [&] { ImGui_ImplGLUT_KeyboardFunc(key, x, y); });
     if (!imguiTakesKeys())
-        shell.Keyboard(key);
+        shell.Keyboard(key, translateModifiers(glutGetModifiers(), GLUT_ACTIVE_SHIFT,
+                                               GLUT_ACTIVE_CTRL, GLUT_ACTIVE_ALT));
 }
 
 void KeyboardUp(unsigned char key, int x, int y)

@@ -1,5 +1,6 @@
 #include "Framework/Panel/Panel.h"
 
+#include "Framework/Panel/EditorSection.h"
 #include "Framework/Panel/KeysSection.h"
 #include "Framework/Panel/OpenFileSection.h"
 #include "Framework/Panel/PlotSection.h"
@@ -83,6 +84,7 @@ void drawPanel(Shell& shell, float displayWidth, float displayHeight)
     plotSection(shell);
     openChosen(shell, openFileSection(shell, sceneFilePath()));
     keysSection(shell);
+    editorSection(shell);
     ImGui::PopItemWidth();
     ImGui::End();
 }

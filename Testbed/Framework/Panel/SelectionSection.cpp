@@ -16,13 +16,16 @@ struct SelectionControls
 {
     const b2Body* body = nullptr;
     std::string message;
+    bool edited = false; // an edit took effect in this frame
 };
 SelectionControls g_selectionControls;
 
 template <typename Edit, typename Value> void apply(Edit edit, Value value)
 {
     std::string error;
-    g_selectionControls.message = edit(value, error) ? std::string() : error;
+    bool done = edit(value, error);
+    g_selectionControls.message = done ? std::string() : error;
+    g_selectionControls.edited |= done;
 }
 
 void bodyControls(b2Body* body, const SceneNames* names, const Test& test)
@@ -131,4 +134,8 @@ void selectionSection(Shell& shell)
     }
     if (!controls.message.empty())
         message(controls.message, false);
+    // While a level is edited each change is one step of its undo history.
+    if (controls.edited && shell.Editor().Editing())
+        shell.Editor().Commit();
+    controls.edited = false;
 }

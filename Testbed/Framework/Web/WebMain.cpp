@@ -23,6 +23,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <new>
 #include <string>
 
 namespace
@@ -33,6 +35,9 @@ constexpr unsigned int k_lastAsciiCharacter = 126;
 constexpr float k_minDeltaTime = 1.0e-4f;
 // Beyond this many steps in one frame the scene runs in slow motion instead of catching up.
 constexpr int k_maxStepsPerFrame = 4;
+// Web users press Escape to dismiss things: one that nothing in the panel takes only warns, and a
+// second within this time ends the application.
+constexpr double k_escapeAgainMs = 2000.0;
 
 Shell shell;
 DrawBackendWebGL renderer;
@@ -43,6 +48,8 @@ int stepsTaken = 0;
 StepPacer pacer(Shell::k_framePeriodMs, k_maxStepsPerFrame);
 // Escape pressed while the panel had a list open: the list closes at the next frame.
 bool closePopups = false;
+// When the last Escape that only warned came.
+double warnedEscapeMs = -k_escapeAgainMs;
 // Spent stepping and drawing the scenes of the frames shown, before WebGL draws the batches, for
 // the benchmark: the browser's own share of a frame (the GL work, compositing) is not in it.
 double sceneMilliseconds = 0.0;
@@ -198,6 +205,22 @@ bool panelTakesEscape()
     return closePopups || imguiTakesKeys();
 }
 
+// Whether this Escape ends the application: the second within k_escapeAgainMs of one that warned.
+bool escapeEnds()
+{
+    double now = emscripten_get_now();
+    if (now - warnedEscapeMs <= k_escapeAgainMs)
+        return true;
+    warnedEscapeMs = now;
+    EM_ASM(
+        {
+            if (Module.onEscapeOnce)
+                Module.onEscapeOnce($0);
+        },
+        k_escapeAgainMs);
+    return false;
+}
+
 void typed(int glfwKey, unsigned char character)
 {
     if (glfwKey >= 0 && glfwKey < k_keyCount)
@@ -225,7 +248,7 @@ void Key(GLFWwindow* w, int key, int scancode, int action, int mods)
         return;
     }
     lastPressedKey = key;
-    if (key == GLFW_KEY_ESCAPE && panelTakesEscape())
+    if (key == GLFW_KEY_ESCAPE && (panelTakesEscape() || !escapeEnds()))
         return;
     SpecialKey special;
     unsigned char ascii;
@@ -267,16 +290,40 @@ void CursorPosition(GLFWwindow*, double x, double y)
         shell.MouseMotion(static_cast<int>(x / pixelScale.x), static_cast<int>(y / pixelScale.y));
 }
 
-// The browser reports the wheel in pixels, positive downwards; the shell takes one step per
-// notch, positive upwards.
-void Scroll(GLFWwindow* w, double, double dy)
+// The browser reports the wheel in pixels, lines or pages, positive downwards; one notch of a
+// mouse wheel is 100 pixels or 3 lines, and half a page is one too, so that a touchpad's many
+// small moves and a pinch (Ctrl + wheel) zoom in proportion to how far they go.
+constexpr double k_pixelsPerNotch = 100.0;
+constexpr double k_linesPerNotch = 3.0;
+constexpr double k_pagesPerNotch = 0.5;
+
+double wheelNotches(const EmscriptenWheelEvent& event)
 {
-    int direction = dy < 0.0 ? 1 : (dy > 0.0 ? -1 : 0);
-    ImGui_ImplGlfw_ScrollCallback(w, 0.0, direction);
-    double x, y;
-    cursor(w, x, y);
-    if (!ended && direction != 0 && !overPanel(x))
-        shell.MouseWheel(direction);
+    switch (event.deltaMode)
+    {
+    case DOM_DELTA_LINE:
+        return -event.deltaY / k_linesPerNotch;
+    case DOM_DELTA_PAGE:
+        return -event.deltaY / k_pagesPerNotch;
+    default:
+        return -event.deltaY / k_pixelsPerNotch;
+    }
+}
+
+// Positive notches turn the wheel up: the panel scrolls up, the scene zooms in. The page keeps
+// the event, so that Ctrl + wheel does not zoom the page itself.
+EM_BOOL Wheel(int, const EmscriptenWheelEvent* event, void*)
+{
+    double notches = wheelNotches(*event);
+    if (ended || notches == 0.0)
+        return EM_TRUE;
+    double cssWidth = 0.0, cssHeight = 0.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    double x = cssWidth > 0.0 ? event->mouse.targetX * shell.width / cssWidth : 0.0;
+    ImGui_ImplGlfw_ScrollCallback(window, 0.0, notches);
+    if (!overPanel(x))
+        shell.MouseWheelNotches(static_cast<float>(notches));
+    return EM_TRUE;
 }
 
 void WindowSize(GLFWwindow*, int width, int height)
@@ -415,7 +462,7 @@ void listen()
     glfwSetCharCallback(window, Character);
     glfwSetMouseButtonCallback(window, MouseButtonEvent);
     glfwSetCursorPosCallback(window, CursorPosition);
-    glfwSetScrollCallback(window, Scroll);
+    emscripten_set_wheel_callback("#canvas", nullptr, true, Wheel);
     glfwSetWindowSizeCallback(window, WindowSize);
 }
 
@@ -565,16 +612,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_open_file(const char* path)
     return "";
 }
 
-// Arguments: the name of the scene to start with, from the page's address.
-int main(int argc, char** argv)
+namespace
+{
+// Creates the first scene: the one named, when a scene has that name. Returns whether one had.
+bool startShell(const char* scene)
 {
     shell.SetQuitFunction(quitPage);
     shell.SetSavedFunction(offerDownload);
     shell.SetPauseAfterHeavySteps(true);
-    bool named = argc > 1 && sceneRow(argv[1]) >= 0;
+    bool named = scene != nullptr && sceneRow(scene) >= 0;
     if (named)
-        shell.testIndex = sceneRow(argv[1]);
+        shell.testIndex = sceneRow(scene);
     shell.Start();
+    return named;
+}
+} // namespace
+
+// Start again after the application ended: a new application in the same window and page, so
+// that the files the page holds stay, starting on the first scene at the page's layout; the page
+// then switches to what its address names.
+extern "C" EMSCRIPTEN_KEEPALIVE void testbed_start_again()
+{
+    if (!ended)
+        return;
+    const int width = shell.width, height = shell.height;
+    shell.~Shell();
+    new (&shell) Shell();
+    startShell(nullptr);
+    ended = false;
+    pacer = StepPacer(Shell::k_framePeriodMs, k_maxStepsPerFrame);
+    mouseRouting = MouseRouting();
+    std::fill(std::begin(typedByKey), std::end(typedByKey), 0);
+    shell.SetDockedPanelWidth(panel.overlay ? 0 : Shell::k_panelWidth);
+    WindowSize(window, width, height);
+    emscripten_set_main_loop(Frame, 0, false);
+}
+
+// Arguments: the name of the scene to start with, from the page's address.
+int main(int argc, char** argv)
+{
+    bool named = startShell(argc > 1 ? argv[1] : nullptr);
     if (!openWindow())
     {
         std::printf("testbed: this browser gives no WebGL2 context\n");

@@ -1,0 +1,1059 @@
+#include "Framework/LevelEditor.h"
+
+#include "Framework/BodyInspector.h"
+#include "Framework/DebugDraw.h"
+#include "Framework/SceneFileTest.h"
+#include "Halvex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <set>
+
+const EditorToolName k_editorTools[7] = {
+    {"select", EditorTool::Select},   {"box", EditorTool::Box},   {"circle", EditorTool::Circle},
+    {"polygon", EditorTool::Polygon}, {"edge", EditorTool::Edge}, {"chain", EditorTool::Chain},
+    {"joint", EditorTool::Joint},
+};
+
+const b2JointType k_editorJointKinds[10] = {
+    e_revoluteJoint, e_prismaticJoint, e_distanceJoint, e_pulleyJoint, e_wheelJoint,
+    e_weldJoint,     e_frictionJoint,  e_ropeJoint,     e_motorJoint,  e_gearJoint,
+};
+
+namespace
+{
+constexpr float k_maxSize = 1e7f;
+// A grid finer than this many lines across the view is drawn coarser, by powers of two.
+constexpr int k_maxGridLines = 120;
+const b2Color k_gridColor(0.35f, 0.35f, 0.35f, 0.6f);
+const b2Color k_selectedColor(1.0f, 0.8f, 0.1f);
+const b2Color k_draftColor(0.4f, 0.9f, 1.0f);
+constexpr float k_outlineWidth = 3.0f;
+constexpr float k_anchorPointSize = 8.0f;
+constexpr float k_handleSpan = 4.0f; // the rotate handle's distance above the selection, in radii
+// A duplicate lands this far from its original, or one grid cell away while snapping.
+const b2Vec2 k_duplicateOffset(0.5f, -0.5f);
+constexpr float k_degrees = b2_pi / 180.0f;
+
+bool isSize(const b2Vec2& p)
+{
+    return p.IsValid() && std::fabs(p.x) <= k_maxSize && std::fabs(p.y) <= k_maxSize;
+}
+
+Json::Value vectorValue(const b2Vec2& p)
+{
+    Json::Value value(Json::objectValue);
+    value["x"] = p.x;
+    value["y"] = p.y;
+    return value;
+}
+
+Json::Value vertexList(const std::vector<b2Vec2>& points, const b2Vec2& origin)
+{
+    Json::Value list(Json::objectValue);
+    list["x"] = Json::Value(Json::arrayValue);
+    list["y"] = Json::Value(Json::arrayValue);
+    for (const b2Vec2& p : points)
+    {
+        list["x"].append(p.x - origin.x);
+        list["y"].append(p.y - origin.y);
+    }
+    return list;
+}
+
+// A fixture of a new body as the format spells it, with the new bodies' surface values.
+Json::Value newFixture(const char* shapeKey, Json::Value shape)
+{
+    Json::Value fixture(Json::objectValue);
+    fixture["density"] = LevelEditor::k_newDensity;
+    fixture["friction"] = LevelEditor::k_newFriction;
+    fixture["restitution"] = LevelEditor::k_newRestitution;
+    fixture[shapeKey] = std::move(shape);
+    return fixture;
+}
+
+float distanceToSegment(const b2Vec2& p, const b2Vec2& a, const b2Vec2& b)
+{
+    b2Vec2 ab = b - a;
+    float length = ab.LengthSquared();
+    float t = length > 0.0f ? b2Clamp(b2Dot(p - a, ab) / length, 0.0f, 1.0f) : 0.0f;
+    return b2Distance(p, a + t * ab);
+}
+
+// Whether the fixture covers p, or for an edge or chain lies within `reach` of it.
+bool fixtureNear(const b2Fixture* fixture, const b2Vec2& p, float reach)
+{
+    if (fixture->TestPoint(p))
+        return true;
+    const b2Shape* shape = fixture->GetShape();
+    if (shape->GetType() != b2Shape::e_edge && shape->GetType() != b2Shape::e_chain)
+        return false;
+    const b2Transform& xf = fixture->GetBody()->GetTransform();
+    for (int32 child = 0; child < shape->GetChildCount(); ++child)
+    {
+        b2EdgeShape edge;
+        if (shape->GetType() == b2Shape::e_chain)
+            static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, child);
+        else
+            edge = *static_cast<const b2EdgeShape*>(shape);
+        if (distanceToSegment(p, b2Mul(xf, edge.m_vertex1), b2Mul(xf, edge.m_vertex2)) <= reach)
+            return true;
+    }
+    return false;
+}
+
+// The body under a point, dynamic before kinematic before static ones.
+class BodyPick : public b2QueryCallback
+{
+  public:
+    BodyPick(const b2Vec2& point, float reach) : m_point(point), m_reach(reach) {}
+    bool ReportFixture(b2Fixture* fixture) override
+    {
+        b2Body* body = fixture->GetBody();
+        if ((m_body == nullptr || body->GetType() > m_body->GetType()) &&
+            fixtureNear(fixture, m_point, m_reach))
+            m_body = body;
+        return true;
+    }
+
+    b2Vec2 m_point;
+    float m_reach;
+    b2Body* m_body = nullptr;
+};
+
+// Bodies one of whose fixtures lies wholly inside a box.
+class BoxPick : public b2QueryCallback
+{
+  public:
+    explicit BoxPick(const b2AABB& box) : m_box(box) {}
+    bool ReportFixture(b2Fixture* fixture) override
+    {
+        for (int32 child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
+            if (m_box.Contains(fixture->GetAABB(child)) && m_seen.insert(fixture->GetBody()).second)
+                m_bodies.push_back(fixture->GetBody());
+        return true;
+    }
+
+    b2AABB m_box;
+    std::set<const b2Body*> m_seen;
+    std::vector<b2Body*> m_bodies;
+};
+
+b2AABB boxOf(const b2Vec2& a, const b2Vec2& b)
+{
+    b2AABB box;
+    box.lowerBound = b2Min(a, b);
+    box.upperBound = b2Max(a, b);
+    return box;
+}
+
+void drawBox(DebugDraw& draw, const b2Vec2& a, const b2Vec2& b, const b2Color& color)
+{
+    b2Vec2 corners[4] = {a, b2Vec2(b.x, a.y), b, b2Vec2(a.x, b.y)};
+    draw.DrawPolygon(corners, 4, color);
+}
+
+bool isGearable(const b2Joint* joint)
+{
+    return joint->GetType() == e_revoluteJoint || joint->GetType() == e_prismaticJoint;
+}
+
+// The axis of a prismatic or wheel joint: from anchor A towards anchor B, or x.
+b2Vec2 axisOf(const b2Vec2& a, const b2Vec2& b)
+{
+    b2Vec2 axis = b - a;
+    if (axis.Normalize() < b2_epsilon)
+        return b2Vec2(1.0f, 0.0f);
+    return axis;
+}
+} // namespace
+
+bool editorToolByName(const std::string& name, EditorTool& tool)
+{
+    for (const EditorToolName& row : k_editorTools)
+        if (name == row.name && row.tool != EditorTool::Joint)
+        {
+            tool = row.tool;
+            return true;
+        }
+    return false;
+}
+
+bool editorJointKindByName(const std::string& name, b2JointType& kind)
+{
+    for (b2JointType row : k_editorJointKinds)
+        if (name == jointKindName(row))
+        {
+            kind = row;
+            return true;
+        }
+    return false;
+}
+
+bool bodyTypeByName(const std::string& name, b2BodyType& type)
+{
+    for (b2BodyType row : {b2_staticBody, b2_kinematicBody, b2_dynamicBody})
+        if (name == bodyTypeName(row))
+        {
+            type = row;
+            return true;
+        }
+    return false;
+}
+
+b2World& LevelEditor::World() const
+{
+    return *m_level->GetWorld();
+}
+
+SceneNames& LevelEditor::Names() const
+{
+    return m_level->EditedNames();
+}
+
+bool LevelEditor::Begin(SceneFileTest* level, EditorMode mode, std::string& error)
+{
+    std::string document = writeLevel(*level->GetWorld(), level->EditedNames(), error);
+    if (document.empty())
+        return false;
+    m_level = level;
+    m_history.assign(1, document);
+    m_position = 0;
+    m_saved = document;
+    m_selection.clear();
+    m_selectedJoints.clear();
+    m_points.clear();
+    m_drag = Drag::None;
+    m_message.clear();
+    SetMode(mode);
+    m_level->Recount();
+    return true;
+}
+
+void LevelEditor::Detach()
+{
+    m_level = nullptr;
+    m_mode = EditorMode::Off;
+    m_history.clear();
+    m_position = 0;
+    m_selection.clear();
+    m_selectedJoints.clear();
+    m_points.clear();
+    m_drag = Drag::None;
+}
+
+void LevelEditor::SetMode(EditorMode mode)
+{
+    if (m_level == nullptr)
+        return;
+    m_mode = mode;
+    m_drag = Drag::None;
+    m_points.clear();
+    m_level->SetFrozen(mode == EditorMode::Edit);
+    if (mode == EditorMode::Edit)
+        m_level->LetGoOfMouse();
+}
+
+bool LevelEditor::Refuse(const std::string& message)
+{
+    m_message = message;
+    return false;
+}
+
+bool LevelEditor::Commit()
+{
+    if (m_level == nullptr)
+        return false;
+    std::string error;
+    std::string document = writeLevel(World(), Names(), error);
+    if (document.empty())
+    {
+        Restore(Snapshot());
+        return Refuse("Refused: " + error);
+    }
+    m_message.clear();
+    m_level->Recount();
+    if (document == Snapshot())
+        return true;
+    m_history.erase(m_history.begin() + static_cast<long>(m_position) + 1, m_history.end());
+    m_history.push_back(std::move(document));
+    if (m_history.size() > k_undoSteps + 1)
+        m_history.pop_front();
+    m_position = m_history.size() - 1;
+    return true;
+}
+
+bool LevelEditor::Restore(const std::string& document)
+{
+    if (m_level == nullptr)
+        return false;
+    std::vector<int> selected = SelectionIndices();
+    int bodies = World().GetBodyCount();
+    SceneFileLoad load = readLevel(document);
+    if (!load.world)
+        return Refuse(load.error);
+    m_level->ReplaceLevel(std::move(load));
+    m_level->SetFrozen(m_mode == EditorMode::Edit);
+    m_selectedJoints.clear();
+    m_points.clear();
+    m_drag = Drag::None;
+    // The same places hold the same bodies only while none was added or removed.
+    if (World().GetBodyCount() == bodies)
+        SelectIndices(selected);
+    else
+        ClearSelection();
+    return true;
+}
+
+bool LevelEditor::Undo()
+{
+    if (!Editing() || !CanUndo())
+        return false;
+    --m_position;
+    m_message.clear();
+    return Restore(m_history[m_position]);
+}
+
+bool LevelEditor::Redo()
+{
+    if (!Editing() || !CanRedo())
+        return false;
+    ++m_position;
+    m_message.clear();
+    return Restore(m_history[m_position]);
+}
+
+std::vector<int> LevelEditor::SelectionIndices() const
+{
+    std::vector<int> indices;
+    int index = 0;
+    for (b2Body* body = World().GetBodyList(); body != nullptr; body = body->GetNext(), ++index)
+        if (Selected(body))
+            indices.push_back(index);
+    return indices;
+}
+
+void LevelEditor::SelectIndices(const std::vector<int>& indices)
+{
+    std::vector<b2Body*> bodies;
+    int index = 0;
+    for (b2Body* body = World().GetBodyList(); body != nullptr; body = body->GetNext(), ++index)
+        if (std::find(indices.begin(), indices.end(), index) != indices.end())
+            bodies.push_back(body);
+    SetSelection(std::move(bodies));
+}
+
+void LevelEditor::SetTool(EditorTool tool)
+{
+    m_tool = tool;
+    m_points.clear();
+    m_drag = Drag::None;
+}
+
+void LevelEditor::SetJointKind(b2JointType kind)
+{
+    m_jointKind = kind;
+    SetTool(EditorTool::Joint);
+    if (kind == e_gearJoint && Editing())
+        MakeGear();
+}
+
+void LevelEditor::SetGridSize(float size)
+{
+    m_gridSize = size > 0.0f && std::isfinite(size) ? b2Min(size, k_maxSize) : 0.0f;
+    if (m_gridSize > 0.0f)
+        m_gridStep = m_gridSize;
+}
+
+void LevelEditor::SetGridStep(float size)
+{
+    if (size > 0.0f && std::isfinite(size))
+        m_gridStep = b2Min(size, k_maxSize);
+    if (m_gridSize > 0.0f)
+        m_gridSize = m_gridStep;
+}
+
+b2Vec2 LevelEditor::Snap(const b2Vec2& p) const
+{
+    if (m_gridSize <= 0.0f)
+        return p;
+    return b2Vec2(m_gridSize * std::round(p.x / m_gridSize),
+                  m_gridSize * std::round(p.y / m_gridSize));
+}
+
+void LevelEditor::ClearSelection()
+{
+    m_selection.clear();
+    SyncInspector();
+}
+
+void LevelEditor::SetSelection(std::vector<b2Body*> bodies)
+{
+    m_selection = std::move(bodies);
+    SyncInspector();
+}
+
+// The inspector shows the body picked last.
+void LevelEditor::SyncInspector()
+{
+    if (m_level != nullptr)
+        m_level->SelectBody(m_selection.empty() ? nullptr : m_selection.back());
+}
+
+bool LevelEditor::Selected(const b2Body* body) const
+{
+    return std::find(m_selection.begin(), m_selection.end(), body) != m_selection.end();
+}
+
+void LevelEditor::SelectJoint(b2Joint* joint, bool add)
+{
+    if (!add)
+        m_selectedJoints.clear();
+    auto found = std::find(m_selectedJoints.begin(), m_selectedJoints.end(), joint);
+    if (found == m_selectedJoints.end())
+        m_selectedJoints.push_back(joint);
+    else if (add)
+        m_selectedJoints.erase(found);
+}
+
+b2Body* LevelEditor::BodyAt(const b2Vec2& p) const
+{
+    float reach = HandleRadius();
+    BodyPick pick(p, reach);
+    b2AABB box;
+    box.lowerBound = p - b2Vec2(reach, reach);
+    box.upperBound = p + b2Vec2(reach, reach);
+    World().QueryAABB(&pick, box);
+    return pick.m_body;
+}
+
+// A gear shares its anchors with the joints it couples, which are picked before it.
+b2Joint* LevelEditor::JointAt(const b2Vec2& p) const
+{
+    float reach = HandleRadius();
+    b2Joint* gear = nullptr;
+    for (b2Joint* joint = World().GetJointList(); joint != nullptr; joint = joint->GetNext())
+        if (b2Distance(joint->GetAnchorA(), p) <= reach ||
+            b2Distance(joint->GetAnchorB(), p) <= reach)
+        {
+            if (joint->GetType() != e_gearJoint)
+                return joint;
+            gear = gear != nullptr ? gear : joint;
+        }
+    return gear;
+}
+
+std::vector<b2Body*> LevelEditor::BodiesInBox(const b2Vec2& a, const b2Vec2& b) const
+{
+    BoxPick pick(boxOf(a, b));
+    World().QueryAABB(&pick, pick.m_box);
+    return pick.m_bodies;
+}
+
+bool LevelEditor::SelectionBounds(b2AABB& bounds) const
+{
+    bool found = false;
+    for (const b2Body* body : m_selection)
+    {
+        b2AABB box = boxOf(body->GetPosition(), body->GetPosition());
+        for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child)
+                box.Combine(f->GetAABB(child));
+        if (found)
+            bounds.Combine(box);
+        else
+            bounds = box;
+        found = true;
+    }
+    return found;
+}
+
+b2Vec2 LevelEditor::SelectionCenter() const
+{
+    b2AABB bounds;
+    return SelectionBounds(bounds) ? bounds.GetCenter() : b2Vec2_zero;
+}
+
+b2Vec2 LevelEditor::RotateHandle() const
+{
+    b2AABB bounds;
+    SelectionBounds(bounds);
+    return b2Vec2(bounds.GetCenter().x, bounds.upperBound.y + k_handleSpan * HandleRadius());
+}
+
+void LevelEditor::MouseDown(const b2Vec2& p, bool shift)
+{
+    if (!Editing() || !p.IsValid())
+        return;
+    m_press = m_last = p;
+    m_applied = b2Vec2_zero;
+    m_shiftPress = shift;
+    m_moved = false;
+    m_message.clear();
+    switch (m_tool)
+    {
+    case EditorTool::Select:
+        SelectDown(p, shift);
+        break;
+    case EditorTool::Box:
+    case EditorTool::Circle:
+        m_press = Snap(p);
+        m_drag = Drag::Shape;
+        break;
+    case EditorTool::Polygon:
+    case EditorTool::Edge:
+    case EditorTool::Chain:
+        AddPoint(Snap(p));
+        break;
+    case EditorTool::Joint:
+        if (m_jointKind != e_gearJoint)
+        {
+            m_press = Snap(p);
+            m_drag = Drag::Joint;
+        }
+        break;
+    }
+}
+
+void LevelEditor::SelectDown(const b2Vec2& p, bool shift)
+{
+    if (!m_selection.empty() && b2Distance(p, RotateHandle()) <= HandleRadius())
+    {
+        m_drag = Drag::Rotate;
+        m_pivot = SelectionCenter();
+        return;
+    }
+    if (b2Joint* joint = JointAt(p))
+    {
+        if (!shift)
+            ClearSelection();
+        SelectJoint(joint, shift);
+        return;
+    }
+    b2Body* body = BodyAt(p);
+    if (body == nullptr)
+    {
+        m_drag = Drag::Box;
+        return;
+    }
+    if (!shift)
+        m_selectedJoints.clear();
+    if (shift && Selected(body))
+    {
+        m_selection.erase(std::find(m_selection.begin(), m_selection.end(), body));
+        SyncInspector();
+        return;
+    }
+    if (shift)
+    {
+        m_selection.push_back(body);
+        SyncInspector();
+    }
+    else if (!Selected(body))
+        SetSelection({body});
+    m_drag = Drag::Move;
+}
+
+void LevelEditor::MouseMove(const b2Vec2& p)
+{
+    if (!Editing() || !p.IsValid())
+        return;
+    b2Vec2 previous = m_last;
+    m_last = p;
+    switch (m_drag)
+    {
+    case Drag::Move:
+    {
+        // Snapping moves by whole cells from where the drag began.
+        b2Vec2 offset = m_gridSize > 0.0f ? Snap(p - m_press) : p - m_press;
+        MoveSelection(offset - m_applied);
+        m_applied = offset;
+        m_moved |= offset.LengthSquared() > 0.0f;
+        break;
+    }
+    case Drag::Rotate:
+    {
+        b2Vec2 from = previous - m_pivot;
+        b2Vec2 to = p - m_pivot;
+        float angle = std::atan2(b2Cross(from, to), b2Dot(from, to));
+        if (std::isfinite(angle) && angle != 0.0f)
+        {
+            TurnSelection(m_pivot, angle);
+            m_moved = true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LevelEditor::MouseUp(const b2Vec2& p)
+{
+    if (!Editing() || !p.IsValid())
+        return;
+    MouseMove(p);
+    Drag drag = m_drag;
+    m_drag = Drag::None;
+    switch (drag)
+    {
+    case Drag::Move:
+    case Drag::Rotate:
+        if (m_moved)
+            Commit();
+        break;
+    case Drag::Box:
+        SelectUp(p);
+        break;
+    case Drag::Shape:
+        if (m_tool == EditorTool::Box)
+            MakeBox(m_press, Snap(p));
+        else
+            MakeCircle(m_press, Snap(p));
+        break;
+    case Drag::Joint:
+        MakeJoint(m_press, Snap(p));
+        break;
+    case Drag::None:
+        break;
+    }
+}
+
+void LevelEditor::SelectUp(const b2Vec2& p)
+{
+    std::vector<b2Body*> inside = BodiesInBox(m_press, p);
+    if (!m_shiftPress)
+    {
+        m_selectedJoints.clear();
+        SetSelection(std::move(inside));
+        return;
+    }
+    for (b2Body* body : inside)
+        if (!Selected(body))
+            m_selection.push_back(body);
+    SyncInspector();
+}
+
+void LevelEditor::MoveSelection(const b2Vec2& delta)
+{
+    for (b2Body* body : m_selection)
+    {
+        b2Vec2 position = body->GetPosition() + delta;
+        if (isSize(position))
+            body->SetTransform(position, body->GetAngle());
+    }
+}
+
+void LevelEditor::TurnSelection(const b2Vec2& center, float angle)
+{
+    b2Rot turn(angle);
+    for (b2Body* body : m_selection)
+    {
+        b2Vec2 position = center + b2Mul(turn, body->GetPosition() - center);
+        float bodyAngle = body->GetAngle() + angle;
+        if (isSize(position) && std::isfinite(bodyAngle) && std::fabs(bodyAngle) <= k_maxSize)
+            body->SetTransform(position, bodyAngle);
+    }
+}
+
+void LevelEditor::RotateSelection(float degrees)
+{
+    if (!Editing() || m_selection.empty() || !std::isfinite(degrees))
+        return;
+    TurnSelection(SelectionCenter(), degrees * k_degrees);
+    Commit();
+}
+
+void LevelEditor::AddPoint(const b2Vec2& p)
+{
+    bool onFirst = m_points.size() >= 3 && b2Distance(p, m_points.front()) <= HandleRadius();
+    if (onFirst)
+    {
+        EndShape(true);
+        return;
+    }
+    if (!m_points.empty() && b2Distance(p, m_points.back()) <= b2_linearSlop)
+        return;
+    m_points.push_back(p);
+    if (m_tool == EditorTool::Polygon && m_points.size() == k_maxPolygonPoints)
+        EndShape(false);
+}
+
+void LevelEditor::Finish()
+{
+    if (Editing() && !m_points.empty())
+        EndShape(false);
+}
+
+void LevelEditor::EndShape(bool closed)
+{
+    std::vector<b2Vec2> points;
+    points.swap(m_points);
+    size_t least = m_tool == EditorTool::Polygon || closed ? 3 : 2;
+    if (points.size() < least)
+    {
+        Refuse("Not made: it needs " + std::to_string(least) + " points or more");
+        return;
+    }
+    const b2Vec2 first = points.front();
+    switch (m_tool)
+    {
+    case EditorTool::Polygon:
+    {
+        // The origin is the hull's centroid, which the library's polygon tells.
+        b2Vec2 mean = b2Vec2_zero;
+        for (const b2Vec2& p : points)
+            mean += (1.0f / static_cast<float>(points.size())) * p;
+        Json::Value shape(Json::objectValue);
+        shape["vertices"] = vertexList(points, mean);
+        b2World scratch(b2Vec2_zero);
+        b2BodyDef def;
+        Halvex json(false);
+        json.setQuiet(true);
+        b2Fixture* trial = json.j2b2Fixture(scratch.CreateBody(&def), newFixture("polygon", shape));
+        if (trial == nullptr)
+        {
+            Refuse("Not made: " + json.lastError());
+            return;
+        }
+        b2Vec2 origin = mean + static_cast<b2PolygonShape*>(trial->GetShape())->m_centroid;
+        shape["vertices"] = vertexList(points, origin);
+        AddBody(origin, {newFixture("polygon", shape)});
+        break;
+    }
+    case EditorTool::Edge:
+    {
+        if (closed)
+            points.push_back(first);
+        std::vector<Json::Value> fixtures;
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+        {
+            Json::Value edge(Json::objectValue);
+            edge["vertex1"] = vectorValue(points[i] - first);
+            edge["vertex2"] = vectorValue(points[i + 1] - first);
+            fixtures.push_back(newFixture("edge", edge));
+        }
+        AddBody(first, fixtures);
+        break;
+    }
+    default:
+    {
+        Json::Value chain(Json::objectValue);
+        chain["vertices"] = vertexList(points, first);
+        AddBody(first, {newFixture(closed ? "loop" : "chain", chain)});
+        break;
+    }
+    }
+}
+
+void LevelEditor::MakeBox(const b2Vec2& a, const b2Vec2& b)
+{
+    b2Vec2 center = 0.5f * (a + b);
+    b2Vec2 half = 0.5f * (b2Max(a, b) - b2Min(a, b));
+    if (half.x <= 0.0f || half.y <= 0.0f)
+    {
+        Refuse("Not made: drag a box's corners apart");
+        return;
+    }
+    std::vector<b2Vec2> corners = {center - half, center + b2Vec2(half.x, -half.y), center + half,
+                                   center + b2Vec2(-half.x, half.y)};
+    Json::Value shape(Json::objectValue);
+    shape["vertices"] = vertexList(corners, center);
+    AddBody(center, {newFixture("polygon", shape)});
+}
+
+void LevelEditor::MakeCircle(const b2Vec2& center, const b2Vec2& rim)
+{
+    float radius = b2Distance(center, rim);
+    if (!(radius > 0.0f))
+    {
+        Refuse("Not made: drag from a circle's centre to its radius");
+        return;
+    }
+    Json::Value shape(Json::objectValue);
+    shape["center"] = vectorValue(b2Vec2_zero);
+    shape["radius"] = radius;
+    AddBody(center, {newFixture("circle", shape)});
+}
+
+bool LevelEditor::AddBody(const b2Vec2& origin, const std::vector<Json::Value>& fixtures)
+{
+    if (!isSize(origin))
+        return Refuse("Not made: a position is finite and within 1e7 of 0");
+    b2BodyDef def;
+    def.type = m_bodyType;
+    def.position = origin;
+    b2Body* body = World().CreateBody(&def);
+    Halvex json(false);
+    json.setQuiet(true);
+    for (const Json::Value& fixture : fixtures)
+        if (json.j2b2Fixture(body, fixture) == nullptr)
+        {
+            World().DestroyBody(body);
+            return Refuse("Not made: " + json.lastError());
+        }
+    // The library builds a fixture as a file holds it, with the body's mass to come from the
+    // file; a new body's mass comes from its fixtures' density.
+    body->ResetMassData();
+    m_selectedJoints.clear();
+    SetSelection({body});
+    return Commit();
+}
+
+void LevelEditor::MakeJoint(const b2Vec2& anchorA, const b2Vec2& anchorB)
+{
+    b2Body* a = BodyAt(anchorA);
+    b2Body* b = BodyAt(anchorB);
+    if (a == nullptr || b == nullptr || a == b)
+    {
+        Refuse("Not made: press on one body and release on another");
+        return;
+    }
+    // A gear turns the second body of each joint it couples, so a hinge or a slider to a static
+    // body holds that body first; the joint acts the same either way.
+    if ((m_jointKind == e_revoluteJoint || m_jointKind == e_prismaticJoint) &&
+        b->GetType() == b2_staticBody && a->GetType() != b2_staticBody)
+        std::swap(a, b);
+    switch (m_jointKind)
+    {
+    case e_revoluteJoint:
+    {
+        b2RevoluteJointDef def;
+        def.Initialize(a, b, anchorA);
+        AddJoint(def);
+        break;
+    }
+    case e_prismaticJoint:
+    {
+        b2PrismaticJointDef def;
+        def.Initialize(a, b, anchorA, axisOf(anchorA, anchorB));
+        AddJoint(def);
+        break;
+    }
+    case e_wheelJoint:
+    {
+        b2WheelJointDef def;
+        def.Initialize(a, b, anchorA, axisOf(anchorA, anchorB));
+        AddJoint(def);
+        break;
+    }
+    case e_distanceJoint:
+    case e_ropeJoint:
+    {
+        b2DistanceJointDef def;
+        def.Initialize(a, b, anchorA, anchorB);
+        // A rope holds its bodies at most this far apart and lets them come closer.
+        if (m_jointKind == e_ropeJoint)
+            def.minLength = 0.0f;
+        AddJoint(def);
+        break;
+    }
+    case e_pulleyJoint:
+    {
+        const b2Vec2 up(0.0f, k_pulleyGroundHeight);
+        b2PulleyJointDef def;
+        def.Initialize(a, b, pulleyGroundA.value_or(anchorA + up),
+                       pulleyGroundB.value_or(anchorB + up), anchorA, anchorB, 1.0f);
+        AddJoint(def);
+        break;
+    }
+    case e_weldJoint:
+    {
+        b2WeldJointDef def;
+        def.Initialize(a, b, anchorA);
+        AddJoint(def);
+        break;
+    }
+    case e_frictionJoint:
+    {
+        b2FrictionJointDef def;
+        def.Initialize(a, b, anchorA);
+        AddJoint(def);
+        break;
+    }
+    case e_motorJoint:
+    {
+        b2MotorJointDef def;
+        def.Initialize(a, b);
+        AddJoint(def);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LevelEditor::MakeGear()
+{
+    if (m_selectedJoints.size() != 2 || !isGearable(m_selectedJoints[0]) ||
+        !isGearable(m_selectedJoints[1]))
+    {
+        Refuse("Not made: a gear joins two selected revolute or prismatic joints");
+        return;
+    }
+    b2GearJointDef def;
+    def.joint1 = m_selectedJoints[0];
+    def.joint2 = m_selectedJoints[1];
+    def.bodyA = def.joint1->GetBodyB();
+    def.bodyB = def.joint2->GetBodyB();
+    def.ratio = 1.0f;
+    if (def.bodyA == def.bodyB)
+    {
+        Refuse("Not made: the two joints turn the same body");
+        return;
+    }
+    AddJoint(def);
+}
+
+bool LevelEditor::AddJoint(const b2JointDef& def)
+{
+    b2Joint* joint = World().CreateJoint(&def);
+    ClearSelection();
+    m_selectedJoints = {joint};
+    return Commit();
+}
+
+void LevelEditor::ForgetJoint(b2Joint* joint)
+{
+    Names().joints.erase(joint);
+    m_selectedJoints.erase(std::remove(m_selectedJoints.begin(), m_selectedJoints.end(), joint),
+                           m_selectedJoints.end());
+    World().DestroyJoint(joint);
+}
+
+// The world destroys a body's fixtures and joints with it, and the level scene forgets their
+// names as it is told of them.
+void LevelEditor::DestroyBody(b2Body* body)
+{
+    Names().bodies.erase(body);
+    World().DestroyBody(body);
+}
+
+// A body goes with its joints, and a joint with the gears that couple it: a gear must never
+// outlive the joints it reads.
+void LevelEditor::DeleteSelection()
+{
+    if (!Editing() || (m_selection.empty() && m_selectedJoints.empty()))
+        return;
+    std::set<b2Joint*> doomed(m_selectedJoints.begin(), m_selectedJoints.end());
+    for (b2Body* body : m_selection)
+        for (b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+            doomed.insert(edge->joint);
+    for (b2Joint* joint = World().GetJointList(); joint != nullptr; joint = joint->GetNext())
+        if (joint->GetType() == e_gearJoint)
+        {
+            auto* gear = static_cast<b2GearJoint*>(joint);
+            if (doomed.count(gear->GetJoint1()) > 0 || doomed.count(gear->GetJoint2()) > 0)
+                doomed.insert(gear);
+        }
+    for (b2Joint* joint : doomed)
+        if (joint->GetType() == e_gearJoint)
+            ForgetJoint(joint);
+    for (b2Joint* joint : doomed)
+        if (joint->GetType() != e_gearJoint)
+            ForgetJoint(joint);
+    std::vector<b2Body*> bodies;
+    bodies.swap(m_selection);
+    for (b2Body* body : bodies)
+        DestroyBody(body);
+    m_selectedJoints.clear();
+    ClearSelection();
+    Commit();
+}
+
+// Each copy keeps its original's names, as a level of many barrels names each "barrel".
+void LevelEditor::DuplicateSelection()
+{
+    if (!Editing() || m_selection.empty())
+        return;
+    Halvex json(false);
+    json.setQuiet(true);
+    SceneNames& names = Names();
+    for (b2Body* body : m_selection)
+    {
+        if (auto name = names.bodies.find(body); name != names.bodies.end())
+            json.setBodyName(body, name->second.c_str());
+        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            if (auto name = names.fixtures.find(f); name != names.fixtures.end())
+                json.setFixtureName(f, name->second.c_str());
+    }
+    b2Vec2 offset = m_gridSize > 0.0f ? m_gridSize * b2Vec2(1.0f, -1.0f) : k_duplicateOffset;
+    std::vector<b2Body*> copies;
+    for (b2Body* body : m_selection)
+    {
+        Json::Value value = json.b2j(body);
+        b2Body* copy = json.j2b2Body(&World(), value);
+        if (copy == nullptr)
+            continue;
+        b2Vec2 position = copy->GetPosition() + offset;
+        if (isSize(position))
+            copy->SetTransform(position, copy->GetAngle());
+        if (std::string name = json.getBodyName(copy); !name.empty())
+            names.bodies[copy] = name;
+        for (b2Fixture* f = copy->GetFixtureList(); f != nullptr; f = f->GetNext())
+            if (std::string name = json.getFixtureName(f); !name.empty())
+                names.fixtures[f] = name;
+        copies.push_back(copy);
+    }
+    m_selectedJoints.clear();
+    SetSelection(std::move(copies));
+    Commit();
+}
+
+void LevelEditor::DrawGrid(DebugDraw& draw, const b2Vec2& lower, const b2Vec2& upper) const
+{
+    if (!Editing() || m_gridSize <= 0.0f)
+        return;
+    float step = m_gridSize;
+    float span = b2Max(upper.x - lower.x, upper.y - lower.y);
+    while (span / step > k_maxGridLines)
+        step *= 2.0f;
+    for (float x = step * std::floor(lower.x / step); x <= upper.x; x += step)
+        draw.DrawSegment(b2Vec2(x, lower.y), b2Vec2(x, upper.y), k_gridColor);
+    for (float y = step * std::floor(lower.y / step); y <= upper.y; y += step)
+        draw.DrawSegment(b2Vec2(lower.x, y), b2Vec2(upper.x, y), k_gridColor);
+}
+
+void LevelEditor::DrawOverlay(DebugDraw& draw) const
+{
+    if (!Editing())
+        return;
+    for (const b2Body* body : m_selection)
+        outlineBody(draw, *body, k_selectedColor, k_outlineWidth);
+    if (!m_selection.empty())
+    {
+        b2AABB bounds;
+        SelectionBounds(bounds);
+        b2Vec2 handle = RotateHandle();
+        draw.DrawSegment(b2Vec2(handle.x, bounds.upperBound.y), handle, k_selectedColor);
+        draw.DrawCircle(handle, HandleRadius(), k_selectedColor);
+    }
+    for (const b2Joint* joint : m_selectedJoints)
+    {
+        draw.DrawPoint(joint->GetAnchorA(), k_anchorPointSize, k_selectedColor);
+        draw.DrawPoint(joint->GetAnchorB(), k_anchorPointSize, k_selectedColor);
+    }
+    switch (m_drag)
+    {
+    case Drag::Box:
+        drawBox(draw, m_press, m_last, k_draftColor);
+        break;
+    case Drag::Shape:
+        if (m_tool == EditorTool::Box)
+            drawBox(draw, m_press, Snap(m_last), k_draftColor);
+        else
+            draw.DrawCircle(m_press, b2Distance(m_press, Snap(m_last)), k_draftColor);
+        break;
+    case Drag::Joint:
+        draw.DrawSegment(m_press, Snap(m_last), k_draftColor);
+        break;
+    default:
+        break;
+    }
+    for (size_t i = 0; i + 1 < m_points.size(); ++i)
+        draw.DrawSegment(m_points[i], m_points[i + 1], k_draftColor);
+    for (const b2Vec2& p : m_points)
+        draw.DrawPoint(p, k_anchorPointSize, k_draftColor);
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "Framework/SceneFile.h"
+
+#include <box2d/box2d.h>
+#include <json/json.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DebugDraw;
+class SceneFileTest;
+
+// The level editor: a mode of the shell that stops the running level and turns the left mouse
+// button into tools that build and change it. Every edit acts on the live world and ends in one
+// command of the undo history, a snapshot of the level as the scene-file library writes it, so
+// that undo and redo bring back exactly the level that was. The panel, the web page and the
+// headless runner issue the same commands.
+enum class EditorMode
+{
+    Off,  // no level is edited: the scenes run as ever
+    Edit, // the level stands still and the left button edits it
+    Play, // the level runs from where it stood; Stop brings back that state
+};
+
+enum class EditorTool
+{
+    Select,
+    Box,
+    Circle,
+    Polygon,
+    Edge,
+    Chain,
+    Joint,
+};
+
+// The tools by the names the runner's "tool" action and the panel use, in the panel's order.
+struct EditorToolName
+{
+    const char* name;
+    EditorTool tool;
+};
+extern const EditorToolName k_editorTools[7];
+// The joint kinds a tool makes, by the format's names: every kind but the mouse joint.
+extern const b2JointType k_editorJointKinds[10];
+
+bool editorToolByName(const std::string& name, EditorTool& tool);
+// A joint kind by the format's name ("revolute", "rope", ...); false for "mouse" and others.
+bool editorJointKindByName(const std::string& name, b2JointType& kind);
+bool bodyTypeByName(const std::string& name, b2BodyType& type);
+
+class LevelEditor
+{
+  public:
+    // At least this many edits can be undone one by one.
+    static constexpr size_t k_undoSteps = 200;
+    static constexpr float k_defaultGridSize = 0.5f;
+    // New bodies' fixtures: a dynamic one has mass.
+    static constexpr float k_newDensity = 1.0f;
+    static constexpr float k_newFriction = 0.2f;
+    static constexpr float k_newRestitution = 0.0f;
+    static constexpr int k_maxPolygonPoints = b2_maxPolygonVertices;
+    // Pixels around a point that still pick a handle or a joint's anchor.
+    static constexpr float k_pickPixels = 6.0f;
+    // A pulley's ground anchors stand this far above its anchors until the panel sets them.
+    static constexpr float k_pulleyGroundHeight = 2.0f;
+
+    EditorMode Mode() const { return m_mode; }
+    bool Active() const { return m_mode != EditorMode::Off; }
+    bool Editing() const { return m_mode == EditorMode::Edit; }
+
+    // Takes the level scene over in this mode with a fresh history whose first entry is the
+    // level as it is; false when the world holds what the library cannot write (error says why).
+    bool Begin(SceneFileTest* level, EditorMode mode, std::string& error);
+    // The shell dropped the level scene: the editor rests.
+    void Detach();
+    void SetMode(EditorMode mode);
+
+    // The level as the library writes it: the history's current entry.
+    const std::string& Snapshot() const { return m_history[m_position]; }
+    // Brings back a snapshot taken before (the state Play started from, say) as a new level
+    // state without a history entry of its own.
+    bool Restore(const std::string& document);
+    // Writes the level and adds it to the history when it differs from the current entry;
+    // refuses (and undoes) a state the library would not read back.
+    bool Commit();
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return m_position > 0; }
+    bool CanRedo() const { return m_position + 1 < m_history.size(); }
+    // Edits since the level was taken over or last saved.
+    bool Unsaved() const { return Snapshot() != m_saved; }
+    void NoteSaved() { m_saved = Snapshot(); }
+
+    EditorTool Tool() const { return m_tool; }
+    void SetTool(EditorTool tool);
+    b2JointType JointKind() const { return m_jointKind; }
+    // Picks the joint tool of this kind; for a gear, joins the two selected joints at once.
+    void SetJointKind(b2JointType kind);
+    b2BodyType NewBodyType() const { return m_bodyType; }
+    void SetNewBodyType(b2BodyType type) { m_bodyType = type; }
+    // 0: no snapping.
+    float GridSize() const { return m_gridSize; }
+    void SetGridSize(float size);
+    float GridStep() const { return m_gridStep; }
+    void SetGridStep(float size);
+    // The ground anchors of the next pulley, world coordinates; unset: above each anchor.
+    std::optional<b2Vec2> pulleyGroundA;
+    std::optional<b2Vec2> pulleyGroundB;
+
+    // The world distance a few pixels cover at the current zoom.
+    void SetPixelSize(float worldPerPixel) { m_pixel = worldPerPixel; }
+
+    // The left button and the pointer, in world coordinates; shift adds to the selection.
+    void MouseDown(const b2Vec2& p, bool shift);
+    void MouseMove(const b2Vec2& p);
+    void MouseUp(const b2Vec2& p);
+    // Ends the polygon, edge or chain being drawn.
+    void Finish();
+    void DeleteSelection();
+    void DuplicateSelection();
+    void RotateSelection(float degrees);
+
+    const std::vector<b2Body*>& Selection() const { return m_selection; }
+    const std::vector<b2Joint*>& SelectedJoints() const { return m_selectedJoints; }
+    void SelectJoint(b2Joint* joint, bool add);
+    // Why the last command was refused, until the next one.
+    const std::string& Message() const { return m_message; }
+
+    // The grid under the level, then the selection, handles and the shape being drawn.
+    void DrawGrid(DebugDraw& draw, const b2Vec2& lower, const b2Vec2& upper) const;
+    void DrawOverlay(DebugDraw& draw) const;
+
+  private:
+    enum class Drag
+    {
+        None,
+        Move,
+        Rotate,
+        Box,
+        Shape,
+        Joint,
+    };
+
+    b2World& World() const;
+    SceneNames& Names() const;
+    b2Vec2 Snap(const b2Vec2& p) const;
+    bool Refuse(const std::string& message);
+    void ClearSelection();
+    void SetSelection(std::vector<b2Body*> bodies);
+    void SyncInspector();
+    bool Selected(const b2Body* body) const;
+    b2Body* BodyAt(const b2Vec2& p) const;
+    b2Joint* JointAt(const b2Vec2& p) const;
+    std::vector<b2Body*> BodiesInBox(const b2Vec2& a, const b2Vec2& b) const;
+    bool SelectionBounds(b2AABB& bounds) const;
+    b2Vec2 SelectionCenter() const;
+    b2Vec2 RotateHandle() const;
+    float HandleRadius() const { return k_pickPixels * m_pixel; }
+
+    void SelectDown(const b2Vec2& p, bool shift);
+    void SelectUp(const b2Vec2& p);
+    void MoveSelection(const b2Vec2& delta);
+    void TurnSelection(const b2Vec2& center, float angle);
+    void AddPoint(const b2Vec2& p);
+    void EndShape(bool closed);
+    void MakeBox(const b2Vec2& a, const b2Vec2& b);
+    void MakeCircle(const b2Vec2& center, const b2Vec2& rim);
+    void MakeJoint(const b2Vec2& anchorA, const b2Vec2& anchorB);
+    void MakeGear();
+    // Adds a body of the panel's type at `origin` with these fixtures (format objects), or
+    // refuses it as the loader would; the new body becomes the selection.
+    bool AddBody(const b2Vec2& origin, const std::vector<Json::Value>& fixtures);
+    bool AddJoint(const b2JointDef& def);
+    void ForgetJoint(b2Joint* joint);
+    void DestroyBody(b2Body* body);
+    std::vector<int> SelectionIndices() const;
+    void SelectIndices(const std::vector<int>& indices);
+
+    SceneFileTest* m_level = nullptr;
+    EditorMode m_mode = EditorMode::Off;
+    std::deque<std::string> m_history;
+    size_t m_position = 0;
+    std::string m_saved;
+
+    EditorTool m_tool = EditorTool::Select;
+    b2JointType m_jointKind = e_revoluteJoint;
+    b2BodyType m_bodyType = b2_dynamicBody;
+    float m_gridSize = 0.0f;
+    float m_gridStep = k_defaultGridSize;
+    float m_pixel = 0.05f;
+
+    std::vector<b2Body*> m_selection;
+    std::vector<b2Joint*> m_selectedJoints;
+    std::string m_message;
+
+    Drag m_drag = Drag::None;
+    b2Vec2 m_press{0.0f, 0.0f};
+    b2Vec2 m_last{0.0f, 0.0f};
+    b2Vec2 m_pivot{0.0f, 0.0f};   // the centre a rotation turns about
+    b2Vec2 m_applied{0.0f, 0.0f}; // how far a move has taken the selection
+    bool m_shiftPress = false;
+    bool m_moved = false;
+    std::vector<b2Vec2> m_points; // of the polygon, edge or chain being drawn
+};

@@ -1,0 +1,234 @@
+#include "Framework/Pictures/PictureFiles.h"
+
+#include <gif_lib.h>
+#include <png.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int k_paletteSize = 256;
+constexpr int k_paletteBits = 8;
+// Netscape's application extension: loop count 0, for ever.
+constexpr char k_loopApplication[] = "NETSCAPE2.0";
+constexpr unsigned char k_loopForever[] = {1, 0, 0};
+// A clip frame's time in frames of its rate is whole up to this, against float steps.
+constexpr double k_frameSlack = 1e-6;
+
+std::string partPath(const std::string& path)
+{
+    return path + ".part";
+}
+
+bool giveName(const std::string& part, const std::string& path, std::string& error)
+{
+    if (std::rename(part.c_str(), path.c_str()) == 0)
+        return true;
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    std::remove(part.c_str());
+    return false;
+}
+
+// libpng reports its errors through longjmp; nothing here needs unwinding past it.
+bool writePngRows(FILE* file, const Picture& picture)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    size_t rowBytes = static_cast<size_t>(picture.width) * Picture::k_channels;
+    for (int row = 0; row < picture.height; ++row)
+        png_write_row(png, &picture.rgb[row * rowBytes]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+} // namespace
+
+bool writePng(const std::string& path, const Picture& picture, std::string& error)
+{
+    std::string part = partPath(path);
+    FILE* file = std::fopen(part.c_str(), "wb");
+    if (file == nullptr)
+    {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    bool written = writePngRows(file, picture);
+    bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+    {
+        error = "cannot write '" + path + "': the disk refused the picture";
+        std::remove(part.c_str());
+        return false;
+    }
+    return giveName(part, path, error);
+}
+
+GifClip::~GifClip()
+{
+    Abandon();
+}
+
+bool GifClip::Fail(const std::string& what, int code, std::string& error)
+{
+    error = "cannot write '" + m_path + "': " + what + " (" + GifErrorString(code) + ")";
+    Abandon();
+    return false;
+}
+
+bool GifClip::Open(const std::string& path, int width, int height, std::string& error)
+{
+    Abandon();
+    m_path = path;
+    m_partPath = partPath(path);
+    m_width = width;
+    m_height = height;
+    m_frames = 0;
+    int code = 0;
+    m_gif = EGifOpenFileName(m_partPath.c_str(), false, &code);
+    if (m_gif == nullptr)
+    {
+        error = "cannot write '" + path + "': " + GifErrorString(code);
+        return false;
+    }
+    EGifSetGifVersion(m_gif, true);
+    if (EGifPutScreenDesc(m_gif, width, height, k_paletteBits, 0, nullptr) == GIF_ERROR ||
+        EGifPutExtensionLeader(m_gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(m_gif, sizeof(k_loopApplication) - 1, k_loopApplication) ==
+            GIF_ERROR ||
+        EGifPutExtensionBlock(m_gif, sizeof(k_loopForever), k_loopForever) == GIF_ERROR ||
+        EGifPutExtensionTrailer(m_gif) == GIF_ERROR)
+        return Fail("the header", m_gif->Error, error);
+    return true;
+}
+
+bool GifClip::AddFrame(const Picture& picture, int delayCentiseconds, std::string& error)
+{
+    size_t pixels = static_cast<size_t>(m_width) * m_height;
+    std::vector<GifByteType> red(pixels), green(pixels), blue(pixels), indices(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        red[i] = picture.rgb[Picture::k_channels * i];
+        green[i] = picture.rgb[Picture::k_channels * i + 1];
+        blue[i] = picture.rgb[Picture::k_channels * i + 2];
+    }
+    int colors = k_paletteSize;
+    GifColorType palette[k_paletteSize] = {};
+    if (GifQuantizeBuffer(m_width, m_height, &colors, red.data(), green.data(), blue.data(),
+                          indices.data(), palette) == GIF_ERROR)
+        return Fail("the frame's colours", E_GIF_ERR_NOT_ENOUGH_MEM, error);
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = delayCentiseconds;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    size_t extensionLength = EGifGCBToExtension(&control, extension);
+    ColorMapObject* map = GifMakeMapObject(k_paletteSize, palette);
+    bool written = map != nullptr &&
+                   EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE,
+                                    static_cast<int>(extensionLength), extension) != GIF_ERROR &&
+                   EGifPutImageDesc(m_gif, 0, 0, m_width, m_height, false, map) != GIF_ERROR;
+    for (int row = 0; written && row < m_height; ++row)
+        written =
+            EGifPutLine(m_gif, &indices[static_cast<size_t>(row) * m_width], m_width) != GIF_ERROR;
+    GifFreeMapObject(map);
+    if (!written)
+        return Fail("a frame", m_gif->Error, error);
+    ++m_frames;
+    return true;
+}
+
+bool GifClip::Finish(std::string& error)
+{
+    int code = 0;
+    bool closed = EGifCloseFile(m_gif, &code) != GIF_ERROR;
+    m_gif = nullptr;
+    if (!closed)
+    {
+        error = "cannot write '" + m_path + "': " + GifErrorString(code);
+        std::remove(m_partPath.c_str());
+        return false;
+    }
+    return giveName(m_partPath, m_path, error);
+}
+
+void GifClip::Abandon()
+{
+    if (m_gif == nullptr)
+        return;
+    int code = 0;
+    EGifCloseFile(m_gif, &code);
+    m_gif = nullptr;
+    std::remove(m_partPath.c_str());
+}
+
+int ClipTimer::Centiseconds(double frames) const
+{
+    return static_cast<int>(std::lround(100.0 * frames / m_fps));
+}
+
+int ClipTimer::FrameDue(double seconds)
+{
+    long framesEnded = static_cast<long>(std::floor(seconds * m_fps + k_frameSlack));
+    if (framesEnded <= m_framesDone)
+        return 0;
+    int delay = Centiseconds(static_cast<double>(framesEnded)) -
+                Centiseconds(static_cast<double>(m_framesDone));
+    m_framesDone = framesEnded;
+    return delay;
+}
+
+int ClipTimer::LastFrame(double seconds)
+{
+    double frames = seconds * m_fps;
+    if (frames <= m_framesDone + k_frameSlack)
+        return 0;
+    int delay = Centiseconds(frames) - Centiseconds(static_cast<double>(m_framesDone));
+    m_framesDone = static_cast<long>(std::ceil(frames));
+    return delay > 0 ? delay : 0;
+}
+
+bool ClipRecording::Start(const std::string& path, int width, int height, std::string& error)
+{
+    return m_clip.Open(path, width, height, error);
+}
+
+bool ClipRecording::AfterFrame(double stepSeconds, const Capture& capture, std::string& error)
+{
+    m_seconds += stepSeconds;
+    int delay = m_timer.FrameDue(m_seconds);
+    return delay == 0 || m_clip.AddFrame(capture(), delay, error);
+}
+
+bool ClipRecording::Finish(const Capture& capture, std::string& error)
+{
+    int delay = m_timer.LastFrame(m_seconds);
+    if (delay > 0 && !m_clip.AddFrame(capture(), delay, error))
+        return false;
+    if (m_clip.FrameCount() == 0)
+    {
+        m_clip.Abandon();
+        error = "the clip has no frame: the world took no step";
+        return false;
+    }
+    return m_clip.Finish(error);
+}

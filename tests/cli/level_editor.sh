@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The level editor through the headless runner's actions: building a level with every tool,
+# joints, undo and redo (exact, past 100 steps), play and stop, delete, duplicate, move, rotate,
+# grid snap, restart's question, and a running scene entered into edit mode.
+set -u
+run="$BUILD_DIR/tools/testbed-run/testbed-run"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+unset DISPLAY
+fail() { echo "FAIL: $*"; exit 1; }
+
+# level OUT ACTION...: runs Buoyancy with one action a frame from frame 1 on, one frame more,
+# and dumps the world to OUT.
+level() {
+  local out="$1" frame=1 args=()
+  shift
+  for action in "$@"; do
+    args+=(--at "$frame:$action")
+    frame=$((frame + 1))
+  done
+  "$run" --scene Buoyancy --frames "$frame" "${args[@]}" --dump "$out" 2>"$tmp/err" ||
+    fail "the run of '$*' failed: $(cat "$tmp/err")"
+}
+
+# check FILE PYTHON: the dump as `d` (its bodies `b`, its joints `j`) passes the assertions.
+check() {
+  python3 - "$1" "$2" <<'EOF' || fail "$1: $2"
+import json, re, sys
+text = re.sub(r"//[a-z]+", "", open(sys.argv[1]).read())
+d = json.loads(text)
+b = d.get("body", [])
+j = d.get("joint", [])
+def vec(v):
+    return (0.0, 0.0) if v == 0 else (v.get("x", 0.0), v.get("y", 0.0))
+exec(sys.argv[2])
+EOF
+}
+
+# The example: one 2 x 1 dynamic box with its corners at (-1, 4) and (1, 5); `new` replaces
+# whatever runs.
+"$run" --scene Buoyancy --frames 6 --at "1:new" --at "2:tool box" --at "3:mousedown -1 4" \
+  --at "4:mousemove 1 5" --at "5:mouseup 1 5" --dump "$tmp/example.json" || fail "the example failed"
+check "$tmp/example.json" '
+assert len(b) == 1 and not j, d
+assert b[0]["type"] == 2 and vec(b[0]["position"]) == (0, 4.5), b[0]
+poly = b[0]["fixture"][0]["polygon"]["vertices"]
+assert sorted(zip(poly["x"], poly["y"])) == [(-1, -0.5), (-1, 0.5), (1, -0.5), (1, 0.5)], poly
+f = b[0]["fixture"][0]
+assert f["density"] == 1 and abs(f["friction"] - 0.2) < 1e-6 and "restitution" not in f, f
+assert b[0]["massData-mass"] == 2, b[0]
+assert vec(d["gravity"]) == (0, -10) and d["allowSleep"] and d["warmStarting"], d
+assert d["continuousPhysics"] and not d["subStepping"], d'
+
+# A small level: static ground, a box hinged to it, a circle.
+build=(new "bodytype static" "tool box" "mousedown -10 0" "mouseup 10 1" "bodytype dynamic"
+  "mousedown -1 4" "mouseup 1 5" "tool circle" "mousedown 3 6" "mouseup 4 6"
+  "joint revolute" "mousedown 0 4.5" "mouseup 0 0.5")
+level "$tmp/built.json" "${build[@]}"
+check "$tmp/built.json" '
+assert len(b) == 3 and len(j) == 1, d
+types = sorted(x["type"] for x in b)
+assert types == [0, 2, 2], types
+circle = [x for x in b if "circle" in x["fixture"][0]][0]
+assert vec(circle["position"]) == (3, 6) and circle["fixture"][0]["circle"]["radius"] == 1, circle
+assert j[0]["type"] == "revolute", j[0]
+hinged = {j[0]["bodyA"], j[0]["bodyB"]}
+assert {b[i]["type"] for i in hinged} == {0, 2}, j[0]'
+
+# Undo then redo gives the same level byte for byte; undo alone the level before the joint.
+level "$tmp/redone.json" "${build[@]}" undo redo
+cmp -s "$tmp/built.json" "$tmp/redone.json" || fail "undo then redo changed the level"
+level "$tmp/undone.json" "${build[@]}" undo
+level "$tmp/before.json" "${build[@]:0:12}"
+cmp -s "$tmp/undone.json" "$tmp/before.json" || fail "undo did not bring back the level before it"
+check "$tmp/undone.json" 'assert len(b) == 3 and not j, d'
+
+# Play runs the level; Stop brings back exactly the level Play started from.
+args=()
+frame=1
+for action in "${build[@]}" play; do args+=(--at "$frame:$action"); frame=$((frame + 1)); done
+"$run" --scene Buoyancy --frames $((frame + 60)) "${args[@]}" --at "$((frame + 59)):stop" \
+  --dump "$tmp/stopped.json" 2>/dev/null || fail "play and stop failed"
+"$run" --scene Buoyancy --frames $((frame + 59)) "${args[@]}" --dump "$tmp/running.json" \
+  2>/dev/null || fail "play failed"
+cmp -s "$tmp/running.json" "$tmp/built.json" && fail "the played level did not move"
+cmp -s "$tmp/stopped.json" "$tmp/built.json" || fail "stop did not bring back the level as it was"
+
+# Select, move, rotate, duplicate and delete.
+# (The hinge's anchor at the box's centre would pick the joint.)
+select_box=("tool select" "mousedown 0.5 4.7" "mouseup 0.5 4.7")
+level "$tmp/moved.json" "${build[@]}" "${select_box[@]}" "mousedown 0.5 4.7" "mousemove 1 4.9" \
+  "mouseup 2.5 4.7"
+check "$tmp/moved.json" '
+box = [x for x in b if x["type"] == 2 and "polygon" in x["fixture"][0]][0]
+assert vec(box["position"]) == (2, 4.5), box'
+level "$tmp/snapped.json" "${build[@]}" "grid 0.5" "${select_box[@]}" "mousedown 0.5 4.7" \
+  "mouseup 1.8 4.8"
+check "$tmp/snapped.json" '
+box = [x for x in b if x["type"] == 2 and "polygon" in x["fixture"][0]][0]
+assert vec(box["position"]) == (1.5, 4.5), box'
+level "$tmp/rotated.json" "${build[@]}" "${select_box[@]}" "rotate 90"
+check "$tmp/rotated.json" '
+box = [x for x in b if x["type"] == 2 and "polygon" in x["fixture"][0]][0]
+assert abs(box["angle"] - 1.5707963) < 1e-6 and vec(box["position"]) == (0, 4.5), box'
+level "$tmp/duplicated.json" "${build[@]}" "tool select" "mousedown 3 6" "mouseup 3 6" duplicate
+check "$tmp/duplicated.json" '
+circles = sorted(vec(x["position"]) for x in b if "circle" in x["fixture"][0])
+assert circles == [(3, 6), (3.5, 5.5)], circles
+assert len(j) == 1, j'
+level "$tmp/deleted.json" "${build[@]}" "${select_box[@]}" delete
+check "$tmp/deleted.json" 'assert len(b) == 2 and not j, d'
+# A drag on empty space selects by box: the box and the circle, not the ground.
+level "$tmp/boxed.json" "${build[@]}" "tool select" "mousedown -3 3" "mousemove 0 7" \
+  "mouseup 5 8" delete
+check "$tmp/boxed.json" 'assert len(b) == 1 and b[0]["type"] == 0 and not j, d'
+
+# Shapes by clicks: a polygon's origin is its centroid, an edge's and a chain's their first
+# point; a click on the first point closes a loop.
+level "$tmp/shapes.json" new "tool polygon" "mousedown 0 0" "mousedown 3 0" "mousedown 3 3" \
+  finish "tool edge" "mousedown 10 0" "mousedown 12 0" "mousedown 12 2" finish \
+  "tool chain" "mousedown 20 0" "mousedown 22 0" "mousedown 22 2" "mousedown 20 0"
+check "$tmp/shapes.json" '
+assert len(b) == 3, d
+kinds = {next(k for k in ("polygon", "edge", "chain") if k in x["fixture"][0]): x for x in b}
+assert vec(kinds["polygon"]["position"]) == (2, 1), kinds["polygon"]
+assert vec(kinds["edge"]["position"]) == (10, 0) and len(kinds["edge"]["fixture"]) == 2
+chain = kinds["chain"]
+assert vec(chain["position"]) == (20, 0), chain
+assert len(chain["fixture"][0]["chain"]["vertices"]["x"]) == 4, chain'
+
+# Every joint kind the tools make, and a gear between two hinges.
+joints_level=(new "bodytype static" "tool box" "mousedown -10 0" "mouseup 10 1"
+  "bodytype dynamic" "mousedown -5 4" "mouseup -3 5" "mousedown 3 4" "mouseup 5 5")
+for kind in revolute prismatic distance pulley wheel weld friction rope motor; do
+  level "$tmp/$kind.json" "${joints_level[@]}" "joint $kind" "mousedown -4 4.5" "mouseup 4 4.5"
+  check "$tmp/$kind.json" "assert len(j) == 1 and j[0]['type'] == '$kind', j"
+done
+level "$tmp/gear.json" "${joints_level[@]}" "joint revolute" "mousedown -4 4.5" "mouseup 0 0.5" \
+  "mousedown 4 4.5" "mouseup 0 0.2" "tool select" "mousedown -4 4.5" "mouseup -4 4.5" \
+  "shiftmousedown 4 4.5" "mouseup 4 4.5" "joint gear" "tool select" "mousedown -4 4.5" \
+  "mouseup -4 4.5" delete
+check "$tmp/gear.json" 'assert len(b) == 3 and [x["type"] for x in j] == ["revolute"], j'
+level "$tmp/geared.json" "${joints_level[@]}" "joint revolute" "mousedown -4 4.5" "mouseup 0 0.5" \
+  "mousedown 4 4.5" "mouseup 0 0.2" "tool select" "mousedown -4 4.5" "mouseup -4 4.5" \
+  "shiftmousedown 4 4.5" "mouseup 4 4.5" "joint gear"
+check "$tmp/geared.json" 'assert sorted(x["type"] for x in j) == ["gear", "revolute", "revolute"], j'
+
+# More than 100 steps undo one by one back to the start and redo to the end, exactly.
+turns=()
+for _ in $(seq 120); do turns+=("rotate 3"); done
+undos=()
+for _ in $(seq 120); do undos+=(undo); done
+redos=()
+for _ in $(seq 120); do redos+=(redo); done
+level "$tmp/turned.json" "${build[@]}" "${select_box[@]}" "${turns[@]}"
+level "$tmp/unturned.json" "${build[@]}" "${select_box[@]}" "${turns[@]}" "${undos[@]}"
+level "$tmp/returned.json" "${build[@]}" "${select_box[@]}" "${turns[@]}" "${undos[@]}" "${redos[@]}"
+cmp -s "$tmp/unturned.json" "$tmp/built.json" || fail "120 undos did not bring back the level"
+cmp -s "$tmp/returned.json" "$tmp/turned.json" || fail "120 redos did not bring back the end"
+
+# Restart asks before it drops unsaved edits: a second restart drops them (a New level restarts
+# empty).
+level "$tmp/asked.json" "${build[@]:0:5}" restart
+check "$tmp/asked.json" 'assert len(b) == 1, d'
+level "$tmp/restarted.json" "${build[@]:0:5}" restart restart
+check "$tmp/restarted.json" 'assert not b, d'
+
+# A running scene entered into edit mode becomes a level with the same world, bodies in order.
+"$run" --scene Buoyancy --frames 30 --dump "$tmp/scene.json" || fail "the scene's run failed"
+"$run" --scene Buoyancy --frames 40 --at 30:edit --dump "$tmp/scene-level.json" ||
+  fail "edit on a scene failed"
+cmp -s "$tmp/scene.json" "$tmp/scene-level.json" || fail "the edited scene is not the scene's world"
+
+# Malformed editor actions are refused before anything runs.
+for action in "tool hammer" "joint mouse" "bodytype heavy" "grid -1" "grid" "rotate x" "undo 2"; do
+  "$run" --scene Buoyancy --frames 1 --at "0:$action" >/dev/null 2>"$tmp/err"
+  [ $? = 2 ] && [ "$(wc -l <"$tmp/err")" = 1 ] || fail "'$action' was not refused: $(cat "$tmp/err")"
+done
+echo "level editor: ok"
