@@ -37,7 +37,6 @@ NAME_ROW = (957, 330, 180, 14)
 MASS_ROW = (957, 496, 180, 14)
 FRICTION_FIELD = (1003, 617)
 SELECTION_HEADER = (1010, 667)
-PANEL_POINT = (1050, 400)
 
 
 OUTLINE_COLOUR = (255, 204, 26)
@@ -71,14 +70,6 @@ def type_text(page, value):
     page.wait(0.1)
 
 
-def scroll_panel(page, delta):
-    """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""
-    for _ in range(20):
-        page.browser.wheel(*PANEL_POINT, delta)
-        page.wait(0.03)
-    page.wait(0.3)
-
-
 def inspector_edits_and_saves(page):
     browser = page.browser
     page.open("Buoyancy")
@@ -103,7 +94,7 @@ def inspector_edits_and_saves(page):
     expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
     browser.click(*SELECTION_HEADER)
     page.wait(0.2)
-    scroll_panel(page, 120)
+    page.scroll_panel(120)
     crate = page.picture()
     for row in (NAME_ROW, MASS_ROW):
         expect(text(crate, row) > 10, "nothing shown at %s" % (row,))
@@ -124,7 +115,7 @@ def inspector_edits_and_saves(page):
     type_text(page, "0.75")
     browser.key("Enter", hold=0.1)
     page.wait(0.2)
-    scroll_panel(page, -120)
+    page.scroll_panel(-120)
     browser.click(*SAVE_AS_BUTTON)
     page.wait(0.4)
     saved = browser.evaluate("Module.FS.analyzePath('/saved.json').exists ? "

@@ -29,7 +29,6 @@ RESTING_BOX = (114, 358)
 PLOT_HEADER = (1010, 698)
 HEIGHT_PLOT = (960, 222, 183, 36)
 BODIES_PLOT = (960, 585, 183, 36)
-PANEL_POINT = (1050, 400)
 AWAY = (600, 600)
 # The plot's line is drawn smoothed in greys over the plot's dark blue: brighter than this in red.
 LINE_RED = 60
@@ -49,13 +48,6 @@ def line_ends(picture, region):
     return line_row(picture, region, 5), line_row(picture, region, region[2] - 6)
 
 
-def scroll_panel(page, delta):
-    for _ in range(20):
-        page.browser.wheel(*PANEL_POINT, delta)
-        page.wait(0.03)
-    page.wait(0.3)
-
-
 def plot_follows_selected_body(page):
     browser = page.browser
     page.open("Buoyancy")
@@ -64,7 +56,7 @@ def plot_follows_selected_body(page):
     browser.click(*CRATE)
     browser.click(*PLOT_HEADER)
     page.wait(0.2)
-    scroll_panel(page, 120)
+    page.scroll_panel(120)
     browser.mouse("mouseMoved", *AWAY)
     page.wait(1.0)
     rising = page.picture()
