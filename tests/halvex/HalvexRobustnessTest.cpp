@@ -203,6 +203,15 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
          "Invalid scene: joint 0: \"maxLength\" is negative (-1)"},
         {twoBodiesAnd(R"({"type": "wheel", "bodyA": 0, "bodyB": 1, "springFrequency": -1})"),
          "Invalid scene: joint 0: \"springFrequency\" is negative (-1)"},
+        {twoBodiesAnd(R"({"type": "motor", "bodyA": 0, "bodyB": 1, "maxTorque": -1})"),
+         "Invalid scene: joint 0: \"maxTorque\" is negative (-1)"},
+        {twoBodiesAnd(R"({"type": "motor", "bodyA": 0, "bodyB": 1, "maxForce": -2})"),
+         "Invalid scene: joint 0: \"maxForce\" is negative (-2)"},
+        {twoBodiesAnd(R"({"type": "motor", "bodyA": 0, "bodyB": 1, "correctionFactor": 2})"),
+         "Invalid scene: joint 0: \"correctionFactor\" 2 is outside 0 to 1"},
+        {twoBodiesAnd(R"({"type": "wheel", "bodyA": 0, "bodyB": 1, "lowerTranslation": 2,
+                          "upperTranslation": 1})"),
+         "Invalid scene: joint 0: \"lowerTranslation\" 2 is above \"upperTranslation\" 1"},
         {twoBodiesAnd(R"(7)"), "Invalid scene: \"joint\" element 0 is not an object"},
     };
     for (const Refusal& refusal : cases)
