@@ -27,6 +27,8 @@ set(CPACK_COMPONENTS_ALL runtime dev)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME zelvan-testbed)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+# The pictures' module opens Mesa's EGL and software GL at run time, which no program links.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libegl-mesa0, libgl1-mesa-dri")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "Box2D physics demonstrations\n Nine interactive scenes in an OpenGL window, the headless runner testbed-run and the\n scene-file tool scenefile.")
 
@@ -47,7 +49,7 @@ if(BUILD_SHARED_LIBS)
     "${CPACK_DEBIAN_LIB_PACKAGE_NAME} (= ${halvex_version}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
   string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", ${halvex_package}")
   # The programs link the shared library too, which no installed package provides yet.
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${halvex_package}")
+  string(APPEND CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS ", ${halvex_package}")
   get_target_property(halvex_build_dir halvex BINARY_DIR)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${halvex_build_dir}")
 endif()

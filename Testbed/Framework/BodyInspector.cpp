@@ -2,6 +2,7 @@
 
 #include "Framework/LevelShapes.h"
 #include "Framework/SceneFile.h"
+#include "Halvex.h"
 
 #include <cmath>
 #include <iterator>
@@ -10,9 +11,9 @@ namespace
 {
 // The loader's bounds: sizes, speeds and surface properties within 1e7 of 0, and the mass of a
 // dynamic body, when not 0, within 1e-15 to 1e15; beyond them stepping leaves the finite range.
-constexpr float k_maxSize = 1e7f;
-constexpr float k_minMass = 1e-15f;
-constexpr float k_maxMass = 1e15f;
+constexpr float k_maxSize = halvex::k_limits.maxSize;
+constexpr float k_minMass = halvex::k_limits.minMass;
+constexpr float k_maxMass = halvex::k_limits.maxMass;
 
 bool isSize(float value)
 {
@@ -95,11 +96,27 @@ void putName(std::map<const Part*, std::string>& table, const Part* part, const 
         table[part] = name;
 }
 
+// A dynamic body without mass still says "dynamic" yet ignores gravity and every contact, and a
+// scene file cannot hold it: it would read back with a mass of 1.
+bool massless(const b2Body* body)
+{
+    return body->GetType() == b2_dynamicBody && body->GetMass() == 0.0f;
+}
+
 bool massIsSound(const b2Body* body)
 {
     float mass = body->GetMass();
-    return body->GetType() != b2_dynamicBody || mass == 0.0f ||
-           (mass >= k_minMass && mass <= k_maxMass);
+    return body->GetType() != b2_dynamicBody || (mass >= k_minMass && mass <= k_maxMass);
+}
+
+// Why the body's new mass is refused, or "" when it is sound.
+std::string massRefusal(const b2Body* body)
+{
+    if (massless(body))
+        return "a dynamic body needs mass, and this would leave its fixtures without density";
+    if (!massIsSound(body))
+        return "that would give the body a mass beyond 1e-15 to 1e15";
+    return "";
 }
 } // namespace
 
@@ -164,10 +181,11 @@ bool setBodyType(b2Body* body, int type, std::string& error)
         return refuse(error, "a body type is 0 (static), 1 (kinematic) or 2 (dynamic)");
     b2BodyType before = body->GetType();
     body->SetType(static_cast<b2BodyType>(type));
-    if (massIsSound(body))
+    std::string refusal = massRefusal(body);
+    if (refusal.empty())
         return true;
     body->SetType(before);
-    return refuse(error, "as a dynamic body its mass would be beyond 1e-15 to 1e15");
+    return refuse(error, refusal);
 }
 
 bool setBodyPosition(b2Body* body, const b2Vec2& position, std::string& error)
@@ -210,13 +228,20 @@ bool setFixtureDensity(b2Fixture* fixture, float density, std::string& error)
         return refuse(error, "a density is finite, 0 or more and at most 1e7");
     float before = fixture->GetDensity();
     b2Body* body = fixture->GetBody();
+    b2MassData massBefore;
+    body->GetMassData(&massBefore);
     fixture->SetDensity(density);
     body->ResetMassData();
-    if (massIsSound(body))
+    std::string refusal = massRefusal(body);
+    if (refusal.empty())
         return true;
     fixture->SetDensity(before);
-    body->ResetMassData();
-    return refuse(error, "that density gives the body a mass beyond 1e-15 to 1e15");
+    // The mass the body had, also one a file set apart from its fixtures' densities.
+    if (massBefore.mass > 0.0f)
+        body->SetMassData(&massBefore);
+    else
+        body->ResetMassData();
+    return refuse(error, refusal);
 }
 
 bool setFixtureFriction(b2Fixture* fixture, float friction, std::string& error)

@@ -28,7 +28,8 @@ bool setBodyAngle(b2Body* body, float angle, std::string& error);
 bool setBodyLinearVelocity(b2Body* body, const b2Vec2& velocity, std::string& error);
 bool setBodyAngularVelocity(b2Body* body, float velocity, std::string& error);
 // The body's mass follows the new density; a density that would give it a mass outside what
-// the physics library keeps finite is refused.
+// the physics library keeps finite, or leave a dynamic body without mass, is refused. A type
+// change that would make a body without mass dynamic is refused likewise.
 bool setFixtureDensity(b2Fixture* fixture, float density, std::string& error);
 bool setFixtureFriction(b2Fixture* fixture, float friction, std::string& error);
 bool setFixtureRestitution(b2Fixture* fixture, float restitution, std::string& error);

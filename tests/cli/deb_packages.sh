@@ -33,7 +33,8 @@ depends_on() {
   dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -qx "$2" ||
     fail "$(basename "$1") does not depend on $2: $(dpkg-deb -f "$1" Depends)"
 }
-for package in libbox2d2 libjsoncpp25 libglut3.12 libopengl0 libglu1-mesa libstdc++6 libc6; do
+for package in libbox2d2 libjsoncpp25 libglut3.12 libopengl0 libegl1 libegl-mesa0 libgl1-mesa-dri \
+  libpng16-16 libgif7 libstdc++6 libc6; do
   depends_on "$runtime" "$package"
 done
 for package in libbox2d-dev libjsoncpp-dev; do
@@ -43,8 +44,8 @@ done
 
 # Every file of each package, and no other.
 files_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort | tr '\n' ' '; }
-[ "$(files_of "$runtime")" = "usr/bin/scenefile usr/bin/testbed usr/bin/testbed-run \
-usr/share/doc/zelvan-testbed/LICENSE usr/share/testbed/racetrack.json " ] ||
+# The pictures' module lies in the library folder the build was configured with.
+[[ "$(files_of "$runtime")" =~ ^"usr/bin/scenefile usr/bin/testbed usr/bin/testbed-run "usr/lib/([a-z0-9_-]+/)?testbed/testbed-offscreen-gl.so" usr/share/doc/zelvan-testbed/LICENSE usr/share/testbed/racetrack.json "$ ]] ||
   fail "zelvan-testbed holds: $(files_of "$runtime")"
 [ "$(files_of "$dev")" = "usr/include/halvex/Halvex.h usr/include/halvex/HalvexVersion.h \
 usr/lib/cmake/halvex/halvexConfig.cmake usr/lib/cmake/halvex/halvexConfigVersion.cmake \

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The installed tree: `cmake --install` into a temporary prefix, which is then moved (nothing
 # installed may depend on where it was built or installed). The programs and the race track are
-# there and work from any folder; only the public headers are installed; examples/scenefile-consumer
-# builds and runs against the moved tree once through find_package(halvex) and once through
-# pkg-config. Then the library's folder alone is built as a shared library with a SONAME from its
+# there and work from any folder, pictures too; only the public headers are installed;
+# examples/scenefile-consumer builds and runs against the moved tree once through
+# find_package(halvex) and once through pkg-config. Then the library's folder alone is built as a shared library with a SONAME from its
 # version. The sanitizer build skips it: its library needs the sanitizer runtime in every program
 # that links it.
 set -u
@@ -34,6 +34,10 @@ check_no_build_paths "$prefix"
 check_race_from_anywhere "$prefix"
 (cd / && "$prefix/bin/scenefile" check "$prefix/share/testbed/racetrack.json") >"$log" 2>&1 ||
   fail "the installed scenefile cannot check the installed track: $(cat "$log")"
+# The pictures' module, found through the moved programs' run path.
+(cd / && "$prefix/bin/testbed-run" --scene Buoyancy --png "$tmp/installed.png" &&
+  "$prefix/bin/scenefile" render "$prefix/share/testbed/racetrack.json" -o "$tmp/track.png") \
+  >"$log" 2>&1 || fail "the installed programs draw no picture: $(cat "$log")"
 
 # The consumer, copied out of the source tree, through find_package.
 cp -r "$SOURCE_DIR/examples/scenefile-consumer" "$tmp/consumer"

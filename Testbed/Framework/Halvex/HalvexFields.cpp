@@ -86,7 +86,7 @@ std::string pair(b2Vec2 vector)
 }
 } // namespace
 
-template <class Node> std::string FieldReader<Node>::place() const
+std::string placeText(int body, int fixture, int joint)
 {
     std::string where;
     auto add = [&where](const char* what, int index)
@@ -96,10 +96,15 @@ template <class Node> std::string FieldReader<Node>::place() const
             where += (where.empty() ? "" : " ") + std::string(what) + " " + std::to_string(index);
         }
     };
-    add("body", m_where.body);
-    add("fixture", m_where.fixture);
-    add("joint", m_where.joint);
+    add("body", body);
+    add("fixture", fixture);
+    add("joint", joint);
     return where.empty() ? std::string() : where + ": ";
+}
+
+template <class Node> std::string FieldReader<Node>::place() const
+{
+    return placeText(m_where.body, m_where.fixture, m_where.joint);
 }
 
 template <class Node> void FieldReader<Node>::warn(const std::string& what)

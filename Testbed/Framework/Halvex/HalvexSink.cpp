@@ -1,4 +1,5 @@
 #include "HalvexSink.h"
+#include "HalvexDecoder.h"
 #include "HalvexKeys.h"
 #include "HalvexNumbers.h"
 
@@ -231,22 +232,7 @@ struct Place
         }
         return child;
     }
-    std::string said() const
-    {
-        std::string where;
-        auto add = [&where](const char* what, int index)
-        {
-            if (index >= 0)
-            {
-                where +=
-                    (where.empty() ? "" : " ") + std::string(what) + " " + std::to_string(index);
-            }
-        };
-        add("body", body);
-        add("fixture", fixture);
-        add("joint", joint);
-        return where.empty() ? where : where + ": ";
-    }
+    std::string said() const { return placeText(body, fixture, joint); }
 };
 
 std::string nonFiniteText(double value)

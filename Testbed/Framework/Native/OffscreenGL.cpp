@@ -3,6 +3,7 @@
 // buffer object of the picture's size, and the text comes in the web page's bitmap font, since
 // GLUT's needs a display.
 
+#include "Framework/BitmapFont.h"
 #include "Framework/Native/DrawBackendGL.h"
 #include "Framework/Pictures/PictureSurface.h"
 
@@ -13,49 +14,38 @@
 #include <GL/glext.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace
 {
-constexpr int k_glyphHeight = 13;
-constexpr int k_glyphWidth = 8;
-constexpr int k_glyphBelowBaseline = 3;
-constexpr int k_firstGlyph = 32;
-constexpr int k_lastGlyph = 255;
-// Per character its rows from the top, the most significant bit the leftmost pixel.
-const GLubyte k_glyphs[][k_glyphHeight] = {
-#include "BitmapFont.inc"
-};
-static_assert(sizeof(k_glyphs) / sizeof(k_glyphs[0]) == k_lastGlyph - k_firstGlyph + 1,
-              "one glyph per character from 32 to 255");
-
 // The surface's size, and the font with its rows turned bottom up, as glBitmap takes them.
 class BitmapFontSurface final : public GLSurface
 {
   public:
     BitmapFontSurface(int width, int height) : m_width(width), m_height(height)
     {
-        for (int glyph = 0; glyph <= k_lastGlyph - k_firstGlyph; ++glyph)
-            for (int row = 0; row < k_glyphHeight; ++row)
-                m_rows[glyph][row] = k_glyphs[glyph][k_glyphHeight - 1 - row];
+        for (int glyph = 0; glyph <= BitmapFont::k_last - BitmapFont::k_first; ++glyph)
+            for (int row = 0; row < BitmapFont::k_height; ++row)
+                m_rows[glyph][row] = BitmapFont::k_glyphs[glyph][BitmapFont::k_height - 1 - row];
     }
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }
     void DrawCharacter(unsigned char c) const override
     {
-        const GLubyte* rows = c >= k_firstGlyph ? m_rows[c - k_firstGlyph] : m_rows[0];
+        const GLubyte* rows =
+            c >= BitmapFont::k_first ? m_rows[c - BitmapFont::k_first] : m_rows[0];
         GLint alignment;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glBitmap(k_glyphWidth, k_glyphHeight, 0.0f, k_glyphBelowBaseline, k_glyphWidth, 0.0f, rows);
+        glBitmap(BitmapFont::k_width, BitmapFont::k_height, 0.0f, BitmapFont::k_rowsBelowBaseline,
+                 BitmapFont::k_width, 0.0f, rows);
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     }
 
   private:
     int m_width;
     int m_height;
-    GLubyte m_rows[k_lastGlyph - k_firstGlyph + 1][k_glyphHeight];
+    GLubyte m_rows[BitmapFont::k_last - BitmapFont::k_first + 1][BitmapFont::k_height];
 };
 
 class OffscreenSurface final : public PictureSurface
@@ -73,13 +63,14 @@ class OffscreenSurface final : public PictureSurface
                                   m_renderbuffer);
         glViewport(0, 0, width, height);
     }
+    // The display stays initialised for the rest of the process: eglTerminate unloads Mesa's
+    // driver, which keeps allocations past it that a leak checker could then name no owner of.
     ~OffscreenSurface() override
     {
         glDeleteFramebuffers(1, &m_framebuffer);
         glDeleteRenderbuffers(1, &m_renderbuffer);
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_display, m_context);
-        eglTerminate(m_display);
     }
     bool Complete() const
     {
@@ -96,23 +87,7 @@ class OffscreenSurface final : public PictureSurface
         glLoadIdentity();
     }
 
-    // The GL reads rows from the bottom; a picture's run from the top.
-    Picture Read() override
-    {
-        Picture picture;
-        picture.width = m_font.Width();
-        picture.height = m_font.Height();
-        size_t rowBytes = static_cast<size_t>(picture.width) * Picture::k_channels;
-        std::vector<unsigned char> bottomUp(rowBytes * picture.height);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, picture.width, picture.height, GL_RGB, GL_UNSIGNED_BYTE,
-                     bottomUp.data());
-        picture.rgb.resize(bottomUp.size());
-        for (int row = 0; row < picture.height; ++row)
-            std::memcpy(&picture.rgb[row * rowBytes],
-                        &bottomUp[(picture.height - 1 - row) * rowBytes], rowBytes);
-        return picture;
-    }
+    Picture Read() override { return readFramebuffer(m_font.Width(), m_font.Height()); }
 
   private:
     EGLDisplay m_display;
@@ -154,7 +129,6 @@ extern "C" PictureSurface* testbed_open_picture_surface(int width, int height, c
     {
         if (context != EGL_NO_CONTEXT)
             eglDestroyContext(display, context);
-        eglTerminate(display);
         return fail(error, errorSize, "EGL gives no OpenGL context without a surface");
     }
     GLint maxSize = 0;

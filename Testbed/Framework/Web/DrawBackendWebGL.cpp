@@ -1,5 +1,6 @@
 #include "Framework/Web/DrawBackendWebGL.h"
 
+#include "Framework/BitmapFont.h"
 #include "Framework/DrawBatch.h"
 
 #include <GLES3/gl3.h>
@@ -11,16 +12,6 @@
 
 namespace
 {
-constexpr int k_glyphWidth = 8;
-constexpr int k_glyphHeight = 13;
-constexpr int k_glyphBaselineRow = 9; // the last row above the baseline
-constexpr int k_firstGlyph = 32;
-constexpr int k_lastGlyph = 255; // DrawBackend::k_missingGlyph's box is among them
-const unsigned char k_glyphs[][k_glyphHeight] = {
-#include "BitmapFont.inc"
-};
-static_assert(sizeof(k_glyphs) / sizeof(k_glyphs[0]) == k_lastGlyph - k_firstGlyph + 1,
-              "one glyph per character from 32 to 255");
 
 using Vertex = DrawBatch::Vertex;
 constexpr GLuint k_positionAttribute = 0;
@@ -76,6 +67,7 @@ View g_view;
 // Scratch space for what WebGL cannot draw as given: wide lines and the text's pixels.
 std::vector<Vertex> g_wideLines;
 std::vector<Vertex> g_text;
+std::vector<Vertex> g_backdrops;
 
 int g_windowWidth = 1;
 int g_windowHeight = 1;
@@ -146,28 +138,54 @@ void wideEdge(const b2Vec2& p, const b2Vec2& q, const b2Color& color, float widt
         g_wideLines.push_back(vertex(corners[i], color));
 }
 
+// Where rasterise puts the text's first character: its left edge and baseline in window pixels
+// from the bottom left.
+void rasterOrigin(int x, int y, int& left, int& baseline)
+{
+    float rasterX = g_view.x + static_cast<float>(x) * g_view.width / g_windowWidth;
+    float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
+    left = static_cast<int>(std::floor(rasterX));
+    baseline = static_cast<int>(std::floor(rasterY));
+}
+
+// Two triangles under the text's characters, as the native window draws its box.
+void addBackdrop(const DrawBatch::Text& text)
+{
+    int left = 0, baseline = 0;
+    rasterOrigin(text.x, text.y, left, baseline);
+    DrawBatch::Extent extent = DrawBatch::BackdropExtent(text);
+    b2Vec2 corners[4] = {
+        b2Vec2(static_cast<float>(left + extent.left),
+               static_cast<float>(baseline - extent.bottom)),
+        b2Vec2(static_cast<float>(left + extent.right),
+               static_cast<float>(baseline - extent.bottom)),
+        b2Vec2(static_cast<float>(left + extent.right), static_cast<float>(baseline - extent.top)),
+        b2Vec2(static_cast<float>(left + extent.left), static_cast<float>(baseline - extent.top))};
+    for (int i : {0, 1, 2, 0, 2, 3})
+        g_backdrops.push_back(vertex(corners[i], DrawBatch::k_backdropColor));
+}
+
 // The pixels of the glyphs, in window pixels from the bottom left. The native window draws text
 // with the scene viewport still set and a projection over the whole window, so the raster
 // position of (x, y) lands at x * viewportWidth / windowWidth.
 void rasterise(int x, int y, const char* text, const b2Color& color)
 {
-    float rasterX = g_view.x + static_cast<float>(x) * g_view.width / g_windowWidth;
-    float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
-    int left = static_cast<int>(std::floor(rasterX));
-    int baseline = static_cast<int>(std::floor(rasterY));
+    int left = 0, baseline = 0;
+    rasterOrigin(x, y, left, baseline);
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
-        if (*c >= k_firstGlyph)
+        if (*c >= BitmapFont::k_first)
         {
-            const unsigned char* rows = k_glyphs[*c - k_firstGlyph];
-            for (int row = 0; row < k_glyphHeight; ++row)
-                for (int column = 0; column < k_glyphWidth; ++column)
+            const unsigned char* rows = BitmapFont::k_glyphs[*c - BitmapFont::k_first];
+            for (int row = 0; row < BitmapFont::k_height; ++row)
+                for (int column = 0; column < BitmapFont::k_width; ++column)
                     if (rows[row] & (0x80u >> column))
-                        g_text.push_back(vertex(b2Vec2(left + column + 0.5f,
-                                                       baseline + k_glyphBaselineRow - row + 0.5f),
-                                                color));
+                        g_text.push_back(
+                            vertex(b2Vec2(left + column + 0.5f,
+                                          baseline + BitmapFont::k_baselineRow - row + 0.5f),
+                                   color));
         }
-        left += k_glyphWidth;
+        left += BitmapFont::k_width;
     }
 }
 
@@ -364,9 +382,14 @@ void drawBatch(const DrawBatch& batch)
     drawPoints(batch.Points());
 
     for (const DrawBatch::Text& text : batch.Texts())
+    {
+        if (text.backdrop)
+            addBackdrop(text);
         rasterise(text.x, text.y, text.text.c_str(), opaque(text.color));
+    }
     viewport(0, 0, g_windowWidth, g_windowHeight);
     useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
+    drawVertices(g_backdrops, GL_TRIANGLES);
     drawVertices(g_text, GL_POINTS);
 
     glBindVertexArray(0);

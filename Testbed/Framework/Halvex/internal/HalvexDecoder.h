@@ -77,8 +77,9 @@ enum class NumberProblem
 // readers of the public codec: a hex string, a flag or a number, rounded to the nearest float.
 template <class Node> NumberProblem readNumber(const Node& value, float& out);
 
-// Spelling of keys and numbers in refusal messages.
+// Spelling of keys, numbers and places ("body 1 fixture 0: ", or nothing for none) in messages.
 std::string quoted(const char* key);
+std::string placeText(int body, int fixture, int joint);
 std::string number(double value);
 // A found member, treating null like a missing one.
 template <class Node> Node present(const Node& object, const char* key)
