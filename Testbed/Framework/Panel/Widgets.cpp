@@ -23,6 +23,10 @@ bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags)
                         ImVec2(ImGui::GetStyle().FramePadding.x, k_headerPaddingY));
     bool open = ImGui::CollapsingHeader(label, flags);
     ImGui::PopStyleVar();
+    // A section opened near the bottom would open out of sight: the panel scrolls its header up
+    // as far as the panel's length allows.
+    if (open && ImGui::IsItemToggledOpen())
+        ImGui::SetScrollHereY(0.0f);
     noteControl(label);
     return open;
 }
