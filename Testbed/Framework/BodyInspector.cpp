@@ -2,6 +2,7 @@
 
 #include "Framework/LevelShapes.h"
 #include "Framework/SceneFile.h"
+#include "Halvex.h"
 
 #include <cmath>
 #include <iterator>
@@ -10,9 +11,9 @@ namespace
 {
 // The loader's bounds: sizes, speeds and surface properties within 1e7 of 0, and the mass of a
 // dynamic body, when not 0, within 1e-15 to 1e15; beyond them stepping leaves the finite range.
-constexpr float k_maxSize = 1e7f;
-constexpr float k_minMass = 1e-15f;
-constexpr float k_maxMass = 1e15f;
+constexpr float k_maxSize = halvex::k_limits.maxSize;
+constexpr float k_minMass = halvex::k_limits.minMass;
+constexpr float k_maxMass = halvex::k_limits.maxMass;
 
 bool isSize(float value)
 {

@@ -1,10 +1,13 @@
 #include "Framework/JointInspector.h"
 
+#include "Halvex.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr float k_maxSize = 1e7f;
+// The loader's bound on every value of a joint.
+constexpr float k_maxSize = halvex::k_limits.maxSize;
 
 template <typename Joint> Joint* as(b2Joint* joint)
 {

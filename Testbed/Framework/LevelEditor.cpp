@@ -25,7 +25,7 @@ const b2JointType k_editorJointKinds[10] = {
 
 namespace
 {
-constexpr float k_maxSize = 1e7f;
+constexpr float k_maxSize = halvex::k_limits.maxSize;
 // A grid finer than this many lines across the view is drawn coarser, by powers of two.
 constexpr int k_maxGridLines = 120;
 const b2Color k_gridColor(0.35f, 0.35f, 0.35f, 0.6f);

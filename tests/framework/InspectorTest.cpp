@@ -1,11 +1,14 @@
 #include "Framework/BodyInspector.h"
 #include "Framework/Shell.h"
+#include "Halvex.h"
 #include "TestBodies.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace
@@ -151,6 +154,25 @@ TEST_F(InspectorFixture, EditsTakeSoundValuesAndRefuseTheRestChangingNothing)
     EXPECT_EQ(fixture->GetFriction(), 0.75f);
     EXPECT_EQ(fixture->GetRestitution(), 0.5f);
     EXPECT_EQ(box->GetType(), b2_dynamicBody);
+}
+
+// The inspector and the loader take their bounds from the library's one table: a position the
+// loader reads is one the inspector takes, and one just beyond is refused by both.
+TEST_F(InspectorFixture, ThePositionsTheInspectorTakesAreThoseTheLoaderReads)
+{
+    const float bound = halvex::k_limits.maxSize;
+    for (float x : {bound, -bound, std::nextafter(bound, 2.0f * bound),
+                    std::nextafter(-bound, -2.0f * bound)})
+    {
+        char document[160];
+        std::snprintf(document, sizeof(document),
+                      R"({"body": [{"type": 2, "position": {"x": %.9g, "y": 0}}]})", x);
+        halvex::Options options;
+        options.quiet = true;
+        std::unique_ptr<b2World> world(Halvex(options).readFromString(document));
+        std::string error;
+        EXPECT_EQ(setBodyPosition(scene().m_box, b2Vec2(x, 0.0f), error), world != nullptr) << x;
+    }
 }
 
 TEST_F(InspectorFixture, ADensityGivingAMassBeyondTheLoadersBoundsIsRefused)

@@ -79,6 +79,27 @@ struct Options
     // Where the printed lines go: standard output when empty.
     MessageHandler messageHandler;
 };
+
+// The bounds within which Box2D keeps a loaded world finite: the reader refuses a document
+// beyond them and the writer a world, and a program that edits a world checks its values against
+// the same ones.
+struct Limits
+{
+    // Every position, coordinate, radius, anchor, length, angle, limit, speed, friction and the
+    // gravity: at most this far from 0.
+    float maxSize;
+    // A distance between two such points (a pulley's sides).
+    float maxSpan;
+    // The mass of a dynamic body and its rotational inertia about its centre, when not 0.
+    float minMass;
+    float maxMass;
+    // A spring's stiffness or damping below this is none at all.
+    float minSoftness;
+    // What one body adds to a joint's effective mass: 1 / mass plus the squared distance from
+    // its centre to the anchor over its rotational inertia.
+    float maxLeverage;
+};
+constexpr Limits k_limits = {1e7f, 5e7f, 1e-15f, 1e15f, 1e-15f, 1e12f};
 } // namespace halvex
 
 class Halvex

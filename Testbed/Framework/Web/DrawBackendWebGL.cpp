@@ -1,5 +1,6 @@
 #include "Framework/Web/DrawBackendWebGL.h"
 
+#include "Framework/BitmapFont.h"
 #include "Framework/DrawBatch.h"
 
 #include <GLES3/gl3.h>
@@ -11,16 +12,6 @@
 
 namespace
 {
-constexpr int k_glyphWidth = 8;
-constexpr int k_glyphHeight = 13;
-constexpr int k_glyphBaselineRow = 9; // the last row above the baseline
-constexpr int k_firstGlyph = 32;
-constexpr int k_lastGlyph = 255; // DrawBackend::k_missingGlyph's box is among them
-const unsigned char k_glyphs[][k_glyphHeight] = {
-#include "BitmapFont.inc"
-};
-static_assert(sizeof(k_glyphs) / sizeof(k_glyphs[0]) == k_lastGlyph - k_firstGlyph + 1,
-              "one glyph per character from 32 to 255");
 
 using Vertex = DrawBatch::Vertex;
 constexpr GLuint k_positionAttribute = 0;
@@ -183,17 +174,18 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
     rasterOrigin(x, y, left, baseline);
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
-        if (*c >= k_firstGlyph)
+        if (*c >= BitmapFont::k_first)
         {
-            const unsigned char* rows = k_glyphs[*c - k_firstGlyph];
-            for (int row = 0; row < k_glyphHeight; ++row)
-                for (int column = 0; column < k_glyphWidth; ++column)
+            const unsigned char* rows = BitmapFont::k_glyphs[*c - BitmapFont::k_first];
+            for (int row = 0; row < BitmapFont::k_height; ++row)
+                for (int column = 0; column < BitmapFont::k_width; ++column)
                     if (rows[row] & (0x80u >> column))
-                        g_text.push_back(vertex(b2Vec2(left + column + 0.5f,
-                                                       baseline + k_glyphBaselineRow - row + 0.5f),
-                                                color));
+                        g_text.push_back(
+                            vertex(b2Vec2(left + column + 0.5f,
+                                          baseline + BitmapFont::k_baselineRow - row + 0.5f),
+                                   color));
         }
-        left += k_glyphWidth;
+        left += BitmapFont::k_width;
     }
 }
 
