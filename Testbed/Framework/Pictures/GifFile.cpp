@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -149,7 +150,7 @@ bool ClipRecording::Start(const std::string& path, int width, int height, std::s
 
 bool ClipRecording::AfterFrame(double stepSeconds, const Capture& capture, std::string& error)
 {
-    m_seconds += stepSeconds;
+    m_seconds = std::min(m_seconds + stepSeconds, m_length);
     int delay = m_timer.FrameDue(m_seconds);
     return delay == 0 || m_clip.AddFrame(capture(), delay, error);
 }

@@ -15,19 +15,19 @@ bool fileExists(const std::string& path)
 }
 } // namespace
 
-PanelClip::PanelClip(Capture capture, Written written, float pixelScale)
-    : m_capture(std::move(capture)), m_written(std::move(written)), m_pixelScale(pixelScale)
+PanelClip::PanelClip(Capture capture, Written written)
+    : m_capture(std::move(capture)), m_written(std::move(written))
 {
 }
 
 int PanelClip::ScaledWidth(const Shell& shell) const
 {
-    return static_cast<int>(std::lround(shell.tw * m_pixelScale));
+    return static_cast<int>(std::lround(shell.tw * m_scaleX));
 }
 
 int PanelClip::ScaledHeight(const Shell& shell) const
 {
-    return static_cast<int>(std::lround(shell.th * m_pixelScale));
+    return static_cast<int>(std::lround(shell.th * m_scaleY));
 }
 
 void PanelClip::Start(const Shell& shell)
@@ -37,7 +37,7 @@ void PanelClip::Start(const Shell& shell)
     m_width = ScaledWidth(shell);
     m_height = ScaledHeight(shell);
     m_seconds = record.seconds;
-    m_clip = std::make_unique<ClipRecording>(ClipRecord::k_framesPerSecond);
+    m_clip = std::make_unique<ClipRecording>(ClipRecord::k_framesPerSecond, m_seconds);
     std::string error;
     if (!m_clip->Start(m_path, m_width, m_height, error))
     {
@@ -51,11 +51,15 @@ void PanelClip::End(const std::string& status, bool isError)
 {
     m_clip.reset();
     clipRecord().Ended(status, isError);
-    std::fprintf(stderr, "testbed: %s\n", status.c_str());
+    // The panel shows where the clip went; a failure is said on standard error too.
+    if (isError)
+        std::fprintf(stderr, "testbed: %s\n", status.c_str());
 }
 
-void PanelClip::AfterFrame(const Shell& shell, double stepSeconds)
+void PanelClip::AfterFrame(const Shell& shell, double stepSeconds, float scaleX, float scaleY)
 {
+    m_scaleX = scaleX;
+    m_scaleY = scaleY;
     if (!m_clip && clipRecord().TakeRequest())
         Start(shell);
     if (!m_clip)

@@ -18,11 +18,11 @@ class PanelClip
     using Capture = std::function<Picture(int width, int height)>;
     using Written = std::function<void(const std::string& path)>;
 
-    // Takes the viewport's size in the platform's pixels from the shell's with this scale.
-    PanelClip(Capture capture, Written written, float pixelScale = 1.0f);
+    PanelClip(Capture capture, Written written);
     // After the scene drew a frame that stepped its world by stepSeconds, before the panel is
-    // drawn over it.
-    void AfterFrame(const Shell& shell, double stepSeconds);
+    // drawn over it; the platform's pixels are the shell's times the scale.
+    void AfterFrame(const Shell& shell, double stepSeconds, float scaleX = 1.0f,
+                    float scaleY = 1.0f);
 
   private:
     void Start(const Shell& shell);
@@ -32,7 +32,8 @@ class PanelClip
 
     Capture m_capture;
     Written m_written;
-    float m_pixelScale;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
     std::unique_ptr<ClipRecording> m_clip;
     std::string m_path;
     int m_width = 0;
