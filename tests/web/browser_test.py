@@ -445,12 +445,13 @@ def scene_files(page, scenefile):
         shutil.rmtree(downloads, ignore_errors=True)
 
 
-# The panel's "Scene file" and "Scene" headers, and at the top of the Scene section (with the
-# Scene file section closed) the clip's Seconds field and Record button.
+# The panel's "Scene file" and "Scene" headers, and at the top of the Scene section (opened with
+# the Scene file section closed, which scrolls the panel to it) the clip's Seconds field and
+# Record button.
 SCENE_FILE_HEADER = (1050, 570)
 SCENE_HEADER = (1050, 587)
-CLIP_SECONDS_FIELD = (1000, 607)
-RECORD_BUTTON = (1050, 630)
+CLIP_SECONDS_FIELD = (1000, 486)
+RECORD_BUTTON = (1050, 509)
 
 
 def record_downloads_a_clip(page):
@@ -464,6 +465,7 @@ def record_downloads_a_clip(page):
         page.open("One-way walls")
         page.click(*SCENE_FILE_HEADER)
         page.click(*SCENE_HEADER)
+        page.frames_pass(2)
         page.click(*CLIP_SECONDS_FIELD)
         page.key("1")
         page.click(*RECORD_BUTTON)
