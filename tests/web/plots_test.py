@@ -27,8 +27,8 @@ LEVEL = """{
 CRATE = (835, 358)
 RESTING_BOX = (114, 358)
 PLOT_HEADER = (1010, 698)
-HEIGHT_PLOT = (960, 222, 183, 36)
-BODIES_PLOT = (960, 585, 183, 36)
+HEIGHT_PLOT = (960, 205, 183, 36)
+BODIES_PLOT = (960, 568, 183, 36)
 AWAY = (600, 600)
 # The plot's line is drawn smoothed in greys over the plot's dark blue: brighter than this in red.
 LINE_RED = 60
