@@ -646,6 +646,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_state()
     return state;
 }
 
+// The panel's named controls where the last frame drew them, in the native window's layout log's
+// lines, for the page's tests. The first call starts keeping them: until the next frame there are
+// none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_controls()
+{
+    static std::string lines;
+    recordPanelControls(true);
+    lines = panelControlLines();
+    return lines.c_str();
+}
+
 // Switches to the scene the address names (on the next frame); false, changing nothing, for a
 // name no scene has.
 extern "C" EMSCRIPTEN_KEEPALIVE int testbed_select_scene(const char* name)
