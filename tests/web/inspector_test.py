@@ -25,19 +25,12 @@ LEVEL = """{
   ]
 }""" % (BOX, BOX, BOX)
 
-# The places of the native window test: the scene-file controls and the Selection header of the
-# panel scrolled to its top, and with the section open and the panel scrolled to its end, its
-# rows.
+# The places of the native window test; the panel's controls are found by their names.
 PANEL_ABOVE_FILE = (952, 0, 200, 560)
-DECIMAL_BUTTON = (1020, 633)
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
 CRATE_OUTLINE = (425, 308, 100, 100)
-NAME_ROW = (957, 330, 180, 14)
-MASS_ROW = (957, 496, 180, 14)
-FRICTION_FIELD = (1003, 617)
-SELECTION_HEADER = (1010, 667)
 
 
 OUTLINE_COLOUR = (255, 204, 26)
@@ -78,7 +71,7 @@ def inspector_edits_and_saves(page):
     page.wait(0.5)
     # The path Save as takes, typed now: the message "Opened level.json" goes with the old path,
     # and the panel is laid out as in the native test.
-    browser.click(*DECIMAL_BUTTON)
+    page.click_control("Decimal")
     page.wait(0.1)
     browser.click(*PATH_FIELD)
     page.wait(0.1)
@@ -93,25 +86,27 @@ def inspector_edits_and_saves(page):
     selected = page.picture()
     expect(outlined(selected) > 100, "the clicked crate is not outlined")
     expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
-    browser.click(*SELECTION_HEADER)
+    page.click_control("Selection")
     page.wait(0.2)
     page.scroll_panel(120)
+    # The rows of the body's name and mass across the panel.
+    rows = [(957, page.control(name)[1], 180, 14) for name in ("Name", "Mass")]
     crate = page.picture()
-    for row in (NAME_ROW, MASS_ROW):
+    for row in rows:
         expect(text(crate, row) > 10, "nothing shown at %s" % (row,))
 
     browser.click(*LEFT_BOX)
     page.wait(0.4)
     left = page.picture()
     expect(outlined(left) == 0, "the crate is still outlined with another body selected")
-    for row in (NAME_ROW, MASS_ROW):
+    for row in rows:
         expect(crate.changed(left, row) > 10, "the crate and the static box show the same %s" %
                (row,))
 
     browser.click(*CRATE)
     page.wait(0.4)
     # A click on a number field selects its text, which typing replaces.
-    browser.click(*FRICTION_FIELD)
+    page.click_control("Fixture 0/Friction")
     page.wait(0.1)
     type_text(page, "0.75")
     browser.key("Enter", hold=0.1)

@@ -73,3 +73,13 @@ const std::vector<PanelControl>& panelControls()
 {
     return g_controls;
 }
+
+std::string panelControlLines()
+{
+    std::string lines;
+    for (const PanelControl& control : g_controls)
+        lines += std::to_string(control.x) + ' ' + std::to_string(control.y) + ' ' +
+                 std::to_string(control.width) + ' ' + std::to_string(control.height) + ' ' +
+                 control.name + '\n';
+    return lines;
+}
