@@ -416,8 +416,9 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
         m_bodyIndexOf[body] = static_cast<int>(bodies.size());
         bodies.push_back(body);
     }
-    out.objects(K::body, bodies.size(),
-                [this, &bodies](size_t i, halvex::ObjectSink& object)
+    size_t bodyCount = bodies.size();
+    out.objects(K::body, bodyCount,
+                [this, bodies = std::move(bodies)](size_t i, halvex::ObjectSink& object)
                 { writeBody(object, bodies[i]); });
 
     // Gear joints last, so that every joint they refer to has its place.
@@ -433,8 +434,9 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
             }
         }
     }
-    out.objects(K::joint, joints.size(),
-                [this, &joints](size_t i, halvex::ObjectSink& object)
+    size_t jointCount = joints.size();
+    out.objects(K::joint, jointCount,
+                [this, joints = std::move(joints)](size_t i, halvex::ObjectSink& object)
                 { writeJoint(object, joints[i]); });
 }
 
@@ -514,8 +516,9 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
     {
         fixtures.push_back(fixture);
     }
-    out.objects(K::fixture, fixtures.size(),
-                [this, &fixtures](size_t i, halvex::ObjectSink& object)
+    size_t fixtureCount = fixtures.size();
+    out.objects(K::fixture, fixtureCount,
+                [this, fixtures = std::move(fixtures)](size_t i, halvex::ObjectSink& object)
                 { writeFixture(object, fixtures[i]); });
 }
 

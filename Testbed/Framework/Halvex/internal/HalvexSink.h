@@ -1,6 +1,8 @@
 // Where the writer puts a document: into a Json::Value (b2j), or straight into
 // text laid out as JsonCpp's styled writers lay out that value, with no tree
 // in between. The writer says what each object holds once, for both.
+// The text is written in key order, so an object's or an array's fill may run after the call
+// that hands it over has returned: a fill holds what it needs by value.
 #pragma once
 
 #include "Halvex.h"
@@ -33,9 +35,9 @@ class ObjectSink
     virtual void commentedInteger(const char* key, int value, const char* comment) = 0;
     // {"x": [...], "y": [...]}
     virtual void vertices(const char* key, const b2Vec2* points, int count) = 0;
-    virtual void object(const char* key, const Fill& fill) = 0;
+    virtual void object(const char* key, Fill fill) = 0;
     // An array of count objects; nothing at all when count is 0.
-    virtual void objects(const char* key, size_t count, const FillElement& fill) = 0;
+    virtual void objects(const char* key, size_t count, FillElement fill) = 0;
 };
 
 // Fills a Json::Value object.
@@ -56,8 +58,8 @@ class ValueSink final : public ObjectSink
     void text(const char* key, const std::string& value) override;
     void commentedInteger(const char* key, int value, const char* comment) override;
     void vertices(const char* key, const b2Vec2* points, int count) override;
-    void object(const char* key, const Fill& fill) override;
-    void objects(const char* key, size_t count, const FillElement& fill) override;
+    void object(const char* key, Fill fill) override;
+    void objects(const char* key, size_t count, FillElement fill) override;
 
   private:
     Json::Value& m_object;
