@@ -282,8 +282,10 @@ struct Member
 class TextWriter
 {
   public:
-    TextWriter(Layout layout, bool decimal, Unwritten& unwritten, std::string& out)
-        : m_layout(layout), m_spelling{decimal}, m_unwritten(unwritten), m_out(out)
+    TextWriter(Layout layout, bool decimal, Unwritten& unwritten, const ElementWritten& written,
+               std::string& out)
+        : m_layout(layout), m_spelling{decimal}, m_unwritten(unwritten), m_written(written),
+          m_out(out)
     {
     }
 
@@ -327,10 +329,19 @@ class TextWriter
     // An array of the items held, at a depth, as a member's value.
     void writeItems(int depth);
     void holdItem() { m_itemEnds.push_back(m_items.size()); }
+    void emptyElement(const char* key, size_t index)
+    {
+        m_out += k_emptyObject;
+        if (m_written)
+        {
+            m_written(key, index, k_emptyObject, std::strlen(k_emptyObject));
+        }
+    }
 
     Layout m_layout;
     codec::Spelling m_spelling;
     Unwritten& m_unwritten;
+    const ElementWritten& m_written;
     std::string& m_out;
     // The members of the objects being written, each object's above its outer one's, and
     // their order by key.
@@ -600,7 +611,7 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
             for (size_t empty = 0; empty < emptyBefore; ++empty)
             {
                 indent(m_out, depth + 1);
-                m_out += k_emptyObject;
+                emptyElement(key, empty);
                 m_out += ',';
             }
         }
@@ -609,7 +620,12 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
             m_out += ',';
         }
         indent(m_out, depth + 1);
+        size_t start = m_out.size();
         writeObject(first, depth + 1, elementPlace);
+        if (m_written)
+        {
+            m_written(key, i, m_out.data() + start, m_out.size() - start);
+        }
     }
     if (!multiline)
     {
@@ -617,6 +633,10 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
         {
             m_items += k_emptyObject;
             holdItem();
+            if (m_written)
+            {
+                m_written(key, i, k_emptyObject, std::strlen(k_emptyObject));
+            }
         }
         writeItems(depth);
         return;
@@ -664,10 +684,10 @@ void TextWriter::writeItems(int depth)
 } // namespace
 
 std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                       Unwritten& unwritten)
+                       Unwritten& unwritten, const ElementWritten& written)
 {
     std::string text;
-    TextWriter writer(layout, decimal, unwritten, text);
+    TextWriter writer(layout, decimal, unwritten, written, text);
     Place root;
     TextObject object(writer, root);
     fillRoot(object);

@@ -273,10 +273,7 @@ std::string Halvex::Impl::writeToString(b2World* world)
         refuseNull("writeToString: the world is null");
         return text;
     }
-    if (writtenText(world, halvex::Layout::styledWriter, text, "The written scene"))
-    {
-        readsBack(text, "The written scene");
-    }
+    writtenText(world, halvex::Layout::styledWriter, text, "The written scene");
     return text;
 }
 
@@ -290,8 +287,7 @@ bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
         return false;
     }
     std::string what = std::string("Could not write file ") + filename;
-    if (!writtenText(world, halvex::Layout::styledStreamWriter, text, what) ||
-        !readsBack(text, what))
+    if (!writtenText(world, halvex::Layout::styledStreamWriter, text, what))
     {
         return false;
     }
@@ -308,20 +304,52 @@ bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
     return true;
 }
 
+// A document that the reader would refuse is no save: each object is read back as it is
+// written, and the refusal names the first value that cannot be (one that is not finite, or
+// beyond the sizes the reader accepts).
 bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::string& text,
                                const std::string& what)
 {
     try
     {
+        bool decimal = m_options.decimalFloats;
         halvex::Unwritten unwritten;
+        halvex::ReadBack readBack;
+        bool readable = readBack.settings(halvex::styledText(
+            layout, decimal,
+            [this, world](halvex::ObjectSink& root) { writeSettings(root, world); }, unwritten));
+        auto readEach =
+            [&readBack, &readable](const char* key, size_t index, const char* at, size_t length)
+        {
+            using K = halvex::keys::World;
+            if (readable && std::strcmp(key, K::body) == 0)
+            {
+                readable = readBack.body(index, at, length);
+            }
+            else if (readable && std::strcmp(key, K::joint) == 0)
+            {
+                readable = readBack.joint(index, at, length);
+            }
+        };
         text = halvex::styledText(
-            layout, m_options.decimalFloats,
-            [this, world](halvex::ObjectSink& root) { writeWorld(root, world); }, unwritten);
+            layout, decimal, [this, world](halvex::ObjectSink& root) { writeWorld(root, world); },
+            unwritten, readEach);
         if (unwritten.found)
         {
             failUnreadable(what, unwritten.message, unwritten.place);
+            return false;
         }
-        return !unwritten.found;
+        if (!readable)
+        {
+            const halvex::Refusal& refusal = readBack.refusal();
+            halvex::Error info;
+            info.body = refusal.body;
+            info.fixture = refusal.fixture;
+            info.joint = refusal.joint;
+            info.key = refusal.key;
+            failUnreadable(what, refusal.message, info);
+        }
+        return readable;
     }
     catch (const std::exception& error)
     {
@@ -329,34 +357,6 @@ bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::strin
              std::string("Could not write the scene: ") + error.what());
         return false;
     }
-}
-
-// A document that the reader would refuse is no save: the refusal names the first value that
-// cannot be read back (one beyond the sizes the reader accepts).
-bool Halvex::Impl::readsBack(const std::string& text, const std::string& what)
-{
-    halvex::ScenePlan scene;
-    halvex::Refusal refusal;
-    std::vector<std::string> notes;
-    halvex::ReadRules rules;
-    rules.checkKeys = false;
-    halvex::FastRead verdict =
-        halvex::fastRead(text.data(), text.size(), rules, scene, refusal, notes);
-    if (verdict == halvex::FastRead::decoded)
-    {
-        return true;
-    }
-    if (verdict == halvex::FastRead::notJson)
-    {
-        refusal.message = "the text is not JSON";
-    }
-    halvex::Error info;
-    info.body = refusal.body;
-    info.fixture = refusal.fixture;
-    info.joint = refusal.joint;
-    info.key = refusal.key;
-    failUnreadable(what, refusal.message, info);
-    return false;
 }
 
 void Halvex::Impl::failUnreadable(const std::string& what, const std::string& refusal,
@@ -398,10 +398,8 @@ Json::Value Halvex::Impl::b2j(b2Joint* joint)
     return object;
 }
 
-void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
+void Halvex::Impl::writeSettings(halvex::ObjectSink& out, b2World* world)
 {
-    m_bodyIndexOf.clear();
-    m_jointIndexOf.clear();
     using K = halvex::keys::World;
     out.vector(K::gravity, world->GetGravity());
     out.flag(K::allowSleep, world->GetAllowSleeping());
@@ -409,6 +407,14 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
     out.flag(K::warmStarting, world->GetWarmStarting());
     out.flag(K::continuousPhysics, world->GetContinuousPhysics());
     out.flag(K::subStepping, world->GetSubStepping());
+}
+
+void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
+{
+    m_bodyIndexOf.clear();
+    m_jointIndexOf.clear();
+    using K = halvex::keys::World;
+    writeSettings(out, world);
 
     std::vector<b2Body*> bodies;
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())

@@ -81,8 +81,13 @@ struct Unwritten
     Error place;         // the body, fixture and joint, and the key path
 };
 
+// Told of each element of an array once its text is written: the array's key, the element's
+// place in it and its text.
+using ElementWritten =
+    std::function<void(const char* key, size_t index, const char* text, size_t length)>;
+
 // The text of the document the fill makes, with its keys sorted as a
 // Json::Value sorts them.
 std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                       Unwritten& unwritten);
+                       Unwritten& unwritten, const ElementWritten& written = nullptr);
 } // namespace halvex
