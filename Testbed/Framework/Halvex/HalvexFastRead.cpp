@@ -698,6 +698,9 @@ FastRead parse(const char* text, size_t length, bool strict, rapidjson::Document
     return FastRead::refused;
 }
 
+// Room for the document of one object of the library's own text; a larger one takes more.
+const size_t k_objectRoom = 16 * 1024;
+
 ReadRules ownTextRules()
 {
     ReadRules rules;
@@ -726,14 +729,17 @@ FastRead fastRead(const char* text, size_t length, const ReadRules& rules, Scene
     return FastRead::decoded;
 }
 
-ReadBack::ReadBack() : m_decoder(ownTextRules())
+ReadBack::ReadBack()
+    : m_room(k_objectRoom), m_allocator(m_room.data(), m_room.size()), m_document(&m_allocator),
+      m_decoder(ownTextRules())
 {
 }
 
-bool ReadBack::parsed(const char* text, size_t length, rapidjson::Document& document)
+bool ReadBack::parsed(const char* text, size_t length)
 {
     m_refusal = Refusal();
-    FastRead verdict = parse(text, length, false, document, m_refusal);
+    m_allocator.Clear();
+    FastRead verdict = parse(text, length, false, m_document, m_refusal);
     if (verdict == FastRead::notJson)
     {
         m_refusal.message = "the text is not JSON";
@@ -743,26 +749,24 @@ bool ReadBack::parsed(const char* text, size_t length, rapidjson::Document& docu
 
 bool ReadBack::settings(const std::string& text)
 {
-    rapidjson::Document document;
     ScenePlan scene;
-    if (!parsed(text.data(), text.size(), document))
+    if (!parsed(text.data(), text.size()))
     {
         return false;
     }
-    bool decoded = m_decoder.decodeScene(RapidNode(document), scene);
+    bool decoded = m_decoder.decodeScene(RapidNode(m_document), scene);
     m_refusal = m_decoder.refusal();
     return decoded;
 }
 
 bool ReadBack::body(size_t index, const char* text, size_t length)
 {
-    rapidjson::Document document;
     BodyPlan plan;
-    if (!parsed(text, length, document))
+    if (!parsed(text, length))
     {
         return false;
     }
-    if (!m_decoder.decodeBodyAt(static_cast<int>(index), RapidNode(document), plan))
+    if (!m_decoder.decodeBodyAt(static_cast<int>(index), RapidNode(m_document), plan))
     {
         m_refusal = m_decoder.refusal();
         return false;
@@ -773,14 +777,13 @@ bool ReadBack::body(size_t index, const char* text, size_t length)
 
 bool ReadBack::joint(size_t index, const char* text, size_t length)
 {
-    rapidjson::Document document;
     JointPlan plan;
-    if (!parsed(text, length, document))
+    if (!parsed(text, length))
     {
         return false;
     }
     bool decoded =
-        m_decoder.decodeJointAt(static_cast<int>(index), RapidNode(document), m_context, plan);
+        m_decoder.decodeJointAt(static_cast<int>(index), RapidNode(m_document), m_context, plan);
     m_refusal = m_decoder.refusal();
     return decoded;
 }

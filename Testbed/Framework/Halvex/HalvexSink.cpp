@@ -283,10 +283,11 @@ class TextWriter
 {
   public:
     TextWriter(Layout layout, bool decimal, Unwritten& unwritten, const ElementWritten& written,
-               std::string& out)
+               size_t pieceSize)
         : m_layout(layout), m_spelling{decimal}, m_unwritten(unwritten), m_written(written),
-          m_out(out)
+          m_pieceSize(pieceSize)
     {
+        m_out.reserve(2 * m_pieceSize);
     }
 
     const codec::Spelling& spelling() const { return m_spelling; }
@@ -303,6 +304,12 @@ class TextWriter
 
     // The object whose fill gave the members from first on, its braces at that depth.
     void writeObject(size_t first, int depth, const Place& place);
+    TextPieces finish()
+    {
+        m_out += '\n';
+        m_pieces.push_back(std::move(m_out));
+        return std::move(m_pieces);
+    }
 
   private:
     void writeValue(size_t at, int depth, const Place& place);
@@ -329,6 +336,16 @@ class TextWriter
     // An array of the items held, at a depth, as a member's value.
     void writeItems(int depth);
     void holdItem() { m_itemEnds.push_back(m_items.size()); }
+    // A new piece, between two elements that lie in no other element.
+    void startPieceIfFull()
+    {
+        if (m_pieceSize > 0 && m_openElements == 0 && m_out.size() >= m_pieceSize)
+        {
+            m_pieces.push_back(std::move(m_out));
+            m_out = std::string();
+            m_out.reserve(2 * m_pieceSize);
+        }
+    }
     void emptyElement(const char* key, size_t index)
     {
         m_out += k_emptyObject;
@@ -342,7 +359,11 @@ class TextWriter
     codec::Spelling m_spelling;
     Unwritten& m_unwritten;
     const ElementWritten& m_written;
-    std::string& m_out;
+    // The piece being written; those before it are done.
+    std::string m_out;
+    TextPieces m_pieces;
+    size_t m_pieceSize; // 0: one piece
+    int m_openElements = 0;
     // The members of the objects being written, each object's above its outer one's, and
     // their order by key.
     std::vector<Member> m_members;
@@ -621,11 +642,14 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
         }
         indent(m_out, depth + 1);
         size_t start = m_out.size();
+        ++m_openElements;
         writeObject(first, depth + 1, elementPlace);
+        --m_openElements;
         if (m_written)
         {
             m_written(key, i, m_out.data() + start, m_out.size() - start);
         }
+        startPieceIfFull();
     }
     if (!multiline)
     {
@@ -683,16 +707,20 @@ void TextWriter::writeItems(int depth)
 }
 } // namespace
 
-std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                       Unwritten& unwritten, const ElementWritten& written)
+TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
+                        Unwritten& unwritten, const ElementWritten& written, size_t pieceSize)
 {
-    std::string text;
-    TextWriter writer(layout, decimal, unwritten, written, text);
+    TextWriter writer(layout, decimal, unwritten, written, pieceSize);
     Place root;
     TextObject object(writer, root);
     fillRoot(object);
     writer.writeObject(0, 0, root);
-    text += '\n';
-    return text;
+    return writer.finish();
+}
+
+std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
+                       Unwritten& unwritten, const ElementWritten& written)
+{
+    return std::move(styledPieces(layout, decimal, fillRoot, unwritten, written, 0).front());
 }
 } // namespace halvex

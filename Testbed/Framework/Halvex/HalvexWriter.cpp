@@ -27,14 +27,28 @@
 namespace
 {
 const char* const k_bodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
+// A file's text is made in pieces of about this size.
+const size_t k_filePieceSize = size_t(1) << 20;
+
+using halvex::TextPieces;
+
+size_t sizeOf(const TextPieces& text)
+{
+    size_t size = 0;
+    for (const std::string& piece : text)
+    {
+        size += piece.size();
+    }
+    return size;
+}
 
 // Each step says whether it worked; errno says why not.
-bool writeAll(int descriptor, const std::string& text)
+bool writeAll(int descriptor, const std::string& piece)
 {
     size_t written = 0;
-    while (written < text.size())
+    while (written < piece.size())
     {
-        ssize_t count = write(descriptor, text.data() + written, text.size() - written);
+        ssize_t count = write(descriptor, piece.data() + written, piece.size() - written);
         if (count < 0 && errno != EINTR)
         {
             return false;
@@ -42,6 +56,13 @@ bool writeAll(int descriptor, const std::string& text)
         written += count > 0 ? static_cast<size_t>(count) : 0;
     }
     return true;
+}
+
+bool writeAll(int descriptor, const TextPieces& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [descriptor](const std::string& piece)
+                       { return writeAll(descriptor, piece); });
 }
 
 bool closeKeepingReason(int descriptor, bool ok)
@@ -55,7 +76,7 @@ bool closeKeepingReason(int descriptor, bool ok)
     return closed && ok;
 }
 
-bool writeAndClose(int descriptor, const std::string& text, bool sync)
+bool writeAndClose(int descriptor, const TextPieces& text, bool sync)
 {
     bool ok = writeAll(descriptor, text) && (!sync || fsync(descriptor) == 0);
     return closeKeepingReason(descriptor, ok);
@@ -77,8 +98,9 @@ bool reserveSpace(int descriptor, size_t size)
 // Straight into a regular file that takes no temporary file beside it: the old text is
 // overwritten only once the disk holds room for the whole new one, so a full disk leaves it as
 // it was.
-bool writeOverFile(const char* path, const std::string& text)
+bool writeOverFile(const char* path, const TextPieces& text)
 {
+    size_t size = sizeOf(text);
     int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0)
     {
@@ -86,10 +108,9 @@ bool writeOverFile(const char* path, const std::string& text)
     }
     struct stat old;
     bool ok = fstat(descriptor, &old) == 0 &&
-              (static_cast<uintmax_t>(old.st_size) >= text.size() ||
-               reserveSpace(descriptor, text.size())) &&
-              writeAll(descriptor, text) &&
-              ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 && fsync(descriptor) == 0;
+              (static_cast<uintmax_t>(old.st_size) >= size || reserveSpace(descriptor, size)) &&
+              writeAll(descriptor, text) && ftruncate(descriptor, static_cast<off_t>(size)) == 0 &&
+              fsync(descriptor) == 0;
     return closeKeepingReason(descriptor, ok);
 }
 
@@ -136,7 +157,7 @@ class BrokenPipeAsError
 };
 
 // What is not a regular file (a FIFO, a terminal, /dev/stdout) takes the text as a stream.
-bool writeToStream(const char* path, const std::string& text)
+bool writeToStream(const char* path, const TextPieces& text)
 {
     int descriptor = open(path, O_WRONLY | O_CLOEXEC);
     if (descriptor < 0)
@@ -185,7 +206,7 @@ int createTemporary(const std::string& path, std::string& temporary)
 // Writes beside the file and renames over it only once everything is on disk,
 // so a failed write leaves the old file as it was. The new file keeps the old
 // one's mode and, where allowed, its owner.
-Replaced replaceFile(const std::string& path, const std::string& text, const struct stat* old)
+Replaced replaceFile(const std::string& path, const TextPieces& text, const struct stat* old)
 {
     std::string temporary;
     int descriptor = createTemporary(path, temporary);
@@ -224,7 +245,7 @@ std::string linkTarget(const char* filename)
     return path;
 }
 
-bool writeText(const char* filename, const std::string& text)
+bool writeText(const char* filename, const TextPieces& text)
 {
     struct stat old;
     if (stat(filename, &old) != 0)
@@ -267,27 +288,27 @@ halvex::codec::Spelling Halvex::Impl::spelling() const
 std::string Halvex::Impl::writeToString(b2World* world)
 {
     begin();
-    std::string text;
     if (!world)
     {
         refuseNull("writeToString: the world is null");
-        return text;
+        return std::string();
     }
-    writtenText(world, halvex::Layout::styledWriter, text, "The written scene");
-    return text;
+    TextPieces text;
+    writtenText(world, halvex::Layout::styledWriter, 0, text, "The written scene");
+    return text.empty() ? std::string() : std::move(text.front());
 }
 
 bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
 {
     begin();
-    std::string text;
+    TextPieces text;
     if (!world || !filename)
     {
         refuseNull(std::string("writeToFile: the ") + (world ? "file name" : "world") + " is null");
         return false;
     }
     std::string what = std::string("Could not write file ") + filename;
-    if (!writtenText(world, halvex::Layout::styledStreamWriter, text, what))
+    if (!writtenText(world, halvex::Layout::styledStreamWriter, k_filePieceSize, text, what))
     {
         return false;
     }
@@ -307,8 +328,8 @@ bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
 // A document that the reader would refuse is no save: each object is read back as it is
 // written, and the refusal names the first value that cannot be (one that is not finite, or
 // beyond the sizes the reader accepts).
-bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::string& text,
-                               const std::string& what)
+bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, size_t pieceSize,
+                               TextPieces& text, const std::string& what)
 {
     try
     {
@@ -331,9 +352,9 @@ bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::strin
                 readable = readBack.joint(index, at, length);
             }
         };
-        text = halvex::styledText(
+        text = halvex::styledPieces(
             layout, decimal, [this, world](halvex::ObjectSink& root) { writeWorld(root, world); },
-            unwritten, readEach);
+            unwritten, readEach, pieceSize);
         if (unwritten.found)
         {
             failUnreadable(what, unwritten.message, unwritten.place);

@@ -37,8 +37,13 @@ class ReadBack
     const Refusal& refusal() const { return m_refusal; }
 
   private:
-    bool parsed(const char* text, size_t length, rapidjson::Document& document);
+    // The object's text as m_document, which takes the place of the one before.
+    bool parsed(const char* text, size_t length);
 
+    // One document, its room kept from one object to the next.
+    std::vector<char> m_room;
+    rapidjson::MemoryPoolAllocator<> m_allocator;
+    rapidjson::Document m_document;
     SceneDecoder<RapidNode> m_decoder;
     JointContext m_context;
     Refusal m_refusal;

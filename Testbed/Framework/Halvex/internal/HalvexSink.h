@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace halvex
 {
@@ -86,8 +87,15 @@ struct Unwritten
 using ElementWritten =
     std::function<void(const char* key, size_t index, const char* text, size_t length)>;
 
+// A text in pieces, one after the other.
+using TextPieces = std::vector<std::string>;
+
 // The text of the document the fill makes, with its keys sorted as a
 // Json::Value sorts them.
 std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
                        Unwritten& unwritten, const ElementWritten& written = nullptr);
+// The same in pieces of about pieceSize bytes, each ending between two elements of the
+// document's lists, so that a large text takes no room beyond its own while it is made.
+TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
+                        Unwritten& unwritten, const ElementWritten& written, size_t pieceSize);
 } // namespace halvex
