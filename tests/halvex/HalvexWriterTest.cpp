@@ -440,6 +440,28 @@ TEST(Writer, AFullDiskWithoutATemporaryFileKeepsTheOldFile)
     unmount(folder);
 }
 
+namespace
+{
+// A save of a world the reader would refuse fails with the refusal and its place, and keeps
+// the old file.
+void expectUnreadableSave(Halvex& halvex, b2World& world, const std::string& path,
+                          const std::string& refusal, int body, int joint, const std::string& key)
+{
+    std::ofstream(path) << "old contents";
+    EXPECT_FALSE(halvex.writeToFile(&world, path.c_str()));
+    EXPECT_EQ("Could not write file " + path +
+                  ": it would not read back: Invalid scene: " + refusal,
+              halvex.lastError());
+    EXPECT_EQ("old contents", readText(path));
+    const halvex::Error& info = halvex.lastErrorInfo();
+    EXPECT_EQ(halvex::ErrorCode::notReadable, info.code);
+    EXPECT_EQ(body, info.body);
+    EXPECT_EQ(joint, info.joint);
+    EXPECT_EQ(key, info.key);
+}
+
+} // namespace
+
 // Each object is read back as it is written, by the reader's rules: those of one value, of
 // the world's settings, of a body's mass data and of a joint against its bodies.
 TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
@@ -491,21 +513,12 @@ TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
         b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
         b2Body* loose = addBody(world, b2_dynamicBody, b2Vec2(0.0f, 2.0f));
         test.spoil(world, ground, loose);
-        std::ofstream(path) << "old contents";
         Halvex halvex(true);
-        const std::string refusal = "it would not read back: Invalid scene: " + test.refusal;
-
-        EXPECT_FALSE(halvex.writeToFile(&world, path.c_str()));
-        EXPECT_EQ("Could not write file " + path + ": " + refusal, halvex.lastError());
-        EXPECT_EQ("old contents", readText(path));
-        const halvex::Error& info = halvex.lastErrorInfo();
-        EXPECT_EQ(halvex::ErrorCode::notReadable, info.code);
-        EXPECT_EQ(test.body, info.body);
-        EXPECT_EQ(test.joint, info.joint);
-        EXPECT_EQ(test.key, info.key);
+        expectUnreadableSave(halvex, world, path, test.refusal, test.body, test.joint, test.key);
 
         std::string text = halvex.writeToString(&world);
-        EXPECT_EQ("The written scene: " + refusal, halvex.lastError());
+        EXPECT_EQ("The written scene: it would not read back: Invalid scene: " + test.refusal,
+                  halvex.lastError());
         EXPECT_EQ(parse(text), parse(Halvex(true).b2j(&world).toStyledString()));
     }
     std::remove(path.c_str());
@@ -664,20 +677,13 @@ TEST(Writer, AValueThatIsNotFiniteIsNoSaveInEitherSpelling)
             hinge.Initialize(ground, loose, b2Vec2(0.0f, 0.0f));
             world.CreateJoint(&hinge);
             test.spoil(world);
-            std::ofstream(path) << "old contents";
             Halvex halvex(decimal);
-            std::string printed =
-                printedBy([&] { EXPECT_FALSE(halvex.writeToFile(&world, path.c_str())); });
+            std::string printed = printedBy(
+                [&] {
+                    expectUnreadableSave(halvex, world, path, test.refusal, test.body, test.joint,
+                                         test.key);
+                });
             EXPECT_EQ(halvex.lastError() + "\n", printed);
-            EXPECT_EQ("Could not write file " + path +
-                          ": it would not read back: Invalid scene: " + test.refusal,
-                      halvex.lastError());
-            EXPECT_EQ("old contents", readText(path));
-            const halvex::Error& info = halvex.lastErrorInfo();
-            EXPECT_EQ(halvex::ErrorCode::notReadable, info.code);
-            EXPECT_EQ(test.body, info.body);
-            EXPECT_EQ(test.joint, info.joint);
-            EXPECT_EQ(test.key, info.key);
         }
     }
     std::remove(path.c_str());
