@@ -24,10 +24,6 @@ WINDOW_WIDTH = 1152
 WINDOW_HEIGHT = 720
 # The native window's timer steps every 16 ms, and the page keeps its pace.
 STEPS_PER_SECOND = 1000 / 16
-# Panel controls in canvas pixels of the window, as the panel starts.
-PAUSE_BUTTON = (1050, 481)
-PATH_FIELD = (1043, 590)
-SAVE_AS_BUTTON = (1026, 613)
 
 
 class ProtocolError(Exception):
@@ -450,11 +446,43 @@ class TestbedPage:
         self.browser.click(x, y)
         self.frames_pass(2)
 
+    def panel_controls(self):
+        """The panel's named controls as the last frame drew them, from the layout log the page
+        keeps as the native window does: name -> (left, top, width, height) in window pixels,
+        the first of each name."""
+        log = self._panel_log()
+        if not log:  # the first call starts the log, which the next frame fills
+            self.frames_pass(1)
+            log = self._panel_log()
+        controls = {}
+        for line in log.splitlines():
+            left, top, width, height, name = line.split(" ", 4)
+            controls.setdefault(name, (int(left), int(top), int(width), int(height)))
+        return controls
+
+    def _panel_log(self):
+        return self.browser.evaluate("Module.ccall('testbed_panel_log', 'string', [], [])")
+
+    def control_box(self, name):
+        """Where the panel drew its control of that name: left, top, width, height."""
+        controls = self.panel_controls()
+        if name not in controls:
+            raise ProtocolError("the panel drew no control named '%s'" % name)
+        return controls[name]
+
+    def control(self, name):
+        """The middle of the panel's control of that name, in window pixels."""
+        left, top, width, height = self.control_box(name)
+        return left + width // 2, top + height // 2
+
+    def click_control(self, name):
+        self.click(*self.control(name))
+
     def open_file_from_panel(self, path, text):
         """Writes text into the page's file system at path and opens it as a user would: the path
         typed into the panel's path field, then Enter."""
         self.browser.evaluate("Module.FS.writeFile(%s, %s)" % (json.dumps(path), json.dumps(text)))
-        self.browser.click(*PATH_FIELD)
+        self.browser.click(*self.control("Path"))
         self.wait(0.1)
         for character in path:
             self.browser.key(character)

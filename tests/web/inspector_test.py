@@ -10,7 +10,7 @@ import json
 import sys
 
 import cdp
-from cdp import expect, PATH_FIELD, SAVE_AS_BUTTON
+from cdp import expect
 
 BOX = '"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
 # The world's settings in full, so that the loader has no note to print to the console.
@@ -28,16 +28,12 @@ LEVEL = """{
 # panel scrolled to its top, and with the section open and the panel scrolled to its end, its
 # rows.
 PANEL_ABOVE_FILE = (952, 0, 200, 560)
-DECIMAL_BUTTON = (1020, 636)
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
 CRATE_OUTLINE = (425, 308, 100, 100)
-NAME_ROW = (957, 341, 180, 14)
-MASS_ROW = (957, 507, 180, 14)
-FRICTION_FIELD = (1003, 628)
-SELECTION_HEADER = (1010, 673)
 PANEL_POINT = (1050, 400)
+PANEL_ROW_WIDTH = 180
 
 
 OUTLINE_COLOUR = (255, 204, 26)
@@ -71,6 +67,12 @@ def type_text(page, value):
     page.wait(0.1)
 
 
+def row_of(page, name):
+    """The panel's row across its width where it drew the line of that name."""
+    left, top, _, height = page.control_box(name)
+    return (left, top, PANEL_ROW_WIDTH, height)
+
+
 def scroll_panel(page, delta):
     """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""
     for _ in range(20):
@@ -86,9 +88,9 @@ def inspector_edits_and_saves(page):
     page.wait(0.5)
     # The path Save as takes, typed now: the message "Opened level.json" goes with the old path,
     # and the panel is laid out as in the native test.
-    browser.click(*DECIMAL_BUTTON)
+    browser.click(*page.control("Decimal"))
     page.wait(0.1)
-    browser.click(*PATH_FIELD)
+    browser.click(*page.control("Path"))
     page.wait(0.1)
     clear_field(page, len("/level.json"))
     type_text(page, "/saved.json")
@@ -101,31 +103,32 @@ def inspector_edits_and_saves(page):
     selected = page.picture()
     expect(outlined(selected) > 100, "the clicked crate is not outlined")
     expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
-    browser.click(*SELECTION_HEADER)
+    browser.click(*page.control("Selection"))
     page.wait(0.2)
     scroll_panel(page, 120)
     crate = page.picture()
-    for row in (NAME_ROW, MASS_ROW):
+    rows = [row_of(page, name) for name in ("Name", "Mass")]
+    for row in rows:
         expect(text(crate, row) > 10, "nothing shown at %s" % (row,))
 
     browser.click(*LEFT_BOX)
     page.wait(0.4)
     left = page.picture()
     expect(outlined(left) == 0, "the crate is still outlined with another body selected")
-    for row in (NAME_ROW, MASS_ROW):
+    for row in rows:
         expect(crate.changed(left, row) > 10, "the crate and the static box show the same %s" %
                (row,))
 
     browser.click(*CRATE)
     page.wait(0.4)
     # A click on a number field selects its text, which typing replaces.
-    browser.click(*FRICTION_FIELD)
+    browser.click(*page.control("Fixture 0/Friction"))
     page.wait(0.1)
     type_text(page, "0.75")
     browser.key("Enter", hold=0.1)
     page.wait(0.2)
     scroll_panel(page, -120)
-    browser.click(*SAVE_AS_BUTTON)
+    browser.click(*page.control("Save as"))
     page.wait(0.4)
     saved = browser.evaluate("Module.FS.analyzePath('/saved.json').exists ? "
                              "Module.FS.readFile('/saved.json', {encoding: 'utf8'}) : ''")

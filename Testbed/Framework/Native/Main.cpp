@@ -117,9 +117,7 @@ void logPanel()
     FILE* file = std::fopen(next.c_str(), "w");
     if (file == nullptr)
         return;
-    for (const PanelControl& control : loggedControls)
-        std::fprintf(file, "%d %d %d %d %s\n", control.x, control.y, control.width, control.height,
-                     control.name.c_str());
+    std::fputs(panelLayoutLog(loggedControls).c_str(), file);
     if (std::fclose(file) == 0)
         std::rename(next.c_str(), panelLogPath.c_str());
 }

@@ -2,6 +2,8 @@
 
 #include "Framework/DebugDraw.h"
 
+#include <cmath>
+
 namespace
 {
 // The controls drawn in this frame, for the layout log; kept only while a log asks for them.
@@ -66,4 +68,15 @@ void clearPanelControls()
 const std::vector<PanelControl>& panelControls()
 {
     return g_controls;
+}
+
+std::string panelLayoutLog(const std::vector<PanelControl>& controls, float scale)
+{
+    auto pixels = [scale](int panelPixels)
+    { return std::to_string(std::lround(scale * static_cast<float>(panelPixels))); };
+    std::string log;
+    for (const PanelControl& control : controls)
+        log += pixels(control.x) + " " + pixels(control.y) + " " + pixels(control.width) + " " +
+               pixels(control.height) + " " + control.name + "\n";
+    return log;
 }

@@ -399,6 +399,8 @@ void drawPanelFrame()
     closePopups = false;
     if (panelShown())
         drawPanel(shell, io.DisplaySize.x, io.DisplaySize.y);
+    else
+        clearPanelControls();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -584,6 +586,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_state()
                   ImGui::GetFrameHeight() * panel.scale,
                   panelWindow != nullptr ? panelWindow->Scroll.y : 0.0f);
     return state;
+}
+
+// The panel's layout log as the native window writes it (TESTBED_PANEL_LOG), so that the page's
+// tests find its controls by name: "X Y WIDTH HEIGHT NAME" a line in window pixels, as the last
+// frame drew them. The first call starts keeping them; from the next frame on it has them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_log()
+{
+    static std::string log;
+    recordPanelControls(true);
+    log = panelLayoutLog(panelControls(), panel.scale);
+    return log.c_str();
 }
 
 // Switches to the scene the address names (on the next frame); false, changing nothing, for a
