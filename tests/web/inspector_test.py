@@ -24,15 +24,13 @@ LEVEL = """{
   ]
 }""" % (BOX, BOX, BOX)
 
-# The places of the native window test: the scene-file controls and the Selection header of the
-# panel scrolled to its top, and with the section open and the panel scrolled to its end, its
-# rows.
+# The places of the native window test: the panel above its scene-file controls, and the
+# scene's bodies. The panel's controls are found by name in its layout log.
 PANEL_ABOVE_FILE = (952, 0, 200, 560)
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
 CRATE_OUTLINE = (425, 308, 100, 100)
-PANEL_POINT = (1050, 400)
 PANEL_ROW_WIDTH = 180
 
 
@@ -73,14 +71,6 @@ def row_of(page, name):
     return (left, top, PANEL_ROW_WIDTH, height)
 
 
-def scroll_panel(page, delta):
-    """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""
-    for _ in range(20):
-        page.browser.wheel(*PANEL_POINT, delta)
-        page.wait(0.03)
-    page.wait(0.3)
-
-
 def inspector_edits_and_saves(page):
     browser = page.browser
     page.open("Buoyancy")
@@ -105,7 +95,7 @@ def inspector_edits_and_saves(page):
     expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
     browser.click(*page.control("Selection"))
     page.wait(0.2)
-    scroll_panel(page, 120)
+    page.scroll_panel(120)
     crate = page.picture()
     rows = [row_of(page, name) for name in ("Name", "Mass")]
     for row in rows:
@@ -127,7 +117,7 @@ def inspector_edits_and_saves(page):
     type_text(page, "0.75")
     browser.key("Enter", hold=0.1)
     page.wait(0.2)
-    scroll_panel(page, -120)
+    page.scroll_panel(-120)
     browser.click(*page.control("Save as"))
     page.wait(0.4)
     saved = browser.evaluate("Module.FS.analyzePath('/saved.json').exists ? "
