@@ -150,7 +150,8 @@ def escape_twice_ends(page):
     browser.evaluate("document.getElementById('start-again').click()")
     page.wait_until_running()
     page.frames_pass(2)
-    page.click_control("Quit")
+    # The page ends within the frames a click takes, so the wait is for its end, not its frames.
+    browser.click(*page.control("Quit"))
     browser.wait_for("document.getElementById('status').textContent.includes('ended')")
 
     browser.evaluate("document.getElementById('start-again').click()")
