@@ -56,6 +56,8 @@ double sceneMilliseconds = 0.0;
 // The character each held key typed, so that its release reaches the scene as that character.
 unsigned char typedByKey[k_keyCount] = {};
 int lastPressedKey = GLFW_KEY_UNKNOWN;
+// The core's modifier bits of the last key pressed, for the character it types.
+int lastModifiers = 0;
 MouseRouting mouseRouting;
 // Drawing-buffer pixels per window pixel, which the page sets to fit the canvas to the screen at
 // its pixel density; the window keeps its size in the page's pixels.
@@ -136,6 +138,15 @@ void offerDownload(const std::string& path)
                 Module.onSaved(UTF8ToString($0));
         },
         path.c_str());
+}
+
+// The panel's Share: the page puts the running level in a link.
+void shareLevel()
+{
+    EM_ASM({
+        if (Module.onShare)
+            Module.onShare();
+    });
 }
 
 // The page's status line says why the world paused itself, as the scene's text does.
@@ -237,7 +248,7 @@ void typed(int glfwKey, unsigned char character)
     if (glfwKey >= 0 && glfwKey < k_keyCount)
         typedByKey[glfwKey] = character;
     if (!imguiTakesKeys())
-        shell.Keyboard(character);
+        shell.Keyboard(character, lastModifiers);
 }
 
 void released(int glfwKey)
@@ -259,6 +270,14 @@ void Key(GLFWwindow* w, int key, int scancode, int action, int mods)
         return;
     }
     lastPressedKey = key;
+    lastModifiers = translateModifiers(mods, GLFW_MOD_SHIFT, GLFW_MOD_CONTROL, GLFW_MOD_ALT);
+    // The browser types no character with Ctrl held: the editor's Ctrl+Z, Ctrl+Y and Ctrl+D
+    // come as their letters with the modifier.
+    if ((mods & GLFW_MOD_CONTROL) != 0 && key >= GLFW_KEY_A && key <= GLFW_KEY_Z)
+    {
+        typed(key, static_cast<unsigned char>('a' + (key - GLFW_KEY_A)));
+        return;
+    }
     if (key == GLFW_KEY_ESCAPE && (panelTakesEscape() || !escapeEnds()))
         return;
     SpecialKey special;
@@ -523,10 +542,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE double testbed_step_milliseconds()
 }
 
 // Whether the left button went down on the scene but on no body, so that the page turns a
-// one-finger touch there into a pan.
+// one-finger touch there into a pan; while a level is edited a finger is always the editor's.
 extern "C" EMSCRIPTEN_KEEPALIVE int testbed_left_press_missed()
 {
-    return mouseRouting.SceneHoldsButton() && !shell.CurrentTest()->DraggingBody();
+    return mouseRouting.SceneHoldsButton() && !shell.Editor().Editing() &&
+           !shell.CurrentTest()->DraggingBody();
 }
 
 // Whether the panel shows a list open, for the page's tests.
@@ -636,6 +656,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_open_file(const char* path)
     return "";
 }
 
+// The running level or scene as the scene-file library writes it, for a link that carries it;
+// the empty string when the world holds what a file cannot.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_level_document()
+{
+    static std::string document;
+    std::string error;
+    document = writeLevel(*shell.CurrentTest()->GetWorld(), shell.CurrentTest()->Names(), error);
+    if (document.empty())
+        std::printf("testbed: this world cannot be shared: %s\n", error.c_str());
+    return document.c_str();
+}
+
+// Opens a level a link carried, in edit mode under this title; the empty string when it runs,
+// else why it was refused.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_open_level(const char* document,
+                                                               const char* title)
+{
+    static std::string error;
+    if (!shell.OpenLevel(document, title, error))
+        return error.c_str();
+    publishScene();
+    return "";
+}
+
 namespace
 {
 // Creates the first scene: the one named, when a scene has that name. Returns whether one had.
@@ -643,6 +687,7 @@ bool startShell(const char* scene)
 {
     shell.SetQuitFunction(quitPage);
     shell.SetSavedFunction(offerDownload);
+    shell.SetShareFunction(shareLevel);
     shell.SetPauseAfterHeavySteps(true);
     shell.SetHeavyPauseFunction(showHeavyPause);
     bool named = scene != nullptr && sceneRow(scene) >= 0;
