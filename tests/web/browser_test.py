@@ -337,7 +337,7 @@ def touch_drags_and_pinches(page):
            "picture by %d" % (new[2] - old[2]))
 
     statistics = page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR)
-    browser.touch("touchStart", [page.control("Statistics")])
+    browser.touch("touchStart", [page.control_point("Statistics")])
     browser.touch("touchEnd", [])
     page.frames_pass(3)
     expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > statistics + 100,
@@ -637,15 +637,15 @@ def phone_panel(page):
 
         # Pause 40 panel pixels above the screen's bottom.
         visible = shown_height / page_per_window_pixel(page) / state["scale"]
-        scroll = page.control("Pause")[1] / state["scale"] + 40 - visible
-        finger = window_point(page, page.control("Pause"))
+        scroll = page.control_point("Pause")[1] / state["scale"] + 40 - visible
+        finger = window_point(page, page.control_point("Pause"))
         draw_finger(page, (finger[0], 0.8 * height), -scroll * state["scale"] *
                     page_per_window_pixel(page))
         scrolled = panel_state(page)["scroll"]
         expect(abs(scrolled - scroll) <= 1, "a finger drawn %d panel pixels up scrolled the panel "
                "by %d" % (scroll, scrolled))
 
-        pause = window_point(page, page.control("Pause"))
+        pause = window_point(page, page.control_point("Pause"))
         picture = page.picture()
         button = run_length(picture, round(density * (pause[0] - 60)),
                             round(density * (pause[1] - top)),
@@ -673,7 +673,7 @@ def phone_panel(page):
 
         draw_finger(page, (finger[0], 0.2 * height), 0.6 * height)
         expect(panel_state(page)["scroll"] == 0, "a finger drawn down left the panel scrolled")
-        tap(page, window_point(page, page.control("Tests")))
+        tap(page, window_point(page, page.control_point("Tests")))
         browser.wait_for("Module._testbed_panel_list_open() !== 0")
         row = SCENES.index("Top-down car race")
         tap(page, phone_point(page, (1000, FIRST_LIST_ROW_Y + LIST_ROW_HEIGHT * row)))

@@ -448,48 +448,37 @@ class TestbedPage:
         self.browser.click(x, y)
         self.frames_pass(2)
 
-    def panel_controls(self):
-        """The panel's named controls as the last frame drew them, from the layout log the page
-        keeps as the native window does: name -> (left, top, width, height) in window pixels,
-        the first of each name."""
-        log = self._panel_log()
-        if not log:  # the first call starts the log, which the next frame fills
-            self.frames_pass(1)
-            log = self._panel_log()
-        controls = {}
-        for line in log.splitlines():
-            left, top, width, height, name = line.split(" ", 4)
-            controls.setdefault(name, (int(left), int(top), int(width), int(height)))
-        return controls
-
-    def _panel_log(self):
-        return self.browser.evaluate("Module.ccall('testbed_panel_log', 'string', [], [])")
-
-    def control_box(self, name):
-        """Where the panel drew its control of that name: left, top, width, height."""
-        controls = self.panel_controls()
-        if name not in controls:
-            raise ProtocolError("the panel drew no control named '%s'" % name)
-        return controls[name]
-
-    def control(self, name):
-        """The middle of the panel's control of that name, in window pixels."""
-        left, top, width, height = self.control_box(name)
-        return left + width // 2, top + height // 2
-
-    def click_control(self, name):
-        self.click(*self.control(name))
-
     def open_file_from_panel(self, path, text):
         """Writes text into the page's file system at path and opens it as a user would: the path
         typed into the panel's path field, then Enter."""
         self.browser.evaluate("Module.FS.writeFile(%s, %s)" % (json.dumps(path), json.dumps(text)))
-        self.browser.click(*self.control("Path"))
+        self.browser.click(*self.control_point("Path"))
         self.wait(0.1)
         for character in path:
             self.browser.key(character)
         self.wait(0.1)
         self.browser.key("Enter", hold=0.1)
+
+    def control(self, name):
+        """(x, y, width, height) of the panel's named control where the last frame drew it, by
+        the names of the native window's layout log ("Plot", "Plot/Height", "Fixture 0/Friction").
+        """
+        controls = "Module.ccall('testbed_panel_controls', 'string', [], [])"
+        self.browser.evaluate(controls)  # the panel keeps its controls' places from now on
+        self.frames_pass(2)
+        for line in self.browser.evaluate(controls).splitlines():
+            x, y, width, height, label = line.split(" ", 4)
+            if label == name:
+                return int(x), int(y), int(width), int(height)
+        raise Failure("the panel drew no control named '%s'" % name)
+
+    def control_point(self, name):
+        """The middle of the panel's named control, in window pixels."""
+        x, y, width, height = self.control(name)
+        return x + width // 2, y + height // 2
+
+    def click_control(self, name):
+        self.click(*self.control_point(name))
 
     def scroll_panel(self, delta):
         """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""

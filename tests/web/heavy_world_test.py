@@ -47,7 +47,7 @@ def heavy_world_pauses(page, level):
     page.wait(0.2)
     expect(page.frames() > frames, "the paused page shows no frames")
 
-    browser.click(*page.control("Pause"))
+    browser.click(*page.control_point("Pause"))
     pause_ms = milliseconds_until(browser, "Module._testbed_paused() === 0")
     wait_for_note(browser, 2)
     expect(browser.evaluate("Module._testbed_paused()") == 1,

@@ -10,7 +10,7 @@ import json
 import sys
 
 import cdp
-from cdp import expect
+from cdp import expect, PATH_FIELD, SAVE_AS_BUTTON
 
 BOX = '"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
 # The world's settings in full, so that the loader has no note to print to the console.
@@ -24,14 +24,12 @@ LEVEL = """{
   ]
 }""" % (BOX, BOX, BOX)
 
-# The places of the native window test: the panel above its scene-file controls, and the
-# scene's bodies. The panel's controls are found by name in its layout log.
+# The places of the native window test; the panel's controls are found by their names.
 PANEL_ABOVE_FILE = (952, 0, 200, 560)
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
 CRATE_OUTLINE = (425, 308, 100, 100)
-PANEL_ROW_WIDTH = 180
 
 
 OUTLINE_COLOUR = (255, 204, 26)
@@ -65,12 +63,6 @@ def type_text(page, value):
     page.wait(0.1)
 
 
-def row_of(page, name):
-    """The panel's row across its width where it drew the line of that name."""
-    left, top, _, height = page.control_box(name)
-    return (left, top, PANEL_ROW_WIDTH, height)
-
-
 def inspector_edits_and_saves(page):
     browser = page.browser
     page.open("Buoyancy")
@@ -78,9 +70,9 @@ def inspector_edits_and_saves(page):
     page.wait(0.5)
     # The path Save as takes, typed now: the message "Opened level.json" goes with the old path,
     # and the panel is laid out as in the native test.
-    browser.click(*page.control("Decimal"))
+    page.click_control("Decimal")
     page.wait(0.1)
-    browser.click(*page.control("Path"))
+    browser.click(*PATH_FIELD)
     page.wait(0.1)
     clear_field(page, len("/level.json"))
     type_text(page, "/saved.json")
@@ -93,11 +85,12 @@ def inspector_edits_and_saves(page):
     selected = page.picture()
     expect(outlined(selected) > 100, "the clicked crate is not outlined")
     expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
-    browser.click(*page.control("Selection"))
+    page.click_control("Selection")
     page.wait(0.2)
     page.scroll_panel(120)
+    # The rows of the body's name and mass across the panel.
+    rows = [(957, page.control(name)[1], 180, 14) for name in ("Name", "Mass")]
     crate = page.picture()
-    rows = [row_of(page, name) for name in ("Name", "Mass")]
     for row in rows:
         expect(text(crate, row) > 10, "nothing shown at %s" % (row,))
 
@@ -112,13 +105,13 @@ def inspector_edits_and_saves(page):
     browser.click(*CRATE)
     page.wait(0.4)
     # A click on a number field selects its text, which typing replaces.
-    browser.click(*page.control("Fixture 0/Friction"))
+    page.click_control("Fixture 0/Friction")
     page.wait(0.1)
     type_text(page, "0.75")
     browser.key("Enter", hold=0.1)
     page.wait(0.2)
     page.scroll_panel(-120)
-    browser.click(*page.control("Save as"))
+    browser.click(*SAVE_AS_BUTTON)
     page.wait(0.4)
     saved = browser.evaluate("Module.FS.analyzePath('/saved.json').exists ? "
                              "Module.FS.readFile('/saved.json', {encoding: 'utf8'}) : ''")

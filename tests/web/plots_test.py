@@ -1,6 +1,7 @@
 """The panel's Plot section on the web page, as in the native window: with a scene file open and
 its rising crate selected, the section, opened and scrolled to, plots the crate's height running
-uphill and the world's body count, and a resting box selected next gets a flat height plot.
+uphill and the world's body count, and a resting box selected next gets a flat height plot. The
+plots are found by the names the panel's layout log gives them.
 Usage: plots_test.py SITE_DIR"""
 
 import sys
@@ -21,8 +22,7 @@ LEVEL = """{
   ]
 }""" % (BOX, BOX)
 
-# The places of the native window test: the crate and the resting box as the file is framed. The
-# Plot header and the plots are found by name in the panel's layout log.
+# The crate and the resting box as the file is framed.
 CRATE = (835, 358)
 RESTING_BOX = (114, 358)
 AWAY = (600, 600)
@@ -50,23 +50,23 @@ def plot_follows_selected_body(page):
     page.open_file_from_panel("/rising.json", LEVEL)
     page.wait(0.2)
     browser.click(*CRATE)
-    browser.click(*page.control("Plot"))
+    page.click_control("Plot")
     page.wait(0.2)
     page.scroll_panel(120)
     browser.mouse("mouseMoved", *AWAY)
     page.wait(1.0)
+    height_plot, bodies_plot = page.control("Plot/Height"), page.control("Plot/Bodies")
     rising = page.picture()
-    height_plot = page.control_box("Plot/Height")
     start, end = line_ends(rising, height_plot)
     expect(start is not None and end is not None and end < start,
            "the rising crate's height plot does not run uphill: rows %s to %s" % (start, end))
-    expect(sum(1 for _, _, c in rising.pixels(page.control_box("Plot/Bodies")) if c[0] > LINE_RED) > 20,
+    expect(sum(1 for _, _, c in rising.pixels(bodies_plot) if c[0] > LINE_RED) > 20,
            "no line in the world's body count plot")
 
     browser.click(*RESTING_BOX)
     browser.mouse("mouseMoved", *AWAY)
     page.wait(0.5)
-    start, end = line_ends(page.picture(), page.control_box("Plot/Height"))
+    start, end = line_ends(page.picture(), height_plot)
     expect(start is not None and start == end,
            "the resting box's height plot is not flat: rows %s to %s" % (start, end))
 

@@ -151,7 +151,7 @@ def escape_twice_ends(page):
     page.wait_until_running()
     page.frames_pass(2)
     # The page ends within the frames a click takes, so the wait is for its end, not its frames.
-    browser.click(*page.control("Quit"))
+    browser.click(*page.control_point("Quit"))
     browser.wait_for("document.getElementById('status').textContent.includes('ended')")
 
     browser.evaluate("document.getElementById('start-again').click()")

@@ -117,7 +117,7 @@ void logPanel()
     FILE* file = std::fopen(next.c_str(), "w");
     if (file == nullptr)
         return;
-    std::fputs(panelLayoutLog(loggedControls).c_str(), file);
+    std::fputs(panelControlLines().c_str(), file);
     if (std::fclose(file) == 0)
         std::rename(next.c_str(), panelLogPath.c_str());
 }

@@ -76,13 +76,13 @@ const std::vector<PanelControl>& panelControls()
     return g_controls;
 }
 
-std::string panelLayoutLog(const std::vector<PanelControl>& controls, float scale)
+std::string panelControlLines(float scale)
 {
     auto pixels = [scale](int panelPixels)
     { return std::to_string(std::lround(scale * static_cast<float>(panelPixels))); };
-    std::string log;
-    for (const PanelControl& control : controls)
-        log += pixels(control.x) + " " + pixels(control.y) + " " + pixels(control.width) + " " +
-               pixels(control.height) + " " + control.name + "\n";
-    return log;
+    std::string lines;
+    for (const PanelControl& control : g_controls)
+        lines += pixels(control.x) + ' ' + pixels(control.y) + ' ' + pixels(control.width) + ' ' +
+                 pixels(control.height) + ' ' + control.name + '\n';
+    return lines;
 }

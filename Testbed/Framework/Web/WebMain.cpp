@@ -608,15 +608,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_state()
     return state;
 }
 
-// The panel's layout log as the native window writes it (TESTBED_PANEL_LOG), so that the page's
-// tests find its controls by name: "X Y WIDTH HEIGHT NAME" a line in window pixels, as the last
-// frame drew them. The first call starts keeping them; from the next frame on it has them.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_log()
+// The panel's named controls where the last frame drew them, in the native window's layout log's
+// lines in window pixels, for the page's tests. The first call starts keeping them: until the
+// next frame there are none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_controls()
 {
-    static std::string log;
+    static std::string lines;
     recordPanelControls(true);
-    log = panelLayoutLog(panelControls(), panel.scale);
-    return log.c_str();
+    lines = panelControlLines(panel.scale);
+    return lines.c_str();
 }
 
 // Switches to the scene the address names (on the next frame); false, changing nothing, for a
