@@ -3,7 +3,8 @@ page's file system is opened from the panel; a plain click on its crate selects 
 it, and the panel's Selection section, opened and scrolled to, shows its name and mass (another
 body shows others); its
 fixture's friction is edited in place, Save as writes the edited world, and the saved file holds
-the new friction; a click on empty space clears the selection.
+the new friction; a click on empty space clears the selection. A file the library warns about
+lists its warnings in the panel.
 Usage: inspector_test.py SITE_DIR"""
 
 import json
@@ -125,8 +126,36 @@ def inspector_edits_and_saves(page):
     expect(outlined(page.picture()) == 0, "a click on empty space left the crate selected")
 
 
+# A misspelt key and two joints the reader skips: three warnings, in their own colour, in the
+# panel under the scene-file controls while the file runs.
+WARNED_LEVEL = """{
+  "gravity": {"x": 0, "y": 0}, "autoClearForces": true,
+  "body": [{"type": 2, "fixture": [{"density": 1, "frction": 0.5, "polygon": {%s}}]}],
+  "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 7}, {"type": "nosuch", "bodyA": 0}]
+}""" % BOX
+PANEL = (952, 0, 200, 720)
+WARNING_COLOUR = (255, 204, 51)
+
+
+def file_warnings_listed(page):
+    page.open("Buoyancy")
+    page.open_file_from_panel("/warned.json", WARNED_LEVEL)
+    page.wait(0.5)
+    warned = page.picture().count(PANEL, WARNING_COLOUR)
+    expect(warned > 200, "the panel shows no warnings (%d pixels of their colour)" % warned)
+    # The console has them too, each naming the file; expected there, they leave it.
+    console = [text for _, text in page.browser.console if "/warned.json: " in (text or "")]
+    expect(len(console) == 3, "the console has %d warnings, not 3: %s" % (len(console), console))
+    page.browser.console.clear()
+    page.open("Buoyancy")
+    page.wait(0.5)
+    left = page.picture().count(PANEL, WARNING_COLOUR)
+    expect(left == 0, "the warnings outlived their file: %d pixels of their colour" % left)
+
+
 def main():
-    return cdp.run_checks("web inspector", sys.argv[1], [inspector_edits_and_saves])
+    return cdp.run_checks("web inspector", sys.argv[1],
+                          [inspector_edits_and_saves, file_warnings_listed])
 
 
 if __name__ == "__main__":

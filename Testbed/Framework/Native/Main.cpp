@@ -7,9 +7,9 @@
 #include "Framework/MouseRouting.h"
 #include "Framework/Native/DrawBackendGL.h"
 #include "Framework/Native/GlutSurface.h"
-#include "Framework/Native/WindowClip.h"
 #include "Framework/Panel/Panel.h"
 #include "Framework/Panel/Widgets.h"
+#include "Framework/Pictures/PanelClip.h"
 #include "Framework/Shell.h"
 
 #include <GL/freeglut.h>
@@ -36,7 +36,8 @@ constexpr int k_keyCodes = 256;
 Shell shell;
 GlutSurface windowSurface;
 DrawBackendGL renderer(windowSurface);
-WindowClip clip;
+// The panel's Record: the window's own pixels, the clip left in the working folder.
+PanelClip clip(readFramebuffer, [](const std::string&) {});
 int mainWindow = 0;
 // A redisplay the timer asked for has not run yet.
 bool framePending = false;

@@ -62,6 +62,6 @@ void sceneSection(Shell& shell)
 {
     if (!sectionHeader("Scene"))
         return;
-    paramControls(shell);
     clipControls();
+    paramControls(shell);
 }

@@ -3,9 +3,11 @@
 // once per display refresh and steps at the native window's pace, the batched WebGL2 back end of
 // the renderer, and the page's way in for files, addresses and its tests.
 
+#include "Framework/ClipRecord.h"
 #include "Framework/MouseRouting.h"
 #include "Framework/Panel/Panel.h"
 #include "Framework/Panel/Widgets.h"
+#include "Framework/Pictures/PanelClip.h"
 #include "Framework/Shell.h"
 #include "Framework/StepPacer.h"
 #include "Framework/Web/DrawBackendWebGL.h"
@@ -26,6 +28,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -139,6 +142,40 @@ void offerDownload(const std::string& path)
         },
         path.c_str());
 }
+
+// The canvas's pixels of the scene viewport, read before the panel is drawn over them: WebGL
+// reads RGBA rows from the bottom, a picture keeps RGB rows from the top.
+Picture readCanvas(int width, int height)
+{
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(static_cast<size_t>(width) * height * Picture::k_channels);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const unsigned char* from =
+                &rgba[(static_cast<size_t>(height - 1 - row) * width + column) * 4];
+            unsigned char* to =
+                &picture.rgb[(static_cast<size_t>(row) * width + column) * Picture::k_channels];
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    return picture;
+}
+
+// The panel's Record hands the clip to the user as a download and keeps no copy in the page's
+// memory.
+void downloadClip(const std::string& path)
+{
+    offerDownload(path);
+    std::remove(path.c_str());
+}
+
+PanelClip clip(readCanvas, downloadClip);
 
 // The panel's Share: the page puts the running level in a link.
 void shareLevel()
@@ -457,10 +494,13 @@ void Frame()
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    double simulated = shell.CurrentTest()->SimulatedSeconds();
     if (stepScene() > 0)
         DebugDraw::Flush();
     else
         renderer.DrawAgain();
+    clip.AfterFrame(shell, shell.CurrentTest()->SimulatedSeconds() - simulated, pixelScale.x,
+                    pixelScale.y);
     drawPanelFrame();
     int shown = shell.testIndex;
     shell.SwitchSceneIfSelected();
@@ -734,6 +774,7 @@ int main(int argc, char** argv)
     DebugDraw::SetBackend(&renderer);
     listen();
     initImGui();
+    clipRecord().SetOffered(true);
     WindowSize(window, shell.width, shell.height);
     publishScene();
     EM_ASM(
