@@ -2,6 +2,8 @@
 
 #include "Framework/DebugDraw.h"
 
+#include <cmath>
+
 namespace
 {
 // The controls drawn in this frame, for the layout log; kept only while a log asks for them.
@@ -19,10 +21,16 @@ ImVec4 errorColor()
 bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags)
 {
     constexpr float k_headerPaddingY = 0.0f;
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
-                        ImVec2(ImGui::GetStyle().FramePadding.x, k_headerPaddingY));
+    constexpr float k_headerSpacingY = 1.0f;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(style.FramePadding.x, k_headerPaddingY));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(style.ItemSpacing.x, k_headerSpacingY));
     bool open = ImGui::CollapsingHeader(label, flags);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
+    // A section opened near the bottom would open out of sight: the panel scrolls its header up
+    // as far as the panel's length allows.
+    if (open && ImGui::IsItemToggledOpen())
+        ImGui::SetScrollHereY(0.0f);
     noteControl(label);
     return open;
 }
@@ -66,4 +74,15 @@ void clearPanelControls()
 const std::vector<PanelControl>& panelControls()
 {
     return g_controls;
+}
+
+std::string panelControlLines(float scale)
+{
+    auto pixels = [scale](int panelPixels)
+    { return std::to_string(std::lround(scale * static_cast<float>(panelPixels))); };
+    std::string lines;
+    for (const PanelControl& control : g_controls)
+        lines += pixels(control.x) + ' ' + pixels(control.y) + ' ' + pixels(control.width) + ' ' +
+                 pixels(control.height) + ' ' + control.name + '\n';
+    return lines;
 }
