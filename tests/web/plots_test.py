@@ -10,8 +10,8 @@ import cdp
 from cdp import expect
 
 BOX = '"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
-# No gravity: the crate rises at 2 m/s, slowly enough to be clicked where it was made. The
-# world's settings in full, so that the loader has no note to print to the console.
+# No gravity: the crate rises at 2 m/s. The world's settings in full, so that the loader has no
+# note to print to the console.
 LEVEL = """{
   "gravity": {"x": 0, "y": 0}, "autoClearForces": true,
   "body": [
@@ -49,7 +49,10 @@ def plot_follows_selected_body(page):
     page.open("Buoyancy")
     page.open_file_from_panel("/rising.json", LEVEL)
     page.wait(0.2)
+    # Selected while paused, so that the click's mouse joint never acts on the crate.
+    page.click_control("Pause")
     browser.click(*CRATE)
+    page.click_control("Pause")
     page.click_control("Plot")
     page.wait(0.2)
     page.scroll_panel(120)
