@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -83,9 +84,9 @@ int g_windowHeight = 1;
 float g_scaleX = 1.0f;
 float g_scaleY = 1.0f;
 
-// What the last frame that drew anything drew, each batch with its view, to draw again: the first
-// g_frameBatches slots. A slot takes its batch's primitives by exchange and hands the renderer
-// back the ones it held, so that keeping a frame copies nothing.
+// The last frame that drew anything, each batch with its view: the first g_frameBatches slots. A
+// slot takes its batch's primitives by exchange and hands the renderer back the ones it held, so
+// that keeping a frame copies nothing, and a new batch is compared with the one its slot held.
 struct DrawnBatch
 {
     View view;
@@ -93,6 +94,21 @@ struct DrawnBatch
 };
 std::vector<DrawnBatch> g_frame;
 size_t g_frameBatches = 0;
+// What the canvas shows: the number of batches, the window and its pixel scale. A frame that
+// differs in none of them, nor in a batch or its view, looks as the canvas already does.
+struct Shown
+{
+    size_t batches = 0;
+    int windowWidth = 0, windowHeight = 0;
+    float scaleX = 0.0f, scaleY = 0.0f;
+};
+Shown g_shown;
+bool g_batchChanged = true;
+
+bool sameView(const View& a, const View& b)
+{
+    return std::memcmp(&a, &b, sizeof(View)) == 0;
+}
 
 Vertex vertex(const b2Vec2& p, const b2Color& c)
 {
@@ -304,9 +320,17 @@ void DrawBackendWebGL::SetPixelScale(float x, float y)
 void DrawBackendWebGL::BeginFrame()
 {
     g_frameBatches = 0;
+    g_batchChanged = false;
 }
 
-void DrawBackendWebGL::DrawAgain()
+bool DrawBackendWebGL::FrameChanged() const
+{
+    return g_batchChanged || g_frameBatches != g_shown.batches ||
+           g_windowWidth != g_shown.windowWidth || g_windowHeight != g_shown.windowHeight ||
+           g_scaleX != g_shown.scaleX || g_scaleY != g_shown.scaleY;
+}
+
+void DrawBackendWebGL::DrawFrame()
 {
     View current = g_view;
     for (size_t i = 0; i < g_frameBatches; ++i)
@@ -315,6 +339,8 @@ void DrawBackendWebGL::DrawAgain()
         drawBatch(g_frame[i].batch);
     }
     g_view = current;
+    g_shown = {g_frameBatches, g_windowWidth, g_windowHeight, g_scaleX, g_scaleY};
+    g_batchChanged = false;
 }
 
 void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
@@ -335,10 +361,13 @@ void DrawBackendWebGL::Draw(DrawBatch& batch)
 {
     if (g_frameBatches == g_frame.size())
         g_frame.emplace_back();
-    DrawnBatch& kept = g_frame[g_frameBatches++];
+    DrawnBatch& kept = g_frame[g_frameBatches];
+    if (g_frameBatches >= g_shown.batches || !sameView(kept.view, g_view) ||
+        !batch.SamePrimitives(kept.batch))
+        g_batchChanged = true;
+    ++g_frameBatches;
     kept.view = g_view;
     kept.batch.SwapPrimitives(batch);
-    drawBatch(kept.batch);
 }
 
 namespace
