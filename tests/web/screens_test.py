@@ -460,6 +460,49 @@ def save_as_offers_a_name(page):
         shutil.rmtree(downloads, ignore_errors=True)
 
 
+TEXT_COLOUR = (230, 153, 153)
+
+
+def path_span(picture, width):
+    """The left and right ends of Trajectories' yellow path as shares of the canvas's width."""
+    box = picture.box((0, 0, picture.width, picture.height), lambda c: c == YELLOW)
+    expect(box is not None, "no yellow path")
+    return box[0] / width, box[2] / width
+
+
+def portrait_shows_the_native_width(page):
+    """An upright phone (375 x 667) starts Trajectories showing the width in metres the native
+    window shows at start, and Home comes back to it: the path from the launcher to the target
+    spans the same share of the canvas as of the desktop's scene; the text lines shrink to fit
+    the width instead of being cut."""
+    browser = page.browser
+    page.open("Trajectories")
+    page.wait(0.3)
+    desktop = path_span(page.picture(), 952)
+    try:
+        on_phone(page, "Trajectories")
+        page.wait(0.3)
+        width = PHONE_SCREEN[0] * PHONE_SCREEN[2]
+        picture = page.picture()
+        phone = path_span(picture, width)
+        expect(all(abs(a - b) < 0.03 for a, b in zip(desktop, phone)),
+               "the path spans %.2f to %.2f of the phone's width, %.2f to %.2f on the desktop" %
+               (phone + desktop))
+        text = picture.box((0, 0, width, 120), lambda c: c == TEXT_COLOUR)
+        expect(text is not None and text[2] < width - 2,
+               "the text lines reach %s of %d pixels" % (text and text[2], width))
+        browser.evaluate("document.getElementById('canvas').focus()")
+        for key in "xxx":
+            page.key(key)
+        page.key("Home")
+        page.wait(0.2)
+        home = path_span(page.picture(), width)
+        expect(all(abs(a - b) < 0.03 for a, b in zip(desktop, home)),
+               "after Home the path spans %.2f to %.2f" % home)
+    finally:
+        browser.new_tab()
+
+
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web", "serve.py")
 
 
@@ -505,7 +548,7 @@ def main():
               escape_twice_ends, wheel_zooms_in_proportion, page_width_and_density,
               addresses_of_files, functools.partial(server_sends_gzip, site=site),
               unchanged_frames_are_not_drawn, heavy_steps_take_one_a_frame, phone_drives_scenes,
-              phone_types_into_fields, save_as_offers_a_name]
+              phone_types_into_fields, save_as_offers_a_name, portrait_shows_the_native_width]
     try:
         return cdp.run_checks("screens", site, checks)
     finally:

@@ -4,6 +4,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -77,6 +78,13 @@ View g_view;
 // Scratch space for what WebGL cannot draw as given: wide lines and the text's pixels.
 std::vector<Vertex> g_wideLines;
 std::vector<Vertex> g_text;
+// The pixels of lines shrunk to fit the window, by the size of their points.
+struct SizedPoints
+{
+    float size;
+    std::vector<Vertex> vertices;
+};
+std::vector<SizedPoints> g_shrunkText;
 
 int g_windowWidth = 1;
 int g_windowHeight = 1;
@@ -162,6 +170,29 @@ void wideEdge(const b2Vec2& p, const b2Vec2& q, const b2Color& color, float widt
         g_wideLines.push_back(vertex(corners[i], color));
 }
 
+// A line too long for the window (a phone held upright) shrinks to fit it, in whole drawing-buffer
+// pixels per font pixel so that it stays sharp, and no smaller than one: 1 where the line fits or
+// cannot shrink.
+float textScale(int left, size_t characters)
+{
+    float width = static_cast<float>(characters * k_glyphWidth);
+    float room = static_cast<float>(g_windowWidth - left);
+    if (width <= room || room <= 0.0f)
+        return 1.0f;
+    return std::max(std::floor(room / width * g_scaleX), 1.0f) / g_scaleX;
+}
+
+std::vector<Vertex>& textPoints(float scale)
+{
+    if (scale == 1.0f)
+        return g_text;
+    for (SizedPoints& points : g_shrunkText)
+        if (points.size == scale)
+            return points.vertices;
+    g_shrunkText.push_back({scale, {}});
+    return g_shrunkText.back().vertices;
+}
+
 // The pixels of the glyphs, in window pixels from the bottom left. The native window draws text
 // with the scene viewport still set and a projection over the whole window, so the raster
 // position of (x, y) lands at x * viewportWidth / windowWidth.
@@ -171,6 +202,9 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
     float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
     int left = static_cast<int>(std::floor(rasterX));
     int baseline = static_cast<int>(std::floor(rasterY));
+    const float scale = textScale(left, std::strlen(text));
+    std::vector<Vertex>& points = textPoints(scale);
+    float glyphLeft = static_cast<float>(left);
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
         if (*c >= k_firstGlyph)
@@ -179,11 +213,12 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
             for (int row = 0; row < k_glyphHeight; ++row)
                 for (int column = 0; column < k_glyphWidth; ++column)
                     if (rows[row] & (0x80u >> column))
-                        g_text.push_back(vertex(b2Vec2(left + column + 0.5f,
-                                                       baseline + k_glyphBaselineRow - row + 0.5f),
-                                                color));
+                        points.push_back(
+                            vertex(b2Vec2(glyphLeft + (column + 0.5f) * scale,
+                                          baseline + (k_glyphBaselineRow - row + 0.5f) * scale),
+                                   color));
         }
-        left += k_glyphWidth;
+        glyphLeft += k_glyphWidth * scale;
     }
 }
 
@@ -397,6 +432,12 @@ void drawBatch(const DrawBatch& batch)
     viewport(0, 0, g_windowWidth, g_windowHeight);
     useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
     drawVertices(g_text, GL_POINTS);
+    for (SizedPoints& points : g_shrunkText)
+    {
+        glVertexAttrib1f(k_sizeAttribute, points.size);
+        drawVertices(points.vertices, GL_POINTS);
+    }
+    glVertexAttrib1f(k_sizeAttribute, k_defaultSize);
 
     glBindVertexArray(0);
     glDisable(GL_BLEND);
