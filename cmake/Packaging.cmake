@@ -10,8 +10,12 @@ install(FILES LICENSE DESTINATION "${doc_dir}/zelvan-testbed" COMPONENT runtime)
 install(FILES LICENSE CHANGELOG.md docs/scene-format.md
   DESTINATION "${doc_dir}/libhalvex-dev" COMPONENT dev)
 
+# The application's package carries the project's version, the library's packages the library's.
+get_target_property(halvex_version halvex VERSION)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_HALVEX_VERSION "${halvex_version}")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/PackageVersions.cmake")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "Zelvan testbed developers <testbed@zelvan.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -23,6 +27,8 @@ set(CPACK_COMPONENTS_ALL runtime dev)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME zelvan-testbed)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+# The pictures' module opens Mesa's EGL and software GL at run time, which no program links.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libegl-mesa0, libgl1-mesa-dri")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "Box2D physics demonstrations\n Nine interactive scenes in an OpenGL window, the headless runner testbed-run and the\n scene-file tool scenefile.")
 
@@ -40,10 +46,10 @@ if(BUILD_SHARED_LIBS)
   set(CPACK_DEBIAN_LIB_PACKAGE_SHLIBDEPS ON)
   set(CPACK_COMPONENT_LIB_DESCRIPTION "JSON scene files for Box2D worlds - shared library")
   set(halvex_package
-    "${CPACK_DEBIAN_LIB_PACKAGE_NAME} (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+    "${CPACK_DEBIAN_LIB_PACKAGE_NAME} (= ${halvex_version}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
   string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", ${halvex_package}")
   # The programs link the shared library too, which no installed package provides yet.
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${halvex_package}")
+  string(APPEND CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS ", ${halvex_package}")
   get_target_property(halvex_build_dir halvex BINARY_DIR)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${halvex_build_dir}")
 endif()

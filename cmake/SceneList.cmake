@@ -47,3 +47,52 @@ function(testbed_scene_list tests_dir sources_var)
   configure_file("${tests_dir}/TestEntries.cpp.in" "${registry}" @ONLY)
   set(${sources_var} "${registry}" ${sources} PARENT_SCOPE)
 endfunction()
+
+# The load the scene benchmark stresses each scene with, from its "benchLoad" in the same list
+# (bombs 50 and 200 when it has none):
+#   testbed_scene_bench_loads(LIST_FILE OUTPUT)
+# writes OUTPUT, a header of rows {"name", "kind", {count, count}}, and stops the configure step
+# on a kind that is not bombs, boxes or arrows or on counts that are not two.
+function(testbed_scene_bench_loads list_file output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_file}")
+  file(READ "${list_file}" list_text)
+  string(JSON count LENGTH "${list_text}" scenes)
+  math(EXPR last "${count} - 1")
+  set(scene_loads)
+  foreach(row RANGE ${last})
+    string(JSON name GET "${list_text}" scenes ${row} name)
+    set(kind bombs)
+    set(counts 50 200)
+    string(JSON load ERROR_VARIABLE missing GET "${list_text}" scenes ${row} benchLoad)
+    if(NOT missing)
+      string(JSON kind GET "${load}" kind)
+      string(JSON count_length LENGTH "${load}" counts)
+      if(NOT count_length EQUAL 2)
+        message(FATAL_ERROR "${list_file}: scene ${row} needs two benchLoad counts")
+      endif()
+      string(JSON smaller GET "${load}" counts 0)
+      string(JSON larger GET "${load}" counts 1)
+      set(counts ${smaller} ${larger})
+    endif()
+    if(NOT kind MATCHES "^(bombs|boxes|arrows)$")
+      message(FATAL_ERROR "${list_file}: scene ${row} has benchLoad kind '${kind}', not bombs, boxes or arrows")
+    endif()
+    string(REPLACE "\\" "\\\\" name "${name}")
+    string(REPLACE "\"" "\\\"" name "${name}")
+    list(JOIN counts ", " counts)
+    string(APPEND scene_loads "    {\"${name}\", \"${kind}\", {${counts}}},\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${output}" CONTENT "// Written by the build from the list of scenes (Testbed/Tests/scenes.json).
+#pragma once
+
+struct SceneLoad
+{
+    const char* scene;
+    const char* kind;
+    int counts[2];
+};
+
+constexpr SceneLoad k_sceneLoads[] = {
+${scene_loads}};
+" @ONLY)
+endfunction()

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libbox2d-dev freeglut3-dev libimgui-dev libjsoncpp-dev rapidjson-dev libgl-dev libglu1-mesa-dev
   libgl1-mesa-dri libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libgif-dev libegl-dev libopengl-dev libegl-mesa0 fonts-dejavu-core

@@ -1,5 +1,6 @@
 """Takes the screenshot of every scene as the browser shows it into docs/screenshots/web/, with
-the inputs the native screenshots use. Run by scripts/web-screenshots.sh.
+the inputs the native screenshots use, from Testbed/Tests/scenes.json. Run by
+scripts/web-screenshots.sh.
 Usage: web_screenshots.py SITE_DIR OUT_DIR"""
 
 import os
@@ -9,26 +10,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import cdp  # noqa: E402
 import scene_list  # noqa: E402
 
-# Each scene's shot: seconds to wait after the inputs, file name, inputs: a key (DOM name or
-# character), hold:KEY (kept down), wait:SECONDS, drag:X1,Y1,X2,Y2 (left button, canvas pixels).
-# A scene not named here is shot after the default wait with no inputs.
-SHOTS = {
-    "Buoyancy": (4, "buoyancy.png", ["z", "z"] + ["ArrowLeft"] * 35),
-    "Buoyancy - boat": (6, "buoyancy-boat.png", ["wait:3", "hold:a"]),
-    "One-way walls example": (3, "one-way-walls-example.png", ["hold:d"]),
-    "Top-down car race": (2, "topdown-car-race.png", ["hold:w", "wait:1.5", "hold:a"]),
-    "Hovercar suspension": (4, "hovercar-suspension.png", []),
-    "Sticky projectiles": (2.5, "sticky-projectiles.png",
-                           ["z"] * 8 + ["ArrowLeft"] * 20 + ["ArrowDown"] * 10 +
-                           ["q", "wait:0.7", "q", "wait:0.7", "q", "wait:0.7", "q", "wait:0.7", "q"]),
-    "Trajectories": (1.5, "trajectories.png", ["drag:282,576,270,540", "q"]),
-    "Conveyor belts": (5, "conveyor-belts.png", []),
-}
-DEFAULT_SECONDS = 3
-
-
-def shot(scene):
-    return SHOTS.get(scene, (DEFAULT_SECONDS, scene_list.file_name(scene) + ".png", []))
+# The inputs of each scene's shot are the native screenshots' (scenes.json); the browser names
+# the arrow keys as the DOM does.
+DOM_KEYS = {"Left": "ArrowLeft", "Right": "ArrowRight", "Up": "ArrowUp", "Down": "ArrowDown"}
 
 
 def play(page, inputs):
@@ -42,7 +26,7 @@ def play(page, inputs):
             x1, y1, x2, y2 = (int(v) for v in value.split(","))
             page.browser.drag((x1, y1), (x2, y2), steps=4, pause=0.1)
         else:
-            page.key(step)
+            page.key(DOM_KEYS.get(step, step))
 
 
 def main():
@@ -53,7 +37,8 @@ def main():
     page = cdp.TestbedPage(browser, server.url)
     try:
         for scene in scene_list.scene_names():
-            seconds, name, inputs = shot(scene)
+            seconds, inputs = scene_list.screenshot(scene)
+            name = scene_list.file_name(scene) + ".png"
             page.open(scene)
             play(page, inputs)
             page.wait(seconds)

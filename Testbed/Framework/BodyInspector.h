@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include <string>
+#include <vector>
 
 struct SceneNames;
 
@@ -27,7 +28,29 @@ bool setBodyAngle(b2Body* body, float angle, std::string& error);
 bool setBodyLinearVelocity(b2Body* body, const b2Vec2& velocity, std::string& error);
 bool setBodyAngularVelocity(b2Body* body, float velocity, std::string& error);
 // The body's mass follows the new density; a density that would give it a mass outside what
-// the physics library keeps finite is refused.
+// the physics library keeps finite, or leave a dynamic body without mass, is refused. A type
+// change that would make a body without mass dynamic is refused likewise.
 bool setFixtureDensity(b2Fixture* fixture, float density, std::string& error);
 bool setFixtureFriction(b2Fixture* fixture, float friction, std::string& error);
 bool setFixtureRestitution(b2Fixture* fixture, float restitution, std::string& error);
+void setFixtureSensor(b2Fixture* fixture, bool sensor);
+// Category and mask bits of 16 bits each, a group index of signed 16 bits.
+bool setFixtureFilter(b2Fixture* fixture, int category, int mask, int group, std::string& error);
+
+// A fixture's shape. Each new shape is built first by the scene-file library, which refuses what
+// a file could not hold; the fixture keeps its kind, its place and its name.
+bool setCircle(b2Fixture* fixture, float radius, const b2Vec2& center, std::string& error);
+// A box: a polygon of four corners square to its body's axes. Its size is its full width and
+// height about its centre.
+bool boxSizeOf(const b2Fixture* fixture, b2Vec2& size);
+bool setBoxSize(b2Fixture* fixture, const b2Vec2& size, std::string& error);
+// The corners of a polygon, the ends of an edge or the points of a chain, in body coordinates (a
+// loop's first point is not repeated).
+std::vector<b2Vec2> verticesOf(const b2Fixture* fixture);
+// Moves one of them; a polygon whose hull would lose a corner is refused.
+bool setVertex(b2Fixture* fixture, int index, const b2Vec2& point, std::string& error);
+
+// A name of a part; "" removes it.
+void setName(SceneNames& names, const b2Body* body, const std::string& name);
+void setName(SceneNames& names, const b2Fixture* fixture, const std::string& name);
+void setName(SceneNames& names, const b2Joint* joint, const std::string& name);

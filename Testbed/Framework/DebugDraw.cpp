@@ -95,12 +95,12 @@ void solidRun(const b2Vec2* vertices, int32 count, const b2Color& color)
     g_batch.AddOutline(vertices, count, opaque(color), k_lineWidth);
 }
 
-void drawLine(int x, int y, const b2Color& color, const char* text)
+void drawLine(int x, int y, const b2Color& color, const char* text, bool backdrop = false)
 {
     if (g_recorder)
-        g_recorder->Record({DrawCommand::Kind::Text, {}, {color}, 1.0f, text, x, y});
+        g_recorder->Record({DrawCommand::Kind::Text, {}, {color}, 1.0f, text, x, y, backdrop});
     if (g_backend)
-        g_batch.AddText(x, y, DebugDraw::GlyphsOf(text).c_str(), color);
+        g_batch.AddText(x, y, DebugDraw::GlyphsOf(text).c_str(), color, backdrop);
 }
 } // namespace
 
@@ -293,4 +293,11 @@ void DebugDraw::DrawErrorString(int x, int y, const char* text)
     char buffer[k_textBufferSize];
     snprintf(buffer, sizeof(buffer), "%s", text);
     drawLine(x, y, k_errorTextColor, buffer);
+}
+
+void DebugDraw::DrawNoteString(int x, int y, const char* text)
+{
+    char buffer[k_textBufferSize];
+    snprintf(buffer, sizeof(buffer), "%s", text);
+    drawLine(x, y, k_textColor, buffer, true);
 }

@@ -29,6 +29,7 @@ struct DrawCommand
     std::string text;
     int x = 0;
     int y = 0;
+    bool backdrop = false; // a text drawn on a dark box
 };
 
 class DrawRecorder
@@ -80,6 +81,8 @@ class DebugDraw : public b2Draw
     void DrawString(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // A text line in the colour of errors, for messages such as a refused scene file.
     void DrawErrorString(int x, int y, const char* text);
+    // Text on a dark backdrop, readable over the bodies beneath it.
+    void DrawNoteString(int x, int y, const char* text);
     // UTF-8 text as the back ends' Text draws it: one byte a character, the font's own or
     // DrawBackend::k_missingGlyph.
     static std::string GlyphsOf(const char* text);

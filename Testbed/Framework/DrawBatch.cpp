@@ -72,7 +72,8 @@ bool sameRuns(const std::vector<DrawBatch::Run>& a, const std::vector<DrawBatch:
 bool sameText(const DrawBatch::Text& a, const DrawBatch::Text& b)
 {
     return a.x == b.x && a.y == b.y && a.color.r == b.color.r && a.color.g == b.color.g &&
-           a.color.b == b.color.b && a.color.a == b.color.a && a.text == b.text;
+           a.color.b == b.color.b && a.color.a == b.color.a && a.text == b.text &&
+           a.backdrop == b.backdrop;
 }
 
 size_t indexCount(const std::vector<DrawBatch::Run>& runs)
@@ -147,9 +148,19 @@ void DrawBatch::AddPoint(const b2Vec2& p, const b2Color& color, float size)
     run.indices.push_back(addVertex(run, p, color));
 }
 
-void DrawBatch::AddText(int x, int y, const char* text, const b2Color& color)
+void DrawBatch::AddText(int x, int y, const char* text, const b2Color& color, bool backdrop)
 {
-    m_texts.push_back({x, y, color, text});
+    m_texts.push_back({x, y, color, text, backdrop});
+}
+
+DrawBatch::Extent DrawBatch::BackdropExtent(const Text& text)
+{
+    constexpr int cellWidth = 8;
+    constexpr int aboveBaseline = 10;
+    constexpr int belowBaseline = 3;
+    constexpr int margin = 2;
+    int width = cellWidth * static_cast<int>(text.text.size());
+    return {-margin, -aboveBaseline - margin, width + margin, belowBaseline + margin};
 }
 
 DrawBatch::Mesh& DrawBatch::RunOf(std::vector<Run>& runs, float size)

@@ -38,7 +38,16 @@ class DrawBatch
         int x, y;
         b2Color color;
         std::string text;
+        bool backdrop = false; // drawn on a dark box, readable over whatever lies beneath
     };
+    // A backdrop's box in pixels about a text's (x, y), y growing downwards: the 8 x 13 cells of
+    // its characters with a margin.
+    struct Extent
+    {
+        int left, top, right, bottom;
+    };
+    static Extent BackdropExtent(const Text& text);
+    inline static const b2Color k_backdropColor{0.0f, 0.0f, 0.0f, 0.85f};
 
     // The world rectangle in view and the size of a pixel in it. Until a view is set, every
     // shape is in view.
@@ -55,7 +64,7 @@ class DrawBatch
     void AddLine(const b2Vec2& p1, const b2Color& c1, const b2Vec2& p2, const b2Color& c2,
                  float width);
     void AddPoint(const b2Vec2& p, const b2Color& color, float size);
-    void AddText(int x, int y, const char* text, const b2Color& color);
+    void AddText(int x, int y, const char* text, const b2Color& color, bool backdrop = false);
 
     const Mesh& Fills() const { return m_fills; }
     const std::vector<Run>& Lines() const { return m_lines; }

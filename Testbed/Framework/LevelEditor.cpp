@@ -2,6 +2,7 @@
 
 #include "Framework/BodyInspector.h"
 #include "Framework/DebugDraw.h"
+#include "Framework/LevelShapes.h"
 #include "Framework/SceneFileTest.h"
 #include "Halvex.h"
 
@@ -24,12 +25,13 @@ const b2JointType k_editorJointKinds[10] = {
 
 namespace
 {
-constexpr float k_maxSize = 1e7f;
+constexpr float k_maxSize = halvex::k_limits.maxSize;
 // A grid finer than this many lines across the view is drawn coarser, by powers of two.
 constexpr int k_maxGridLines = 120;
 const b2Color k_gridColor(0.35f, 0.35f, 0.35f, 0.6f);
 const b2Color k_selectedColor(1.0f, 0.8f, 0.1f);
 const b2Color k_draftColor(0.4f, 0.9f, 1.0f);
+const b2Color k_handleColor(1.0f, 1.0f, 1.0f);
 constexpr float k_outlineWidth = 3.0f;
 constexpr float k_anchorPointSize = 8.0f;
 constexpr float k_handleSpan = 4.0f; // the rotate handle's distance above the selection, in radii
@@ -40,27 +42,6 @@ constexpr float k_degrees = b2_pi / 180.0f;
 bool isSize(const b2Vec2& p)
 {
     return p.IsValid() && std::fabs(p.x) <= k_maxSize && std::fabs(p.y) <= k_maxSize;
-}
-
-Json::Value vectorValue(const b2Vec2& p)
-{
-    Json::Value value(Json::objectValue);
-    value["x"] = p.x;
-    value["y"] = p.y;
-    return value;
-}
-
-Json::Value vertexList(const std::vector<b2Vec2>& points, const b2Vec2& origin)
-{
-    Json::Value list(Json::objectValue);
-    list["x"] = Json::Value(Json::arrayValue);
-    list["y"] = Json::Value(Json::arrayValue);
-    for (const b2Vec2& p : points)
-    {
-        list["x"].append(p.x - origin.x);
-        list["y"].append(p.y - origin.y);
-    }
-    return list;
 }
 
 // A fixture of a new body as the format spells it, with the new bodies' surface values.
@@ -290,7 +271,9 @@ bool LevelEditor::Restore(const std::string& document)
     if (m_level == nullptr)
         return false;
     std::vector<int> selected = SelectionIndices();
+    std::vector<int> joints = JointIndices();
     int bodies = World().GetBodyCount();
+    int jointCount = World().GetJointCount();
     SceneFileLoad load = readLevel(document);
     if (!load.world)
         return Refuse(load.error);
@@ -299,12 +282,16 @@ bool LevelEditor::Restore(const std::string& document)
     m_selectedJoints.clear();
     m_points.clear();
     m_drag = Drag::None;
-    // The same places hold the same bodies only while none was added or removed.
-    if (World().GetBodyCount() == bodies)
-        SelectIndices(selected);
-    else
-        ClearSelection();
+    // The same places hold the same parts only while none was added or removed.
+    bool same = World().GetBodyCount() == bodies && World().GetJointCount() == jointCount;
+    SelectIndices(same ? selected : std::vector<int>());
+    SelectJointIndices(same ? joints : std::vector<int>());
     return true;
+}
+
+bool LevelEditor::CommitAndReload()
+{
+    return Commit() && Restore(Snapshot());
 }
 
 bool LevelEditor::Undo()
@@ -343,6 +330,28 @@ void LevelEditor::SelectIndices(const std::vector<int>& indices)
         if (std::find(indices.begin(), indices.end(), index) != indices.end())
             bodies.push_back(body);
     SetSelection(std::move(bodies));
+}
+
+std::vector<int> LevelEditor::JointIndices() const
+{
+    std::vector<int> indices;
+    int index = 0;
+    for (b2Joint* joint = World().GetJointList(); joint != nullptr;
+         joint = joint->GetNext(), ++index)
+        if (std::find(m_selectedJoints.begin(), m_selectedJoints.end(), joint) !=
+            m_selectedJoints.end())
+            indices.push_back(index);
+    return indices;
+}
+
+void LevelEditor::SelectJointIndices(const std::vector<int>& indices)
+{
+    m_selectedJoints.clear();
+    int index = 0;
+    for (b2Joint* joint = World().GetJointList(); joint != nullptr;
+         joint = joint->GetNext(), ++index)
+        if (std::find(indices.begin(), indices.end(), index) != indices.end())
+            m_selectedJoints.push_back(joint);
 }
 
 void LevelEditor::SetTool(EditorTool tool)
@@ -517,8 +526,32 @@ void LevelEditor::MouseDown(const b2Vec2& p, bool shift)
     }
 }
 
+// The corners of a lone selected body's polygons and the points of its edges and chains have
+// handles that a drag moves.
+bool LevelEditor::VertexDown(const b2Vec2& p)
+{
+    if (m_selection.size() != 1)
+        return false;
+    const b2Body* body = m_selection.front();
+    for (b2Fixture* f = m_selection.front()->GetFixtureList(); f != nullptr; f = f->GetNext())
+    {
+        std::vector<b2Vec2> points = verticesOf(f);
+        for (size_t i = 0; i < points.size(); ++i)
+            if (b2Distance(body->GetWorldPoint(points[i]), p) <= HandleRadius())
+            {
+                m_vertexFixture = f;
+                m_vertexIndex = static_cast<int>(i);
+                m_drag = Drag::Vertex;
+                return true;
+            }
+    }
+    return false;
+}
+
 void LevelEditor::SelectDown(const b2Vec2& p, bool shift)
 {
+    if (!shift && VertexDown(p))
+        return;
     if (!m_selection.empty() && b2Distance(p, RotateHandle()) <= HandleRadius())
     {
         m_drag = Drag::Rotate;
@@ -573,6 +606,16 @@ void LevelEditor::MouseMove(const b2Vec2& p)
         m_moved |= offset.LengthSquared() > 0.0f;
         break;
     }
+    case Drag::Vertex:
+    {
+        std::string refusal;
+        b2Vec2 local = m_vertexFixture->GetBody()->GetLocalPoint(Snap(p));
+        if (setVertex(m_vertexFixture, m_vertexIndex, local, refusal))
+            m_moved = true;
+        else
+            m_message = refusal;
+        break;
+    }
     case Drag::Rotate:
     {
         b2Vec2 from = previous - m_pivot;
@@ -601,6 +644,7 @@ void LevelEditor::MouseUp(const b2Vec2& p)
     {
     case Drag::Move:
     case Drag::Rotate:
+    case Drag::Vertex:
         if (m_moved)
             Commit();
         break;
@@ -708,17 +752,14 @@ void LevelEditor::EndShape(bool closed)
             mean += (1.0f / static_cast<float>(points.size())) * p;
         Json::Value shape(Json::objectValue);
         shape["vertices"] = vertexList(points, mean);
-        b2World scratch(b2Vec2_zero);
-        b2BodyDef def;
-        Halvex json(false);
-        json.setQuiet(true);
-        b2Fixture* trial = json.j2b2Fixture(scratch.CreateBody(&def), newFixture("polygon", shape));
-        if (trial == nullptr)
+        ShapeTrial trial;
+        std::string error;
+        if (!trial.Build(newFixture("polygon", shape), error))
         {
-            Refuse("Not made: " + json.lastError());
+            Refuse("Not made: " + error);
             return;
         }
-        b2Vec2 origin = mean + static_cast<b2PolygonShape*>(trial->GetShape())->m_centroid;
+        b2Vec2 origin = mean + static_cast<const b2PolygonShape&>(trial.Shape()).m_centroid;
         shape["vertices"] = vertexList(points, origin);
         AddBody(origin, {newFixture("polygon", shape)});
         break;
@@ -1029,6 +1070,13 @@ void LevelEditor::DrawOverlay(DebugDraw& draw) const
         b2Vec2 handle = RotateHandle();
         draw.DrawSegment(b2Vec2(handle.x, bounds.upperBound.y), handle, k_selectedColor);
         draw.DrawCircle(handle, HandleRadius(), k_selectedColor);
+    }
+    if (m_selection.size() == 1)
+    {
+        const b2Body* body = m_selection.front();
+        for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            for (const b2Vec2& point : verticesOf(f))
+                draw.DrawPoint(body->GetWorldPoint(point), k_anchorPointSize, k_handleColor);
     }
     for (const b2Joint* joint : m_selectedJoints)
     {

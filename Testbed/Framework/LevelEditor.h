@@ -86,6 +86,9 @@ class LevelEditor
     // Writes the level and adds it to the history when it differs from the current entry;
     // refuses (and undoes) a state the library would not read back.
     bool Commit();
+    // Commits, then builds the level again from what was written, so that a joint's values show as
+    // the library reads them back (a spring or a rope the format writes in its own terms).
+    bool CommitAndReload();
     bool Undo();
     bool Redo();
     bool CanUndo() const { return m_position > 0; }
@@ -142,6 +145,7 @@ class LevelEditor
         Box,
         Shape,
         Joint,
+        Vertex,
     };
 
     b2World& World() const;
@@ -160,6 +164,7 @@ class LevelEditor
     b2Vec2 RotateHandle() const;
     float HandleRadius() const { return k_pickPixels * m_pixel; }
 
+    bool VertexDown(const b2Vec2& p);
     void SelectDown(const b2Vec2& p, bool shift);
     void SelectUp(const b2Vec2& p);
     void MoveSelection(const b2Vec2& delta);
@@ -178,6 +183,8 @@ class LevelEditor
     void DestroyBody(b2Body* body);
     std::vector<int> SelectionIndices() const;
     void SelectIndices(const std::vector<int>& indices);
+    std::vector<int> JointIndices() const;
+    void SelectJointIndices(const std::vector<int>& indices);
 
     SceneFileTest* m_level = nullptr;
     EditorMode m_mode = EditorMode::Off;
@@ -203,5 +210,7 @@ class LevelEditor
     b2Vec2 m_applied{0.0f, 0.0f}; // how far a move has taken the selection
     bool m_shiftPress = false;
     bool m_moved = false;
-    std::vector<b2Vec2> m_points; // of the polygon, edge or chain being drawn
+    std::vector<b2Vec2> m_points;         // of the polygon, edge or chain being drawn
+    b2Fixture* m_vertexFixture = nullptr; // the fixture whose vertex a drag moves
+    int m_vertexIndex = 0;
 };

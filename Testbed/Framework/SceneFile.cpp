@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -168,10 +169,16 @@ SceneNames namesOf(b2World& world, Halvex& json)
 SceneFileLoad loadSceneFile(const std::string& path)
 {
     SceneFileLoad load;
+    load.path = path;
     if (!checkReadable(path, load.error))
         return load;
-    Halvex json(false);
-    json.setQuiet(true);
+    // The lines the library prints are its failures and its notes on the world's settings: a
+    // warning it also prints is such a note.
+    std::vector<std::string> printed;
+    halvex::Options options;
+    options.decimalFloats = false;
+    options.messageHandler = [&printed](const std::string& line) { printed.push_back(line); };
+    Halvex json(options);
     load.world.reset(json.readFromFile(path.c_str()));
     if (load.world)
     {
@@ -180,7 +187,11 @@ SceneFileLoad loadSceneFile(const std::string& path)
     }
     else
         load.error = namingFile(path, json.lastError());
-    load.warnings = warningsOf(path, json);
+    for (const std::string& warning : json.warnings())
+    {
+        bool note = std::find(printed.begin(), printed.end(), warning) != printed.end();
+        (note ? load.notes : load.warnings).push_back(warning);
+    }
     return load;
 }
 
@@ -270,7 +281,9 @@ SceneFileLoad readLevel(const std::string& document)
 
 void reportLoad(const SceneFileLoad& load)
 {
-    printWarnings(load.warnings);
+    for (const std::vector<std::string>* lines : {&load.warnings, &load.notes})
+        for (const std::string& line : *lines)
+            std::fprintf(stderr, "%s: %s\n", load.path.c_str(), line.c_str());
     if (!load.error.empty())
         std::fprintf(stderr, "%s\n", load.error.c_str());
 }

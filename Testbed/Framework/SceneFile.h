@@ -28,7 +28,12 @@ struct SceneFileLoad
     SceneFileCounts counts;
     SceneNames names;
     std::string error;
-    std::vector<std::string> warnings; // the library's, of a read that did not fail on them
+    // The library's warnings of a read that did not fail on them, as the panel lists them, and
+    // its notes on the world's settings, which are no warnings; standard error has both, each
+    // naming the file.
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
+    std::string path;
 };
 
 // The largest scene file the application reads; bigger ones are refused before reading, so a

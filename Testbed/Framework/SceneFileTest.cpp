@@ -29,7 +29,8 @@ std::string withoutPath(const std::string& message, const std::string& path)
 } // namespace
 
 SceneFileTest::SceneFileTest(const SceneFile& file, SceneFileLoad load)
-    : m_file(file), m_loaded(load.world != nullptr), m_counts(load.counts)
+    : m_file(file), m_loaded(load.world != nullptr), m_counts(load.counts),
+      m_warnings(std::move(load.warnings))
 {
     TakeNames(std::move(load.names));
     // The mouse joint's ground body exists only while a drag lasts, so the world holds exactly

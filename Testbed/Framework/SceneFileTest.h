@@ -4,6 +4,7 @@
 #include "Framework/Test.h"
 
 #include <string>
+#include <vector>
 
 // The scene that runs the world of a scene file: its gravity and world flags come from the
 // file, the step settings from the panel, and the mouse joint, bombs and drawing from the base.
@@ -21,6 +22,8 @@ class SceneFileTest : public Test
 
     bool Loaded() const { return m_loaded; }
     const SceneFileCounts& Counts() const { return m_counts; }
+    // The library's warnings about the file as it was read, for the panel.
+    const std::vector<std::string>& Warnings() const { return m_warnings; }
     // The framing the camera starts from and Home returns to: every fixture's bounding box as
     // the file placed it. False when there is nothing to frame.
     bool HomeBounds(b2AABB& bounds) const;
@@ -52,6 +55,7 @@ class SceneFileTest : public Test
     const SceneFile& m_file;
     bool m_loaded;
     SceneFileCounts m_counts;
+    std::vector<std::string> m_warnings;
     bool m_hasBounds = false;
     b2AABB m_bounds;
     std::string m_stopMessage;

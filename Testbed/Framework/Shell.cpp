@@ -112,7 +112,7 @@ std::string heavyStepNote(double seconds)
         std::snprintf(duration, sizeof(duration), "%.0f ms", 1000.0 * seconds);
     else
         std::snprintf(duration, sizeof(duration), "%.1f s", seconds);
-    return std::string("stepping takes ") + duration + " a frame; paused \u2014 p steps on";
+    return std::string("stepping takes ") + duration + " a frame; paused: p steps on";
 }
 } // namespace
 
@@ -254,6 +254,7 @@ bool Shell::OpenSceneFile(const std::string& path, std::string& error)
     error = load.error;
     if (load.world == nullptr)
         return false;
+    LeaveScene();
     m_file.Assign(path);
     m_file.NoteRead();
     testCount = m_registryCount + 1;
@@ -399,12 +400,23 @@ void Shell::RunFrame()
 void Shell::PauseIfHeavy()
 {
     double seconds = m_test->LastStepSeconds();
-    if (!m_pauseAfterHeavySteps || seconds <= k_heavyStepSeconds)
+    if (!m_pauseAfterHeavySteps || seconds <= m_heavyStepSeconds || m_test->StepCount() <= 1)
         return;
     settings.pause = 1;
+    m_pausedAfterHeavyStep = true;
     std::string note = heavyStepNote(seconds);
     m_test->SetPauseNote(note);
     std::fprintf(stderr, "testbed: %s\n", note.c_str());
+    if (m_heavyPaused != nullptr)
+        m_heavyPaused(note);
+}
+
+// The next scene starts running unless the user paused.
+void Shell::LeaveScene()
+{
+    if (m_pausedAfterHeavyStep)
+        settings.pause = 0;
+    m_pausedAfterHeavyStep = false;
 }
 
 void Shell::SwitchSceneIfSelected()
@@ -412,6 +424,7 @@ void Shell::SwitchSceneIfSelected()
     if (testSelection == testIndex)
         return;
     testIndex = testSelection;
+    LeaveScene();
     CreateTest();
     testCount = SceneCount();
     testIndex = testSelection = b2Min(testIndex, testCount - 1);
@@ -430,6 +443,7 @@ void Shell::ClampPanelValues()
 void Shell::Pause()
 {
     settings.pause = !settings.pause;
+    m_pausedAfterHeavyStep = false;
 }
 
 void Shell::SingleStep()
@@ -690,6 +704,7 @@ bool Shell::OpenLevel(const std::string& document, const std::string& title, std
         error = load.error;
         return false;
     }
+    LeaveScene();
     if (!RunLevel(std::move(load), title, error))
         return false;
     m_levelFromFile = false;

@@ -42,10 +42,20 @@ class Shell
     // Told of every file Save as wrote, for a platform that hands it on (the page downloads it).
     void SetSavedFunction(SavedFcn saved) { m_saved = saved; }
     // A window that must keep answering pauses a world after any step that took longer than
-    // k_heavyStepSeconds of processor time, saying so; p and Single Step go on as asked. Off
-    // where nobody waits on the frames (the headless runner, tests).
+    // `seconds` of processor time, saying so; p and Single Step go on as asked. The first step
+    // of a scene, which makes every contact of a resting pile at once, does not count. Such a
+    // pause ends when its scene is left; one the user set stays. Off where nobody waits on the
+    // frames (the headless runner, tests).
     static constexpr double k_heavyStepSeconds = 0.1;
-    void SetPauseAfterHeavySteps(bool pause) { m_pauseAfterHeavySteps = pause; }
+    void SetPauseAfterHeavySteps(bool pause, double seconds = k_heavyStepSeconds)
+    {
+        m_pauseAfterHeavySteps = pause;
+        m_heavyStepSeconds = seconds;
+    }
+    // Told of the note of every pause after a heavy step, for a platform that shows it elsewhere
+    // too (the page's status line).
+    using NoteFcn = void (*)(const std::string& note);
+    void SetHeavyPauseFunction(NoteFcn paused) { m_heavyPaused = paused; }
 
     void Resize(int w, int h);
     // The width the panel takes at the window's right edge, beside the scene's viewport; 0 where
@@ -138,6 +148,7 @@ class Shell
 
   private:
     void PauseIfHeavy();
+    void LeaveScene();
     bool RunLevel(SceneFileLoad load, const std::string& title, std::string& error);
     void RestartLevel();
     bool EditorKey(unsigned char key, int modifiers);
@@ -174,6 +185,9 @@ class Shell
     QuitFcn m_quit;
     SavedFcn m_saved = nullptr;
     bool m_pauseAfterHeavySteps = false;
+    double m_heavyStepSeconds = k_heavyStepSeconds;
+    NoteFcn m_heavyPaused = nullptr;
+    bool m_pausedAfterHeavyStep = false; // the pause is the guard's, not the user's
     int m_dockedPanelWidth = k_panelWidth;
     // The viewport's shape and the camera as the last reset left them.
     struct HomeView

@@ -232,24 +232,24 @@ void Test::PreSolve(b2Contact* contact, const b2Manifold* oldManifold)
     }
 }
 
-bool Test::StepsWorld(const Settings& settings)
+bool Test::StepsWorld(const Settings& settings) const
 {
-    return settings.hertz > 0.0f && (!settings.pause || settings.singleStep);
+    return settings.hertz > 0.0f && !m_frozen && (!settings.pause || settings.singleStep);
 }
 
 void Test::Step(Settings* settings)
 {
-    float timeStep = settings->hertz > 0.0f && !m_frozen ? 1.0f / settings->hertz : 0.0f;
+    float timeStep = StepsWorld(*settings) ? 1.0f / settings->hertz : 0.0f;
 
     if (settings->pause && !m_frozen)
     {
-        if (settings->singleStep)
-            settings->singleStep = 0;
-        else
-            timeStep = 0.0f;
+        settings->singleStep = 0;
         DrawTextLine("****PAUSED****");
         if (!m_pauseNote.empty())
-            DrawTextLine("%s", m_pauseNote.c_str());
+        {
+            m_debugDraw.DrawNoteString(k_textX, m_textLine, m_pauseNote.c_str());
+            m_textLine += k_textLineStep;
+        }
     }
 
     m_debugDraw.SetFlags(drawFlagsOf(*settings));

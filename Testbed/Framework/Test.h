@@ -105,10 +105,11 @@ class Test : public b2ContactListener
     void DrawTitle(int x, int y, const char* string);
 
     virtual void Step(Settings* settings);
-    // Whether Step steps the world with these settings: a positive step rate, and no pause or a
-    // single step asked for. Scenes apply their forces, impulses and velocity changes on such
-    // frames only, so that a pause of any length leaves the outcome as it was.
-    static bool StepsWorld(const Settings& settings);
+    // Whether Step steps the world with these settings: a positive step rate, a world not
+    // frozen, and no pause or a single step asked for. Scenes apply their forces, impulses and
+    // velocity changes on such frames only, so that a pause of any length leaves the outcome as it
+    // was.
+    bool StepsWorld(const Settings& settings) const;
     // Set and clear the bits of the held keys the scene declared with HoldKeys; other keys do
     // nothing.
     virtual void Keyboard(unsigned char key);

@@ -1,14 +1,16 @@
 // Loading and writing a large generated scene against the work they are made
 // of (the parse of the same text, building the world with direct Box2D calls,
-// a StyledWriter pass over an equivalent value) and against the JsonCpp paths
-// they replace; ends with a table of the best runs, the ratios and the memory
-// a load peaks at.
+// RapidJSON's PrettyWriter writing the same document) and against the JsonCpp
+// paths they replace; ends with a table of the best runs, the ratios and the
+// memory a load and a save peak at.
 #include "EveryKindWorld.h"
 #include "Halvex.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -267,6 +269,23 @@ void BM_StyledWriterOnly(benchmark::State& state)
     }
 }
 
+// RapidJSON's PrettyWriter writing the document the library writes, indented as it is.
+void BM_RapidJsonPrettyWriter(benchmark::State& state)
+{
+    auto world = buildDirectly();
+    Halvex halvex(decimalArgument(state));
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseCommentsFlag>(halvex.writeToString(world.get()).c_str());
+    for (auto _ : state)
+    {
+        rapidjson::StringBuffer text;
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(text);
+        writer.SetIndent(' ', 3);
+        document.Accept(writer);
+        benchmark::DoNotOptimize(text.GetString());
+    }
+}
+
 // Remembers the best time of every run for the table printed at the end.
 class TableReporter : public benchmark::ConsoleReporter
 {
@@ -330,7 +349,24 @@ struct Memory
     double megabytes;
     double fast;
     double before;
+    double saveMegabytes;
+    double save;
 };
+
+// The resident memory writeToFile peaks at above the world it writes, in MB.
+double savePeakAboveWorld(const std::string& path, double& textMegabytes)
+{
+    auto world = buildDirectly();
+    Halvex halvex(true);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    long before = statusKilobytes("VmRSS:");
+    halvex.writeToFile(world.get(), path.c_str());
+    long above = statusKilobytes("VmHWM:") - before;
+    std::ifstream written(path, std::ios::binary | std::ios::ate);
+    textMegabytes = static_cast<double>(written.tellg()) / 1e6;
+    return static_cast<double>(above) * 1024.0 / 1e6;
+}
 
 // Measured before the benchmarks run, on a heap they have not yet cut up.
 Memory measureMemory()
@@ -349,6 +385,7 @@ Memory measureMemory()
                                        text << in.rdbuf();
                                        return readThroughJsonCpp(halvex, text.str());
                                    });
+    memory.save = savePeakAboveWorld(path, memory.saveMegabytes);
     std::remove(path.c_str());
     return memory;
 }
@@ -373,6 +410,7 @@ void printTable(const TableReporter& times, const Memory& memory)
     auto load = both("BM_Load");
     auto loadBefore = both("BM_LoadThroughJsonCpp");
     auto styled = both("BM_StyledWriterOnly");
+    auto pretty = both("BM_RapidJsonPrettyWriter");
     auto write = both("BM_Write");
     auto writeBefore = both("BM_WriteThroughJsonValue");
     std::printf("\n%d bodies, %.1f MB hex, %.1f MB decimal; best run of each\n\n", k_bodyCount,
@@ -385,17 +423,20 @@ void printTable(const TableReporter& times, const Memory& memory)
     printRow("`Halvex::readFromString` through JsonCpp (before)", loadBefore.first,
              loadBefore.second);
     printRow("`Halvex::readFromString`", load.first, load.second);
-    printRatio("load / (RapidJSON parse + direct build), target at most 2",
+    printRatio("load / (RapidJSON parse + direct build), aim at most 1.5",
                load.first / (rapid.first + build.first),
                load.second / (rapid.second + build.second));
     printRatio("load before / load now", loadBefore.first / load.first,
                loadBefore.second / load.second);
     printRow("JsonCpp `StyledWriter` pass alone over a ready value", styled.first, styled.second);
+    printRow("RapidJSON `PrettyWriter` writing the same document", pretty.first, pretty.second);
     printRow("`Halvex::writeToString` through a `Json::Value` (before)", writeBefore.first,
              writeBefore.second);
     printRow("`Halvex::writeToString`", write.first, write.second);
-    printRatio("write / StyledWriter pass, target at most 1", write.first / styled.first,
+    printRatio("write / StyledWriter pass", write.first / styled.first,
                write.second / styled.second);
+    printRatio("write / RapidJSON PrettyWriter, aim at most 2", write.first / pretty.first,
+               write.second / pretty.second);
     printRatio("write before / write now", writeBefore.first / write.first,
                writeBefore.second / write.second);
 
@@ -404,6 +445,9 @@ void printTable(const TableReporter& times, const Memory& memory)
                 "(%.2f times)\n",
                 memory.megabytes, memory.fast, memory.fast / memory.megabytes, memory.before,
                 memory.before / memory.megabytes);
+    std::printf("Saving it with writeToFile: peak above the world %.1f MB (%.2f times the "
+                "%.1f MB text, aim at most 1.2)\n",
+                memory.save, memory.save / memory.saveMegabytes, memory.saveMegabytes);
 }
 } // namespace
 
@@ -414,6 +458,7 @@ BENCHMARK(BM_BuildDirectly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repe
 BENCHMARK(BM_LoadThroughJsonCpp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_StyledWriterOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RapidJsonPrettyWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_WriteThroughJsonValue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

@@ -2,6 +2,7 @@
 // step inside that frame, and how both grow when a scene carries more bodies.
 
 #include "Framework/Shell.h"
+#include "SceneLoads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,43 +33,25 @@ enum class Load
     Arrows,
 };
 
-struct StressCase
+struct LoadKind
 {
-    const char* scene;
+    const char* name;
     Load load;
-    int counts[2];
 };
 
-// The load each scene is stressed with where bombs do not suit it; every other scene takes
-// k_defaultStress.
-constexpr StressCase k_stressCases[] = {
-    {"One-way walls example", Load::Boxes, {50, 200}},
-    {"One-way walls", Load::Boxes, {50, 200}},
-    {"Sticky projectiles", Load::Arrows, {25, 50}},
-    {"Conveyor belts", Load::Boxes, {50, 200}},
+constexpr LoadKind k_loadKinds[] = {
+    {"bombs", Load::Bombs},
+    {"boxes", Load::Boxes},
+    {"arrows", Load::Arrows},
 };
-constexpr StressCase k_defaultStress = {nullptr, Load::Bombs, {50, 200}};
 
-const StressCase& stressOf(const char* scene)
+// The build checks every kind of the list of scenes against these names.
+Load loadOf(const std::string& kind)
 {
-    for (const StressCase& stress : k_stressCases)
-        if (std::string(scene) == stress.scene)
-            return stress;
-    return k_defaultStress;
-}
-
-const char* loadName(Load load)
-{
-    switch (load)
-    {
-    case Load::Bombs:
-        return "bombs";
-    case Load::Boxes:
-        return "boxes";
-    case Load::Arrows:
-        return "arrows";
-    }
-    return "";
+    for (const LoadKind& entry : k_loadKinds)
+        if (kind == entry.name)
+            return entry.load;
+    return Load::Bombs;
 }
 
 // One scene run headless exactly as the application's frame loop runs it.
@@ -200,16 +183,16 @@ void registerBenchmarks()
     for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
         configure(benchmark::RegisterBenchmark(
             ("Frame/" + std::string(g_testEntries[row].name)).c_str(), sceneFrame, row));
+    // The registry and the loads are written from the same list, row for row.
     for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
     {
-        const char* scene = g_testEntries[row].name;
-        const StressCase& stress = stressOf(scene);
+        const SceneLoad& stress = k_sceneLoads[row];
         for (int count : stress.counts)
         {
-            std::string name = "Stress/" + std::string(scene) + "/" + loadName(stress.load) + ":" +
+            std::string name = "Stress/" + std::string(stress.scene) + "/" + stress.kind + ":" +
                                std::to_string(count);
-            configure(
-                benchmark::RegisterBenchmark(name.c_str(), stressedFrame, row, stress.load, count));
+            configure(benchmark::RegisterBenchmark(name.c_str(), stressedFrame, row,
+                                                   loadOf(stress.kind), count));
         }
     }
 }

@@ -16,16 +16,25 @@ unset DISPLAY
 (cd "$tmp" && cpack -G DEB -B "$tmp/packages" --config "$BUILD_DIR/CPackConfig.cmake") \
   >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack failed"; }
 arch="$(dpkg --print-architecture)"
-runtime="$tmp/packages/zelvan-testbed_1.0.0-1_$arch.deb"
-dev="$tmp/packages/libhalvex-dev_1.0.0-1_$arch.deb"
+# The application's package carries the project's version, the library's the library's.
+version_of() { sed -n "s/^project($1 VERSION \([0-9.]*\).*/\1/p" "$SOURCE_DIR/$2"; }
+app_version="$(version_of zelvan_testbed CMakeLists.txt)-1"
+halvex_version="$(version_of halvex Testbed/Framework/Halvex/CMakeLists.txt)-1"
+runtime="$tmp/packages/zelvan-testbed_${app_version}_$arch.deb"
+dev="$tmp/packages/libhalvex-dev_${halvex_version}_$arch.deb"
 [ -f "$runtime" ] && [ -f "$dev" ] || fail "packages missing: $(ls "$tmp/packages")"
+[ "$(dpkg-deb -f "$runtime" Version)" = "$app_version" ] ||
+  fail "zelvan-testbed is version $(dpkg-deb -f "$runtime" Version), not $app_version"
+[ "$(dpkg-deb -f "$dev" Version)" = "$halvex_version" ] ||
+  fail "libhalvex-dev is version $(dpkg-deb -f "$dev" Version), not $halvex_version"
 
 # Depends holds PACKAGE (one of the alternatives the field may give).
 depends_on() {
   dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -qx "$2" ||
     fail "$(basename "$1") does not depend on $2: $(dpkg-deb -f "$1" Depends)"
 }
-for package in libbox2d2 libjsoncpp25 libglut3.12 libopengl0 libglu1-mesa libstdc++6 libc6; do
+for package in libbox2d2 libjsoncpp25 libglut3.12 libopengl0 libegl1 libegl-mesa0 libgl1-mesa-dri \
+  libpng16-16 libgif7 libstdc++6 libc6; do
   depends_on "$runtime" "$package"
 done
 for package in libbox2d-dev libjsoncpp-dev; do
@@ -35,8 +44,8 @@ done
 
 # Every file of each package, and no other.
 files_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort | tr '\n' ' '; }
-[ "$(files_of "$runtime")" = "usr/bin/scenefile usr/bin/testbed usr/bin/testbed-run \
-usr/share/doc/zelvan-testbed/LICENSE usr/share/testbed/racetrack.json " ] ||
+# The pictures' module lies in the library folder the build was configured with.
+[[ "$(files_of "$runtime")" =~ ^"usr/bin/scenefile usr/bin/testbed usr/bin/testbed-run "usr/lib/([a-z0-9_-]+/)?testbed/testbed-offscreen-gl.so" usr/share/doc/zelvan-testbed/LICENSE usr/share/testbed/racetrack.json "$ ]] ||
   fail "zelvan-testbed holds: $(files_of "$runtime")"
 [ "$(files_of "$dev")" = "usr/include/halvex/Halvex.h usr/include/halvex/HalvexVersion.h \
 usr/lib/cmake/halvex/halvexConfig.cmake usr/lib/cmake/halvex/halvexConfigVersion.cmake \

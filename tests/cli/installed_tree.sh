@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The installed tree: `cmake --install` into a temporary prefix, which is then moved (nothing
 # installed may depend on where it was built or installed). The programs and the race track are
-# there and work from any folder; only the public headers are installed; examples/scenefile-consumer
-# builds and runs against the moved tree once through find_package(halvex) and once through
-# pkg-config. Then the library's folder alone is built as a shared library with a SONAME from its
+# there and work from any folder, pictures too; only the public headers are installed;
+# examples/scenefile-consumer builds and runs against the moved tree once through
+# find_package(halvex) and once through pkg-config. Then the library's folder alone is built as a shared library with a SONAME from its
 # version. The sanitizer build skips it: its library needs the sanitizer runtime in every program
 # that links it.
 set -u
@@ -34,6 +34,10 @@ check_no_build_paths "$prefix"
 check_race_from_anywhere "$prefix"
 (cd / && "$prefix/bin/scenefile" check "$prefix/share/testbed/racetrack.json") >"$log" 2>&1 ||
   fail "the installed scenefile cannot check the installed track: $(cat "$log")"
+# The pictures' module, found through the moved programs' run path.
+(cd / && "$prefix/bin/testbed-run" --scene Buoyancy --png "$tmp/installed.png" &&
+  "$prefix/bin/scenefile" render "$prefix/share/testbed/racetrack.json" -o "$tmp/track.png") \
+  >"$log" 2>&1 || fail "the installed programs draw no picture: $(cat "$log")"
 
 # The consumer, copied out of the source tree, through find_package.
 cp -r "$SOURCE_DIR/examples/scenefile-consumer" "$tmp/consumer"
@@ -47,20 +51,20 @@ check_consumer "$tmp/with-cmake/scenefile-consumer"
 # The same program through pkg-config alone.
 flags="$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs halvex)" ||
   fail "pkg-config does not know halvex"
-[ "$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --modversion halvex)" = 1.1.0 ] ||
+[ "$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --modversion halvex)" = 1.2.0 ] ||
   fail "pkg-config gives another version"
 # shellcheck disable=SC2086
 c++ -std=c++17 "$tmp/consumer/main.cpp" $flags -o "$tmp/with-pkg-config" >"$log" 2>&1 ||
   { cat "$log"; fail "the consumer does not build with: $flags"; }
 check_consumer "$tmp/with-pkg-config"
 
-# The library's folder on its own, shared: libhalvex.so.1 -> libhalvex.so.1.1.0.
+# The library's folder on its own, shared: libhalvex.so.1 -> libhalvex.so.1.2.0.
 cmake -S "$SOURCE_DIR/Testbed/Framework/Halvex" -B "$tmp/shared" -DBUILD_SHARED_LIBS=ON \
   >"$log" 2>&1 || { cat "$log"; fail "the library's folder does not configure alone"; }
 cmake --build "$tmp/shared" -j 4 >"$log" 2>&1 || { cat "$log"; fail "the shared library does not build"; }
 cmake --install "$tmp/shared" --prefix "$tmp/shared-prefix" >"$log" 2>&1 || fail "shared install failed"
-shared="$(find "$tmp/shared-prefix" -name 'libhalvex.so.1.1.0')"
-[ -n "$shared" ] || fail "no libhalvex.so.1.1.0 installed"
+shared="$(find "$tmp/shared-prefix" -name 'libhalvex.so.1.2.0')"
+[ -n "$shared" ] || fail "no libhalvex.so.1.2.0 installed"
 readelf -d "$shared" | grep -q 'SONAME.*\[libhalvex\.so\.1\]' || fail "the SONAME is not libhalvex.so.1"
 cmake -S "$tmp/consumer" -B "$tmp/with-shared" -DCMAKE_PREFIX_PATH="$tmp/shared-prefix" >"$log" 2>&1 &&
   cmake --build "$tmp/with-shared" >"$log" 2>&1 || { cat "$log"; fail "the consumer does not build shared"; }

@@ -114,6 +114,13 @@ level "$tmp/boxed.json" "${build[@]}" "tool select" "mousedown -3 3" "mousemove 
   "mouseup 5 8" delete
 check "$tmp/boxed.json" 'assert len(b) == 1 and b[0]["type"] == 0 and not j, d'
 
+# A drag on a lone selected body's corner handle moves that vertex.
+level "$tmp/vertex.json" new "tool box" "mousedown -1 4" "mouseup 1 5" "tool select" \
+  "mousedown 1 5" "mousemove 1.5 5.5" "mouseup 2 6"
+check "$tmp/vertex.json" '
+poly = b[0]["fixture"][0]["polygon"]["vertices"]
+assert (2, 1.5) in list(zip(poly["x"], poly["y"])) and vec(b[0]["position"]) == (0, 4.5), b[0]'
+
 # Shapes by clicks: a polygon's origin is its centroid, an edge's and a chain's their first
 # point; a click on the first point closes a loop.
 level "$tmp/shapes.json" new "tool polygon" "mousedown 0 0" "mousedown 3 0" "mousedown 3 3" \

@@ -1,11 +1,14 @@
 #include "Framework/BodyInspector.h"
 #include "Framework/Shell.h"
+#include "Halvex.h"
 #include "TestBodies.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace
@@ -153,6 +156,25 @@ TEST_F(InspectorFixture, EditsTakeSoundValuesAndRefuseTheRestChangingNothing)
     EXPECT_EQ(box->GetType(), b2_dynamicBody);
 }
 
+// The inspector and the loader take their bounds from the library's one table: a position the
+// loader reads is one the inspector takes, and one just beyond is refused by both.
+TEST_F(InspectorFixture, ThePositionsTheInspectorTakesAreThoseTheLoaderReads)
+{
+    const float bound = halvex::k_limits.maxSize;
+    for (float x : {bound, -bound, std::nextafter(bound, 2.0f * bound),
+                    std::nextafter(-bound, -2.0f * bound)})
+    {
+        char document[160];
+        std::snprintf(document, sizeof(document),
+                      R"({"body": [{"type": 2, "position": {"x": %.9g, "y": 0}}]})", x);
+        halvex::Options options;
+        options.quiet = true;
+        std::unique_ptr<b2World> world(Halvex(options).readFromString(document));
+        std::string error;
+        EXPECT_EQ(setBodyPosition(scene().m_box, b2Vec2(x, 0.0f), error), world != nullptr) << x;
+    }
+}
+
 TEST_F(InspectorFixture, ADensityGivingAMassBeyondTheLoadersBoundsIsRefused)
 {
     // A box of 4 square metres: a density of 1e-17 would make it 4e-17 kg.
@@ -161,12 +183,37 @@ TEST_F(InspectorFixture, ADensityGivingAMassBeyondTheLoadersBoundsIsRefused)
     EXPECT_FALSE(setFixtureDensity(fixture, 1e-17f, error));
     EXPECT_EQ(fixture->GetDensity(), 1.0f);
     EXPECT_FLOAT_EQ(scene().m_box->GetMass(), 4.0f);
-    // Density 0 leaves no mass at all, which the loader takes too.
-    EXPECT_TRUE(setFixtureDensity(fixture, 0.0f, error)) << error;
-    EXPECT_EQ(scene().m_box->GetMass(), 0.0f);
-    scene().m_box->SetLinearVelocity(b2Vec2(1.0f, 0.0f));
+}
 
-    for (int i = 0; i < 120; ++i)
-        shell.RunFrame();
-    EXPECT_TRUE(scene().m_box->GetPosition().IsValid());
+// A dynamic body without mass ignores gravity and contacts and reads back from a file with a
+// mass of 1: an edit that would make one is refused and leaves the mass the body had.
+TEST_F(InspectorFixture, AnEditThatLeavesADynamicBodyWithoutMassIsRefused)
+{
+    b2Body* box = scene().m_box;
+    b2Fixture* fixture = box->GetFixtureList();
+    std::string error;
+    EXPECT_FALSE(setFixtureDensity(fixture, 0.0f, error));
+    EXPECT_NE(error.find("needs mass"), std::string::npos) << error;
+    EXPECT_EQ(fixture->GetDensity(), 1.0f);
+    EXPECT_FLOAT_EQ(box->GetMass(), 4.0f);
+
+    // A mass set apart from the densities, as a file may set it, survives the refusal.
+    b2MassData set{7.0f, b2Vec2(0.25f, 0.0f), 20.0f};
+    box->SetMassData(&set);
+    EXPECT_FALSE(setFixtureDensity(fixture, 0.0f, error));
+    b2MassData kept;
+    box->GetMassData(&kept);
+    EXPECT_EQ(kept.mass, 7.0f);
+    EXPECT_EQ(kept.center, set.center);
+    EXPECT_FLOAT_EQ(kept.I, 20.0f);
+
+    // A static body without density may not become dynamic; with density it may.
+    b2Fixture* groundFixture = scene().m_ground->GetFixtureList();
+    groundFixture->SetDensity(0.0f);
+    EXPECT_FALSE(setBodyType(scene().m_ground, b2_dynamicBody, error));
+    EXPECT_EQ(scene().m_ground->GetType(), b2_staticBody);
+    EXPECT_TRUE(setFixtureDensity(groundFixture, 0.0f, error)) << "a static body needs no mass";
+    groundFixture->SetDensity(1.0f);
+    EXPECT_TRUE(setBodyType(scene().m_ground, b2_dynamicBody, error)) << error;
+    EXPECT_FLOAT_EQ(scene().m_ground->GetMass(), 4.0f);
 }

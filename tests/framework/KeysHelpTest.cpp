@@ -1,16 +1,35 @@
 // The panel's keys help, from the list of scenes: every registered scene that has keys of its own
-// has its lines, each an input and an action.
+// has its lines, each an input and an action, and a scene the list gives no keys has none.
 #include "Framework/KeysHelp.h"
 #include "Framework/Test.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 
+namespace
+{
+// The scenes whose "keys" in the list of scenes is empty.
+std::set<std::string> scenesWithoutKeys()
+{
+    std::ifstream file(SCENE_LIST);
+    Json::Value list;
+    std::string errors;
+    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), file, &list, &errors)) << errors;
+    std::set<std::string> names;
+    for (const Json::Value& scene : list["scenes"])
+        if (scene["keys"].asString().empty())
+            names.insert(scene["name"].asString());
+    return names;
+}
+} // namespace
+
 TEST(KeysHelp, EveryRegisteredSceneWithKeysOfItsOwnHasItsLines)
 {
-    const std::set<std::string> withoutKeys = {"Buoyancy", "One-way walls"};
+    const std::set<std::string> withoutKeys = scenesWithoutKeys();
     for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
     {
         const std::string name = g_testEntries[row].name;

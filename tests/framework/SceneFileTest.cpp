@@ -130,6 +130,28 @@ TEST_F(SceneFileFixture, TheFileRunsAsTheSceneAfterTheRegistrysNamedAfterTheFile
     EXPECT_EQ(shell.testSelection, 2);
 }
 
+// The panel lists the library's warnings about the running file; its notes on the world's
+// settings are no warnings. Standard error has both, each naming the file.
+TEST_F(SceneFileFixture, TheRunningFileKeepsItsWarningsApartFromItsNotes)
+{
+    writeFile(level, R"({"autoClearForces": false, "body": [
+        {"type": 0, "fixture": [{"frction": 0.5, "circle": {"radius": 1}}]}],
+        "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 7}]})");
+    testing::internal::CaptureStderr();
+    start();
+    std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_NE(shell.FileTest(), nullptr);
+    const std::vector<std::string>& warnings = shell.FileTest()->Warnings();
+    ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("frction"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("joint 0"), std::string::npos) << warnings[1];
+    for (const std::string& warning : warnings)
+        EXPECT_NE(printed.find(level.string() + ": " + warning), std::string::npos) << printed;
+    EXPECT_NE(printed.find(level.string() + ": Note: world is not set to auto clear forces."),
+              std::string::npos)
+        << printed;
+}
+
 TEST_F(SceneFileFixture, TheCameraFramesEveryFixtureAndHomeReturnsThere)
 {
     start();

@@ -331,13 +331,15 @@ struct HeavyStepFixture : ::testing::Test
         DebugDraw::SetRecorder(&texts);
     }
     void TearDown() override { DebugDraw::SetRecorder(nullptr); }
-    // Runs frames until one steps longer than the limit; false if none does within a few.
+    // Runs frames until one after the first steps longer than the limit; false if none does
+    // within a few.
     bool RunUntilAHeavyStep()
     {
         for (int frame = 0; frame < 5; ++frame)
         {
             shell.RunFrame();
-            if (shell.CurrentTest()->LastStepSeconds() > Shell::k_heavyStepSeconds)
+            if (shell.CurrentTest()->StepCount() > 1 &&
+                shell.CurrentTest()->LastStepSeconds() > Shell::k_heavyStepSeconds)
                 return true;
         }
         return false;
@@ -350,11 +352,11 @@ struct HeavyStepFixture : ::testing::Test
     }
 };
 
-// "stepping takes 250 ms a frame; paused — p steps on", or "1.3 s" for a second or more.
+// "stepping takes 250 ms a frame; paused: p steps on", or "1.3 s" for a second or more.
 bool isHeavyStepNote(const std::string& line)
 {
     const std::string prefix = "stepping takes ";
-    const std::string suffix = " a frame; paused \xE2\x80\x94 p steps on";
+    const std::string suffix = " a frame; paused: p steps on";
     if (line.size() <= prefix.size() + suffix.size() || line.rfind(prefix, 0) != 0 ||
         line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
@@ -385,12 +387,65 @@ TEST_F(HeavyStepFixture, AHeavyStepPausesTheWorldWithANoteAndPStepsOnOnce)
     std::vector<std::string> lines = NextFrameTexts();
     EXPECT_EQ(shell.CurrentTest()->LastStepSeconds(), 0.0) << "a paused frame stepped";
     EXPECT_TRUE(hasHeavyStepNote(lines)) << ::testing::PrintToString(lines);
+    for (const DrawCommand& text : texts.CommandsOf(DrawCommand::Kind::Text))
+        EXPECT_EQ(text.backdrop, isHeavyStepNote(text.text)) << text.text;
 
     shell.Keyboard('p');
     shell.RunFrame();
     EXPECT_GT(shell.CurrentTest()->LastStepSeconds(), Shell::k_heavyStepSeconds);
     EXPECT_EQ(shell.settings.pause, 1) << "the heavy world ran on after p";
     EXPECT_TRUE(hasHeavyStepNote(NextFrameTexts()));
+}
+
+// With a limit of no time at all every step is heavy: what the guard does, whatever the
+// machine's speed.
+struct EveryStepHeavyFixture : ShellFixture
+{
+    void SetUp() override
+    {
+        shell.SetPauseAfterHeavySteps(true, 0.0);
+        ShellFixture::SetUp();
+    }
+    void SwitchToNextScene()
+    {
+        shell.Keyboard(']');
+        shell.SwitchSceneIfSelected();
+    }
+};
+
+TEST_F(EveryStepHeavyFixture, TheFirstStepOfAStartOrRestartDoesNotCount)
+{
+    shell.RunFrame();
+    EXPECT_EQ(shell.settings.pause, 0) << "the first step paused";
+    shell.RunFrame();
+    EXPECT_EQ(shell.settings.pause, 1);
+
+    shell.Pause();
+    shell.Restart();
+    shell.RunFrame();
+    EXPECT_EQ(shell.settings.pause, 0) << "the first step after a restart paused";
+}
+
+TEST_F(EveryStepHeavyFixture, LeavingTheSceneEndsTheGuardsPauseButNotTheUsers)
+{
+    shell.RunFrame();
+    shell.RunFrame();
+    ASSERT_EQ(shell.settings.pause, 1);
+    SwitchToNextScene();
+    EXPECT_EQ(shell.settings.pause, 0) << "the guard's pause outlived its scene";
+
+    shell.RunFrame();
+    shell.RunFrame();
+    ASSERT_EQ(shell.settings.pause, 1);
+    shell.Pause();
+    shell.Pause();
+    SwitchToNextScene();
+    EXPECT_EQ(shell.settings.pause, 1) << "the pause the user set was lost";
+
+    shell.Pause();
+    shell.SingleStep();
+    SwitchToNextScene();
+    EXPECT_EQ(shell.settings.pause, 1) << "Single Step's pause was lost";
 }
 
 TEST_F(ShellFixture, LightStepsNeverPauseAWindowsWorld)

@@ -1,10 +1,13 @@
 // docs/scene-format.md against the library: its complete example loads as it says, and every
 // key the writer emits is described there.
+#include "HalvexJointKeys.h"
 #include "HalvexTestSupport.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 using namespace halvextest;
 
@@ -113,4 +116,30 @@ TEST(FormatDoc, EveryKeyTheWriterEmitsIsDescribed)
         EXPECT_NE(std::string::npos, doc.find("`\"" + key + "\"")) << key << " is not described";
     for (const char* comment : {"//static", "//kinematic", "//dynamic"})
         EXPECT_NE(std::string::npos, doc.find(comment)) << comment;
+}
+
+// The format reference's table of each kind holds a row for every key of the joint kinds' table.
+TEST(FormatDoc, EveryKeyOfEveryJointKindHasItsRow)
+{
+    std::string doc = readText(k_formatDoc);
+    std::istringstream lines(doc);
+    std::map<std::string, std::string> rows; // kind: its rows' key cells, joined
+    for (std::string line; std::getline(lines, line);)
+    {
+        size_t kindEnd = line.find(" | ", 2);
+        size_t keysEnd = kindEnd == std::string::npos ? kindEnd : line.find(" | ", kindEnd + 3);
+        if (line.rfind("| ", 0) == 0 && keysEnd != std::string::npos)
+        {
+            rows[line.substr(2, kindEnd - 2)] += line.substr(kindEnd + 3, keysEnd - kindEnd - 3);
+        }
+    }
+    for (const halvex::JointKind& kind : halvex::jointKinds())
+    {
+        EXPECT_NE(std::string::npos, doc.find("`\"" + std::string(kind.type) + "\"`")) << kind.type;
+        for (const halvex::JointKey& key : kind.keys)
+        {
+            EXPECT_NE(std::string::npos, rows[kind.type].find("`\"" + std::string(key.key) + "\"`"))
+                << kind.type << " \"" << key.key << "\" has no row";
+        }
+    }
 }

@@ -2,9 +2,14 @@
 // mode, and the library's version.
 #include "HalvexTestSupport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace halvextest;
 
@@ -117,4 +122,101 @@ TEST(Messages, WarningsAreKeptOneAnEntryUntilTheNextCall)
     EXPECT_EQ(1, info.body);
     EXPECT_EQ(-1, info.fixture);
     EXPECT_EQ("angle", info.key);
+}
+
+// A game routes the printed lines to its own log; what is no failure nor world note (a skipped
+// joint, an unknown key) is only a warning; quiet silences the handler too.
+TEST(Messages, AMessageHandlerTakesThePrintedLines)
+{
+    std::vector<std::string> lines;
+    halvex::Options options;
+    options.messageHandler = [&lines](const std::string& line) { lines.push_back(line); };
+    Halvex halvex(options);
+    const std::string skipping = R"({"autoClearForces": true, "body": [{"type": 2, "frction": 1}],
+        "joint": [{"type": "weld", "bodyA": 0, "bodyB": 4}]})";
+    std::unique_ptr<b2World> world;
+    EXPECT_EQ(
+        "",
+        printedBy([&] { world = halvex.readWorldFromBuffer(skipping.data(), skipping.size()); }));
+    ASSERT_NE(nullptr, world);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(2u, halvex.warnings().size());
+
+    EXPECT_EQ("", printedBy([&] { delete halvex.readFromString("[1, 2"); }));
+    EXPECT_EQ((std::vector<std::string>{"Failed to parse string", "* Line 1, Column 6",
+                                        "  Missing ',' or ']' in array declaration"}),
+              lines);
+    lines.clear();
+    printedBy([&] { delete halvex.readFromString(k_defaultWorld); });
+    EXPECT_EQ((std::vector<std::string>{"Note: world is set to use warm starting.",
+                                        "Note: world is set to use continuous physics.",
+                                        "Recreated behaviour may differ from original."}),
+              lines);
+
+    lines.clear();
+    halvex.setQuiet(true);
+    delete halvex.readFromString("[1, 2");
+    EXPECT_TRUE(lines.empty());
+    halvex.setQuiet(false);
+    halvex.setMessageHandler(nullptr);
+    EXPECT_EQ("Failed to parse string\n",
+              printedBy([&] { delete halvex.readFromString("["); }).substr(0, 23));
+}
+
+// A null argument is refused with its own code and a message, printing nothing.
+TEST(Messages, NullArgumentsAreRefusedWithTheirCode)
+{
+    b2World world(b2Vec2_zero);
+    const struct
+    {
+        const char* call;
+        std::function<bool(Halvex&)> refused;
+    } calls[] = {
+        {"readFromFile", [](Halvex& h) { return !h.readFromFile(nullptr); }},
+        {"readFromBuffer", [](Halvex& h) { return !h.readFromBuffer(nullptr, 3); }},
+        {"writeToFile", [&](Halvex& h) { return !h.writeToFile(&world, nullptr); }},
+        {"writeToFile", [](Halvex& h) { return !h.writeToFile(nullptr, "x.json"); }},
+        {"writeToString", [](Halvex& h) { return h.writeToString(nullptr).empty(); }},
+        {"j2b2Body", [](Halvex& h) { return !h.j2b2Body(nullptr, Json::Value()); }},
+        {"j2b2Fixture", [](Halvex& h) { return !h.j2b2Fixture(nullptr, Json::Value()); }},
+        {"j2b2Joint", [](Halvex& h) { return !h.j2b2Joint(nullptr, Json::Value()); }},
+    };
+    for (const auto& call : calls)
+    {
+        SCOPED_TRACE(call.call);
+        Halvex halvex(false);
+        EXPECT_EQ("", printedBy([&] { EXPECT_TRUE(call.refused(halvex)); }));
+        EXPECT_EQ(halvex::ErrorCode::nullArgument, halvex.lastErrorInfo().code);
+        EXPECT_EQ(0u, halvex.lastError().find(std::string(call.call) + ": the "));
+    }
+}
+
+// A file the user may not read is told apart from a missing one.
+TEST(Messages, AFileThatMayNotBeReadIsNoMissingFile)
+{
+    std::string path = testing::TempDir() + "halvex_unreadable.json";
+    std::ofstream(path) << "{}";
+    ASSERT_EQ(0, chmod(path.c_str(), 0));
+    pid_t child = fork();
+    ASSERT_LE(0, child);
+    if (child == 0)
+    {
+        // root reads every file: the check runs as nobody, where the test runs as root.
+        const uid_t k_nobody = 65534;
+        if (geteuid() == 0 && setuid(k_nobody) != 0)
+        {
+            _exit(2);
+        }
+        Halvex halvex(false);
+        halvex.setQuiet(true);
+        bool refused = !halvex.readWorldFromFile(path.c_str()) &&
+                       halvex.lastErrorInfo().code == halvex::ErrorCode::permissionDenied &&
+                       halvex.lastErrorInfo().systemError == EACCES;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    std::remove(path.c_str());
 }

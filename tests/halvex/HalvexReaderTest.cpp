@@ -2,6 +2,10 @@
 #include "HalvexTestSupport.h"
 
 #include <cfloat>
+#include <cstdint>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace halvextest;
@@ -73,6 +77,9 @@ TEST(Reader, BodyArrayStopsAtTheFirstNull)
     ASSERT_NE(nullptr, loaded.world);
     EXPECT_EQ(1, loaded.world->GetBodyCount());
     EXPECT_EQ(nullptr, halvex.getBodyByName("b"));
+    EXPECT_EQ("\"body\" element 1 is null: the list ends there and its 1 later elements are not "
+              "read",
+              halvex.warnings().front());
 }
 
 TEST(Reader, BodyDefaultsAndMassDataDecideTheMass)
@@ -124,6 +131,11 @@ TEST(Reader, FixtureShapeChoiceFiltersAndNames)
     EXPECT_EQ(3, bits->GetFilterData().maskBits);
     EXPECT_EQ(-3, bits->GetFilterData().groupIndex);
     EXPECT_TRUE(bits->IsSensor());
+    EXPECT_EQ((std::vector<std::string>{
+                  "body 0 fixture 0: \"polygon\" is not built: the fixture already has \"circle\"",
+                  "body 0 fixture 1: no fixture is made: it has no shape key",
+                  "Note: world is not set to auto clear forces."}),
+              halvex.warnings());
 }
 
 TEST(Reader, JointKeysThatNeedCare)
@@ -340,19 +352,44 @@ TEST(Reader, StrictReadingRefusesWhatTheDefaultLetsThrough)
         const char* what;
         std::string document;
         std::string strictError; // the default reading loads the document
+        std::string warning;     // and warns of it so, where it drops something
     } cases[] = {
         {"text after the document", R"({"body": [{"type": 2}]} garbage)",
-         "Failed to parse string\n* Line 1, Column 25\n  Extra text after the document"},
+         "Failed to parse string\n* Line 1, Column 25\n  Extra text after the document", ""},
         {"a key given twice", "{\"body\": [{\"type\": 2,\n \"type\": 1}]}",
-         "Failed to parse string\n* Line 2, Column 2\n  Duplicate key \"type\""},
+         "Failed to parse string\n* Line 2, Column 2\n  Duplicate key \"type\"", ""},
+        {"a key given twice after CR line ends", "{\"body\": [{\"type\": 2,\r\r \"type\": 1}]}",
+         "Failed to parse string\n* Line 3, Column 2\n  Duplicate key \"type\"", ""},
         {"a fractional body type", R"({"body": [{"type": 1.99}]})",
          "Invalid scene: body 0: \"type\" 1.99 is not a whole number (read as its integer part "
-         "unless strict)"},
+         "unless strict)",
+         ""},
         {"fractional filter bits", R"({"body": [{"fixture": [{"filter-categoryBits": 2.5}]}]})",
          "Invalid scene: body 0 fixture 0: \"filter-categoryBits\" 2.5 is not a whole number "
-         "(read as its integer part unless strict)"},
+         "(read as its integer part unless strict)",
+         ""},
+        {"a fractional body index", R"({"body": [{}, {}], "joint": [{"type": "weld",
+         "bodyA": 0, "bodyB": 1.5}]})",
+         "Invalid scene: joint 0: \"bodyB\" 1.5 is not a whole number (read as its integer part "
+         "unless strict)",
+         ""},
         {"an unknown key", R"({"body": [{"type": 2, "fixture": [{"frction": 0.5}]}]})",
-         "Invalid scene: body 0 fixture 0: \"frction\" is not a key of the format"},
+         "Invalid scene: body 0 fixture 0: \"frction\" is not a key of the format", ""},
+        {"an unknown key in a vector", R"({"gravity": {"x": 0, "y": -10, "z": 1}})",
+         "Invalid scene: \"gravity.z\" is not a key of the format",
+         "unknown key \"gravity.z\" ignored"},
+        {"two shapes", R"({"body": [{"fixture": [{"circle": {}, "edge": {}}]}]})",
+         "Invalid scene: body 0 fixture 0: \"edge\" is not built: the fixture already has "
+         "\"circle\"",
+         "body 0 fixture 0: \"edge\" is not built: the fixture already has \"circle\""},
+        {"no shape", R"({"body": [{"fixture": [{"friction": 1}]}]})",
+         "Invalid scene: body 0 fixture 0: no fixture is made: it has no shape key",
+         "body 0 fixture 0: no fixture is made: it has no shape key"},
+        {"a null in the fixtures", R"({"body": [{"fixture": [null, {"circle": {}}]}]})",
+         "Invalid scene: body 0: \"fixture\" element 0 is null: the list ends there and its 1 "
+         "later elements are not read",
+         "body 0: \"fixture\" element 0 is null: the list ends there and its 1 later elements "
+         "are not read"},
     };
     for (const auto& test : cases)
     {
@@ -362,6 +399,11 @@ TEST(Reader, StrictReadingRefusesWhatTheDefaultLetsThrough)
         Halvex lenient(options);
         EXPECT_NE(nullptr, lenient.readWorldFromBuffer(test.document.data(), test.document.size()))
             << lenient.lastError();
+        if (!test.warning.empty())
+        {
+            ASSERT_FALSE(lenient.warnings().empty());
+            EXPECT_EQ(test.warning, lenient.warnings().front());
+        }
         options.strict = true;
         Halvex strict(options);
         EXPECT_EQ(nullptr, strict.readWorldFromBuffer(test.document.data(), test.document.size()));
@@ -376,4 +418,132 @@ TEST(Reader, StrictReadingRefusesWhatTheDefaultLetsThrough)
     ASSERT_NE(nullptr, world) << lenient.lastError();
     EXPECT_EQ(b2_kinematicBody, world->GetBodyList()->GetType());
     EXPECT_EQ(2, world->GetBodyList()->GetFixtureList()->GetFilterData().categoryBits);
+
+    // A body index with a fraction names the body of its integer part.
+    const std::string fractional = R"({"body": [{"type": 0}, {"type": 2}], "joint": [{"type":
+        "weld", "bodyA": 0.5, "bodyB": 1.9}]})";
+    world = lenient.readWorldFromBuffer(fractional.data(), fractional.size());
+    ASSERT_NE(nullptr, world) << lenient.lastError();
+    ASSERT_EQ(1, world->GetJointCount());
+    EXPECT_EQ(b2_staticBody, world->GetJointList()->GetBodyA()->GetType());
+    EXPECT_EQ(b2_dynamicBody, world->GetJointList()->GetBodyB()->GetType());
+}
+
+// j2b2Joint names bodies by their places in the last read: it is refused, with nothing created
+// or printed, for any other world, once that world is gone, or with no read before it. j2b2Body
+// and j2b2Fixture build on what they are given, whatever was read before.
+TEST(Reader, SingleObjectBuildsHoldToTheWorldOfTheLastRead)
+{
+    const Json::Value joint = parse(R"({"type": "weld", "bodyA": 0, "bodyB": 1})");
+    const Json::Value body = parse(R"({"type": 2, "fixture": [{"circle": {"radius": 1}}]})");
+    const Json::Value fixture = parse(R"({"circle": {"radius": 0.5}})");
+    const std::string scene = document(k_twoBodies);
+    const std::string k_otherWorld = "Invalid scene: a joint's \"bodyA\" and \"bodyB\" name "
+                                     "bodies of the last read, and the world is not the one it "
+                                     "built";
+    const struct
+    {
+        const char* what;
+        std::function<std::unique_ptr<b2World>(Halvex&)> prepare; // the world to build into
+        std::string jointError;
+    } cases[] = {
+        {"no earlier read", [](Halvex&) { return std::make_unique<b2World>(b2Vec2_zero); },
+         k_otherWorld},
+        {"another live world",
+         [&](Halvex& halvex)
+         {
+             std::unique_ptr<b2World> read(halvex.readFromString(scene));
+             std::unique_ptr<b2World> other = std::make_unique<b2World>(b2Vec2_zero);
+             halvex.j2b2Joint(other.get(), joint);
+             EXPECT_EQ(0, other->GetJointCount());
+             // Had the joint joined the read world's bodies, stepping that world would abort.
+             other.reset();
+             read->Step(1.0f / 60.0f, 8, 3);
+             return std::make_unique<b2World>(b2Vec2_zero);
+         },
+         k_otherWorld},
+        {"a deleted world",
+         [&](Halvex& halvex)
+         {
+             // Made first, so that it cannot take the deleted world's address.
+             std::unique_ptr<b2World> other = std::make_unique<b2World>(b2Vec2_zero);
+             delete halvex.readFromString(scene);
+             return other;
+         },
+         k_otherWorld},
+        {"a destroyed body of the world read",
+         [&](Halvex& halvex)
+         {
+             std::unique_ptr<b2World> read(halvex.readFromString(scene));
+             read->DestroyBody(read->GetBodyList()); // body 1, the newest
+             return read;
+         },
+         "Invalid scene: \"bodyA\" 0 or \"bodyB\" 1 is no longer a body of the world"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        Halvex halvex(false);
+        halvex.setQuiet(true);
+        std::unique_ptr<b2World> world = test.prepare(halvex);
+        halvex.setQuiet(false);
+        EXPECT_EQ("", printedBy([&] { EXPECT_EQ(nullptr, halvex.j2b2Joint(world.get(), joint)); }));
+        EXPECT_EQ(test.jointError, halvex.lastError());
+        EXPECT_EQ(halvex::ErrorCode::invalidScene, halvex.lastErrorInfo().code);
+        EXPECT_EQ(0, world->GetJointCount());
+
+        b2Body* built = halvex.j2b2Body(world.get(), body);
+        ASSERT_NE(nullptr, built) << halvex.lastError();
+        EXPECT_EQ(b2_dynamicBody, built->GetType());
+        b2Fixture* added = halvex.j2b2Fixture(built, fixture);
+        ASSERT_NE(nullptr, added) << halvex.lastError();
+        EXPECT_EQ(built, added->GetBody());
+        EXPECT_EQ(0.5f, added->GetShape()->m_radius);
+        world->Step(1.0f / 60.0f, 8, 3);
+    }
+
+    // The world read takes joints on its live bodies.
+    Halvex halvex(false);
+    halvex.setQuiet(true);
+    std::unique_ptr<b2World> read(halvex.readFromString(scene));
+    EXPECT_NE(nullptr, halvex.j2b2Joint(read.get(), joint)) << halvex.lastError();
+    read->Step(1.0f / 60.0f, 8, 3);
+}
+
+TEST(Reader, TheLargestFileSizeLimitIsNone)
+{
+    std::string path = testing::TempDir() + "halvex_no_limit.json";
+    std::ofstream(path) << R"({"body": [ {"type": 2} ]})";
+    Halvex halvex(false);
+    halvex.setQuiet(true);
+    halvex.setMaxFileSize(SIZE_MAX);
+    EXPECT_NE(nullptr, halvex.readWorldFromFile(path.c_str())) << halvex.lastError();
+    std::remove(path.c_str());
+}
+
+// An endless stream is refused holding no more than the limit and a small margin: the peak
+// the read adds to the process stays within 1.25 times the limit.
+TEST(Reader, AnEndlessStreamIsRefusedWithinTheLimitsMemory)
+{
+    const size_t k_limit = size_t(64) << 20;
+    pid_t child = fork();
+    ASSERT_LE(0, child);
+    if (child == 0)
+    {
+        struct rusage before;
+        getrusage(RUSAGE_SELF, &before);
+        Halvex halvex(false);
+        halvex.setQuiet(true);
+        halvex.setMaxFileSize(k_limit);
+        bool refused = !halvex.readWorldFromFile("/dev/zero") &&
+                       halvex.lastErrorInfo().code == halvex::ErrorCode::tooLarge;
+        struct rusage after;
+        getrusage(RUSAGE_SELF, &after);
+        long addedKiB = after.ru_maxrss - before.ru_maxrss;
+        _exit(refused && addedKiB <= static_cast<long>(k_limit / 1024 * 5 / 4) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }

@@ -60,6 +60,10 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
         {R"({"body": [ 3 ]})", "Invalid scene: \"body\" element 0 is not an object"},
         {R"({"gravity": "up"})", "Invalid scene: \"gravity\" is not a vector"},
         {R"({"gravity": [1]})", "Invalid scene: \"gravity\" is not a vector"},
+        // A vector's component is named by its key path.
+        {R"({"gravity": {"x": [], "y": 0}})", "Invalid scene: \"gravity.x\" is not a number"},
+        {body(R"("position": {"x": 0, "y": []})"),
+         "Invalid scene: body 0: \"position.y\" is not a number"},
         {R"({"allowSleep": "yes"})", "Invalid scene: \"allowSleep\" is not a flag"},
         {"{\"body\": [ {}, {\"type\": 7} ]}",
          "Invalid scene: body 1: \"type\" 7 is not a body type (0 static, 1 kinematic, 2 "
@@ -199,6 +203,15 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
          "Invalid scene: joint 0: \"maxLength\" is negative (-1)"},
         {twoBodiesAnd(R"({"type": "wheel", "bodyA": 0, "bodyB": 1, "springFrequency": -1})"),
          "Invalid scene: joint 0: \"springFrequency\" is negative (-1)"},
+        {twoBodiesAnd(R"({"type": "motor", "bodyA": 0, "bodyB": 1, "maxTorque": -1})"),
+         "Invalid scene: joint 0: \"maxTorque\" is negative (-1)"},
+        {twoBodiesAnd(R"({"type": "motor", "bodyA": 0, "bodyB": 1, "maxForce": -2})"),
+         "Invalid scene: joint 0: \"maxForce\" is negative (-2)"},
+        {twoBodiesAnd(R"({"type": "motor", "bodyA": 0, "bodyB": 1, "correctionFactor": 2})"),
+         "Invalid scene: joint 0: \"correctionFactor\" 2 is outside 0 to 1"},
+        {twoBodiesAnd(R"({"type": "wheel", "bodyA": 0, "bodyB": 1, "lowerTranslation": 2,
+                          "upperTranslation": 1})"),
+         "Invalid scene: joint 0: \"lowerTranslation\" 2 is above \"upperTranslation\" 1"},
         {twoBodiesAnd(R"(7)"), "Invalid scene: \"joint\" element 0 is not an object"},
     };
     for (const Refusal& refusal : cases)
@@ -216,7 +229,7 @@ TEST(Robustness, IndicesThatNameNoPlaceSkipTheirJointWhateverTheSpelling)
         R"({"type": "revolute", "bodyA": 0, "bodyB": -99999999999})",
         R"({"type": "revolute", "bodyA": 18446744073709551615, "bodyB": 1})",
         R"({"type": "revolute", "bodyA": -1, "bodyB": 1})",
-        R"({"type": "revolute", "bodyA": 0.5, "bodyB": 1})",
+        R"({"type": "revolute", "bodyA": 3.5, "bodyB": 1})",
         R"({"type": "revolute", "bodyA": 1e30, "bodyB": 1})",
         R"({"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": 0, "joint2": 99999999999})",
         R"({"type": "gear", "bodyA": 1, "bodyB": 2, "joint1": -4, "joint2": 0})",

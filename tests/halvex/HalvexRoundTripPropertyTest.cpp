@@ -3,11 +3,14 @@
 // finite must give a document that loads, a reloaded world that stays finite,
 // and the same document from the second write on (the invariant in Halvex.h).
 #include "EveryKindWorld.h"
+#include "HalvexJointKeys.h"
 #include "HalvexLimits.h"
 #include "HalvexTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 using namespace halvextest;
 
@@ -95,3 +98,59 @@ TEST_P(RoundTripProperty, RandomWorldsReadBackStayFiniteAndWriteTheSameDocument)
 INSTANTIATE_TEST_SUITE_P(BothFloatModes, RoundTripProperty, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info)
                          { return info.param ? "Decimal" : "Hex"; });
+
+// The joint kinds' table is what the generator answers to: it makes every kind, the writer gives
+// each of its joints exactly the kind's keys, and every key takes more than one value across the
+// worlds, so that the round trip, the differential tests, the fuzz seeds and the benchmark meet
+// each key the format has.
+TEST(RoundTripProperty, GeneratedWorldsHoldEveryJointKindWithEveryKeyVaried)
+{
+    using halvex::JointKey;
+    using halvex::JointKind;
+    using halvex::KeyUse;
+    const std::set<std::string> common = {"type", "bodyA", "bodyB", "collideConnected", "name"};
+    std::map<std::string, std::map<std::string, std::set<std::string>>> seen; // kind, key, values
+    for (unsigned seed = 0; seed < k_worldsPerSpelling; ++seed)
+    {
+        Halvex halvex(true);
+        std::unique_ptr<b2World> world = everykind::steppedWorld(seed, halvex);
+        Json::Value document = parse(halvex.writeToString(world.get()));
+        for (const Json::Value& joint : document["joint"])
+        {
+            std::string type = joint["type"].asString();
+            auto kind = std::find_if(halvex::jointKinds().begin(), halvex::jointKinds().end(),
+                                     [&](const JointKind& k) { return type == k.type; });
+            ASSERT_NE(halvex::jointKinds().end(), kind) << type;
+            std::set<std::string> expected;
+            for (const JointKey& key : kind->keys)
+            {
+                if (key.use != KeyUse::readOnly)
+                {
+                    expected.insert(key.key);
+                }
+            }
+            std::set<std::string> written;
+            for (const std::string& key : joint.getMemberNames())
+            {
+                if (!common.count(key))
+                {
+                    written.insert(key);
+                    seen[type][key].insert(joint[key].toStyledString());
+                }
+            }
+            EXPECT_EQ(expected, written) << "seed " << seed << ", " << type;
+        }
+    }
+    for (const JointKind& kind : halvex::jointKinds())
+    {
+        ASSERT_TRUE(seen.count(kind.type)) << "no " << kind.type << " joint is generated";
+        for (const JointKey& key : kind.keys)
+        {
+            if (key.use != KeyUse::readOnly)
+            {
+                EXPECT_LT(1u, seen[kind.type][key.key].size())
+                    << kind.type << " \"" << key.key << "\" is generated with one value only";
+            }
+        }
+    }
+}

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -576,4 +578,158 @@ TEST(Writer, DistanceLimitsTheFormatCannotHoldAreWarned)
         EXPECT_EQ(test.warned, !halvex.warnings().empty());
         world.DestroyJoint(joint);
     }
+}
+
+// A value that is not finite is no save in either spelling: decimal would write it as null,
+// which reads back as 0, and hex as a bit pattern the reader refuses.
+TEST(Writer, AValueThatIsNotFiniteIsNoSaveInEitherSpelling)
+{
+    const float k_nan = std::numeric_limits<float>::quiet_NaN();
+    const float k_inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* what;
+        std::function<void(b2World&)> spoil;
+        std::string refusal;
+        int body;
+        int joint;
+        std::string key;
+    } cases[] = {
+        {"a NaN position",
+         [&](b2World& world) { world.GetBodyList()->SetTransform(b2Vec2(k_nan, 0.0f), 0.0f); },
+         "body 0: \"position.x\" is nan, not a finite number", 0, -1, "position.x"},
+        {"an infinite angle",
+         [&](b2World& world) { world.GetBodyList()->SetTransform(b2Vec2(1.0f, 0.0f), -k_inf); },
+         "body 0: \"angle\" is -inf, not a finite number", 0, -1, "angle"},
+        {"a NaN motor speed",
+         [&](b2World& world)
+         { static_cast<b2RevoluteJoint*>(world.GetJointList())->SetMotorSpeed(k_nan); },
+         "joint 0: \"motorSpeed\" is nan, not a finite number", -1, 0, "motorSpeed"},
+    };
+    std::string path = testing::TempDir() + "halvex_not_finite.json";
+    for (const auto& test : cases)
+    {
+        for (bool decimal : {true, false})
+        {
+            SCOPED_TRACE(std::string(test.what) + (decimal ? " in decimal" : " in hex"));
+            b2World world(b2Vec2(0.0f, -10.0f));
+            b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
+            b2Body* loose = addBody(world, b2_kinematicBody, b2Vec2(1.0f, 0.0f));
+            b2RevoluteJointDef hinge;
+            hinge.Initialize(ground, loose, b2Vec2(0.0f, 0.0f));
+            world.CreateJoint(&hinge);
+            test.spoil(world);
+            std::ofstream(path) << "old contents";
+            Halvex halvex(decimal);
+            std::string printed =
+                printedBy([&] { EXPECT_FALSE(halvex.writeToFile(&world, path.c_str())); });
+            EXPECT_EQ(halvex.lastError() + "\n", printed);
+            EXPECT_EQ("Could not write file " + path +
+                          ": it would not read back: Invalid scene: " + test.refusal,
+                      halvex.lastError());
+            EXPECT_EQ("old contents", readText(path));
+            const halvex::Error& info = halvex.lastErrorInfo();
+            EXPECT_EQ(halvex::ErrorCode::notReadable, info.code);
+            EXPECT_EQ(test.body, info.body);
+            EXPECT_EQ(test.joint, info.joint);
+            EXPECT_EQ(test.key, info.key);
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A pipe whose reader has gone: the write fails with the system's reason and the process lives,
+// its own SIGPIPE handling as it was.
+TEST(Writer, APipeWhoseReaderHasGoneIsAFailedWrite)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    for (int i = 0; i < 2000; ++i) // far more text than a pipe holds
+    {
+        addBody(world, b2_dynamicBody, b2Vec2(static_cast<float>(i), 0.0f));
+    }
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    pid_t child = fork();
+    ASSERT_LE(0, child);
+    if (child == 0)
+    {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        struct sigaction before;
+        sigaction(SIGPIPE, nullptr, &before);
+        Halvex halvex(true);
+        halvex.setQuiet(true);
+        bool written = halvex.writeToFile(&world, "/dev/stdout");
+        struct sigaction after;
+        sigaction(SIGPIPE, nullptr, &after);
+        sigset_t pending;
+        sigpending(&pending);
+        bool asBefore = after.sa_handler == before.sa_handler && !sigismember(&pending, SIGPIPE);
+        bool said =
+            halvex.lastError() == "Could not open file /dev/stdout for writing: Broken pipe";
+        _exit(!written && said && asBefore ? 0 : 1);
+    }
+    close(ends[1]);
+    char head[10];
+    EXPECT_EQ(10, read(ends[0], head, sizeof head));
+    close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
+// The temporary file beside a file of the longest legal name is within the limit too, so that
+// such a file is written, and rewritten atomically.
+TEST(Writer, AFileOfTheLongestNameIsReplacedAtomically)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    addBody(world, b2_dynamicBody, b2Vec2(1.0f, 2.0f));
+    Halvex halvex(true);
+    char pattern[] = "/tmp/halvex_longXXXXXX";
+    std::string folder = mkdtemp(pattern);
+    for (size_t length : {244, 255})
+    {
+        SCOPED_TRACE(length);
+        std::string path = folder + "/" + std::string(length - 5, 'n') + ".json";
+        ASSERT_TRUE(halvex.writeToFile(&world, path.c_str())) << halvex.lastError();
+        struct stat first;
+        ASSERT_EQ(0, stat(path.c_str(), &first));
+        ASSERT_TRUE(halvex.writeToFile(&world, path.c_str())) << halvex.lastError();
+        struct stat second;
+        ASSERT_EQ(0, stat(path.c_str(), &second));
+        EXPECT_NE(first.st_ino, second.st_ino); // renamed over, not written in place
+        EXPECT_EQ(parse(halvex.writeToString(&world)), parse(readText(path)));
+        EXPECT_EQ(1u, folderEntries(folder).size());
+        unlink(path.c_str());
+    }
+    rmdir(folder.c_str());
+}
+
+// What the format cannot hold and Box2D 2.4 keeps is said in the warnings, and never printed.
+TEST(Writer, MasslessDynamicBodiesAndRestitutionThresholdsAreWarned)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    b2Body* massless = world.CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = 1.0f;
+    b2FixtureDef fixture;
+    fixture.shape = &circle;
+    fixture.density = 0.0f;
+    fixture.restitutionThreshold = 5.0f;
+    massless->CreateFixture(&fixture);
+    addBody(world, b2_dynamicBody, b2Vec2(1.0f, 2.0f));
+    Halvex halvex(true);
+    EXPECT_EQ("", printedBy([&] { halvex.writeToString(&world); }));
+    EXPECT_EQ("", halvex.lastError());
+    EXPECT_EQ((std::vector<std::string>{
+                  "body 1: the dynamic body has no mass (its fixtures have no density); it reads "
+                  "back with mass 1, and falls and collides as this one does not",
+                  "a fixture of body 1: the restitution threshold 5 is not saved; it reads back as "
+                  "Box2D's default",
+              }),
+              halvex.warnings());
 }

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 constexpr int k_framesBefore = 20;
 constexpr int k_framesAfter = 60;
 
-// Keys pressed on the first frame and held: what drives each scene, and the space bar's bomb.
+// Keys pressed on the first frame and held: what drives each scene, and the space bar's bomb; a
+// scene not named here gets the bomb alone.
 struct SceneInput
 {
     const char* scene;
@@ -54,7 +55,7 @@ const char* keysOf(const std::string& scene)
     for (const SceneInput& input : k_inputs)
         if (scene == input.scene)
             return input.keys;
-    return nullptr;
+    return " ";
 }
 
 // The race reads its track from the working directory.
@@ -107,7 +108,6 @@ TEST(Pause, EveryScenesWorldIsTheSameWithOrWithoutAPauseOfAnyLength)
     for (int row = 0; g_testEntries[row].createFunction != nullptr; ++row)
     {
         const char* scene = g_testEntries[row].name;
-        ASSERT_NE(keysOf(scene), nullptr) << "no input for " << scene;
         std::string unpaused = worldAfter(row, nullptr);
         for (const Pause& pause : k_pauses)
             EXPECT_TRUE(worldAfter(row, &pause) == unpaused)

@@ -1,32 +1,38 @@
 #pragma once
 
+#include "Framework/SceneParams.h"
+#include "Framework/Shell.h"
 #include "Framework/Test.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
-// Runs one scene headless exactly as the application's frame loop does, recording what it draws.
-// SceneT is usually a small subclass of the scene that exposes the members a test reads.
+// Runs one scene headless through the shell's own frame, exactly as the application's frame loop
+// does, recording what it draws. SceneT is usually a small subclass of the scene that exposes the
+// members a test reads; the shell runs it as the one scene of its list, named "scene".
 template <typename SceneT> class SceneHarness
 {
   public:
-    SceneHarness() : m_scene(std::make_unique<SceneT>()) {}
+    SceneHarness() : SceneHarness(SceneParamValues(SceneT::k_params)) {}
+    // The scene built with these parameter values, as the shell builds one the user tuned.
+    explicit SceneHarness(const SceneParamValues& values) : m_shell(k_entries)
+    {
+        m_shell.ParamValues(0) = values;
+        m_shell.Start();
+    }
     ~SceneHarness() { DebugDraw::SetRecorder(nullptr); }
 
-    SceneT& scene() { return *m_scene; }
-    Settings& settings() { return m_settings; }
-    b2World& world() { return *m_scene->GetWorld(); }
+    SceneT& scene() { return static_cast<SceneT&>(*m_shell.CurrentTest()); }
+    Settings& settings() { return m_shell.settings; }
+    b2World& world() { return *scene().GetWorld(); }
 
-    // One frame: text line 30, the step rate, the scene's Step and the title.
+    // One frame of the shell's frame loop: text line, step rate, the scene's Step, the camera
+    // and the title.
     void frame()
     {
         m_recorder.Clear();
         DebugDraw::SetRecorder(&m_recorder);
-        m_scene->SetTextLine(30);
-        m_settings.hertz = m_hertz;
-        m_scene->Step(&m_settings);
-        m_scene->DrawTitle(5, 15, "scene");
+        m_shell.RunFrame();
         DebugDraw::SetRecorder(nullptr);
     }
     void frames(int count)
@@ -35,9 +41,9 @@ template <typename SceneT> class SceneHarness
             frame();
     }
 
-    void key(unsigned char c) { m_scene->Keyboard(c); }
-    void keyUp(unsigned char c) { m_scene->KeyboardUp(c); }
-    void setHertz(float hertz) { m_hertz = hertz; }
+    void key(unsigned char c) { scene().Keyboard(c); }
+    void keyUp(unsigned char c) { scene().KeyboardUp(c); }
+    void setHertz(float hertz) { m_shell.settingsHz = hertz; }
 
     // What the last frame drew.
     const DrawRecorder& drawn() const { return m_recorder; }
@@ -51,8 +57,12 @@ template <typename SceneT> class SceneHarness
     }
 
   private:
-    std::unique_ptr<SceneT> m_scene;
-    Settings m_settings;
-    float m_hertz = 60.0f;
+    static Test* create() { return new SceneT; }
+    static inline const TestEntry k_entries[] = {
+        {"scene", &SceneHarness::create, SceneT::k_params},
+        {nullptr, nullptr},
+    };
+
+    Shell m_shell;
     DrawRecorder m_recorder;
 };

@@ -30,24 +30,22 @@ namespace
 template <typename SceneT> class Tuned
 {
   public:
-    explicit Tuned(std::initializer_list<const char*> assignments) : m_values(SceneT::k_params)
+    explicit Tuned(std::initializer_list<const char*> assignments)
     {
+        SceneParamValues values(SceneT::k_params);
         for (const char* assignment : assignments)
         {
             std::string error;
-            EXPECT_TRUE(m_values.Assign(assignment, "scene", error)) << error;
+            EXPECT_TRUE(values.Assign(assignment, "scene", error)) << error;
         }
-        SceneParamScope scope(m_values);
-        m_harness = std::make_unique<SceneHarness<SceneT>>();
+        m_harness = std::make_unique<SceneHarness<SceneT>>(values);
     }
 
     SceneHarness<SceneT>& operator*() { return *m_harness; }
     SceneHarness<SceneT>* operator->() { return m_harness.get(); }
     SceneT& scene() { return m_harness->scene(); }
-    SceneParamValues& values() { return m_values; }
 
   private:
-    SceneParamValues m_values; // the scene reads these for as long as it lives
     std::unique_ptr<SceneHarness<SceneT>> m_harness;
 };
 

@@ -1,8 +1,8 @@
 """A heavy world on the web page, as in the native window: a scene file whose step takes far
 longer than a frame, written into the page's file system and opened from the panel, pauses
-itself after its first heavy step and says so on the console; the panel's Pause then resumes it
-for one step, after which it pauses again, and two Escapes end the page, each answered by the frames
-that follow, not after a step. Prints how long each took.
+itself after a heavy step and says so on the console and on its status line; the panel's Pause
+then resumes it for one step, after which it pauses again, and two Escapes end the page, each
+answered by the frames that follow, not after a step. Prints how long each took.
 Usage: heavy_world_test.py SITE_DIR HEAVY_FILE"""
 
 import functools
@@ -13,7 +13,7 @@ import time
 import cdp
 from cdp import expect, PAUSE_BUTTON
 
-NOTE = re.compile(r"stepping takes [0-9.]+ (ms|s) a frame; paused \u2014 p steps on")
+NOTE = re.compile(r"stepping takes [0-9.]+ (ms|s) a frame; paused: p steps on")
 HEAVY_SECONDS = 120
 
 
@@ -41,6 +41,8 @@ def heavy_world_pauses(page, level):
 
     wait_for_note(browser, 1)
     expect(browser.evaluate("Module._testbed_paused()") == 1, "the note came without a pause")
+    status = browser.evaluate("document.getElementById('status').textContent")
+    expect(NOTE.search(status.lower()), "the status line does not say why: %r" % status)
     frames = page.frames()
     page.wait(0.2)
     expect(page.frames() > frames, "the paused page shows no frames")

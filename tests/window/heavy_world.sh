@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A world whose step takes far longer than a frame pauses itself after its first heavy step and
-# says so; from then on the panel's Pause and Escape answer at once. Each answer is read from
-# the program's own frame log: the frame that shows it took no step, so it did not wait for one.
+# A world whose step takes far longer than a frame pauses itself after a heavy step (its first
+# step does not count) and says so; from then on the panel's Pause and Escape answer at once.
+# Each answer is read from the program's own frame log: the frame that shows it took no step, so
+# it did not wait for one.
 # The time each took is printed: from just before the input is sent to the frame that shows it (its
 # time in the log, on the steady clock, moved onto the shell's clock) or to the program's end,
 # so that no tool's start-up counts.
@@ -38,7 +39,7 @@ paused="$(frame_after 0 '$3 == 1')"
 [ -n "$paused" ] || fail "the heavy world never paused itself"
 [ -n "$(echo "$paused" | awk -v h="$heavy_ms" "$paused_after_heavy_step")" ] ||
   fail "the world paused after a light step: $paused"
-app_output | grep -Eq "^testbed: stepping takes [0-9.]+ (ms|s) a frame; paused — p steps on$" ||
+app_output | grep -Eq "^testbed: stepping takes [0-9.]+ (ms|s) a frame; paused: p steps on$" ||
   fail "no note of the pause: $(app_output)"
 
 # Pause resumes: the frame that shows it took no step; the next one steps once and pauses again.

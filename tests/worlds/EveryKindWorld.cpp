@@ -39,7 +39,7 @@ b2Joint* prismatic(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
 b2Joint* distance(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
 {
     b2DistanceJointDef def;
-    def.Initialize(a, b, a->GetPosition(), b->GetPosition() + m.point(0.5f));
+    def.Initialize(a, b, a->GetPosition() + m.point(0.5f), b->GetPosition() + m.point(0.5f));
     int form = m.between(0, 2);
     if (form == 0)
     {
@@ -85,11 +85,28 @@ b2Joint* mouse(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
 b2Joint* wheel(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
 {
     b2WheelJointDef def;
-    def.Initialize(a, b, b->GetPosition(), m.axis);
+    def.Initialize(a, b, b->GetPosition() + m.point(0.3f), m.axis);
     def.enableMotor = m.chance(0.5f);
     def.motorSpeed = m.uniform(-5.0f, 5.0f);
     def.maxMotorTorque = m.uniform(0.0f, 20.0f);
     m.spring(def.stiffness, def.damping, a, b);
+    def.enableLimit = m.chance(0.5f);
+    def.lowerTranslation = m.uniform(-1.0f, 0.0f);
+    def.upperTranslation = m.uniform(0.0f, 1.0f);
+    return world.CreateJoint(&def);
+}
+
+// A motor joint driving body B towards an offset from body A.
+b2Joint* motor(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
+{
+    b2MotorJointDef def;
+    def.Initialize(a, b);
+    def.linearOffset += m.point(0.5f);
+    def.angularOffset += m.uniform(-0.5f, 0.5f);
+    def.maxForce = m.uniform(0.0f, 100.0f);
+    def.maxTorque = m.uniform(0.0f, 20.0f);
+    def.correctionFactor = m.uniform(0.0f, 1.0f);
+    def.collideConnected = m.collide;
     return world.CreateJoint(&def);
 }
 
@@ -127,7 +144,7 @@ constexpr int k_settlingSteps = 5;
 const std::vector<JointKind> k_jointKinds = {
     {"revolute", 1, revolute}, {"prismatic", 1, prismatic}, {"distance", 1, distance},
     {"pulley", 1, pulley},     {"mouse", 1, mouse},         {"wheel", 1, wheel},
-    {"weld", 1, weld},         {"friction", 2, friction},
+    {"weld", 1, weld},         {"friction", 2, friction},   {"motor", 1, motor},
 };
 
 void WorldMaker::build(b2World& world, Halvex& names)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -140,11 +141,22 @@ bool Halvex::isFinite(const b2Body* body)
            std::isfinite(velocity.y) && std::isfinite(body->GetAngularVelocity());
 }
 
+// One or more whole lines.
 void Halvex::Impl::say(const std::string& text)
 {
-    if (!m_options.quiet)
+    if (m_options.quiet)
+    {
+        return;
+    }
+    if (!m_options.messageHandler)
     {
         std::cout << text << std::flush;
+        return;
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        m_options.messageHandler(line);
     }
 }
 
@@ -170,9 +182,26 @@ void Halvex::Impl::fail(halvex::ErrorCode code, const std::string& message)
     fail(message, info);
 }
 
+void Halvex::Impl::refuse(halvex::ErrorCode code, const std::string& message)
+{
+    m_lastError = message;
+    m_errorInfo = halvex::Error();
+    m_errorInfo.code = code;
+}
+
+void Halvex::Impl::refuseNull(const std::string& message)
+{
+    refuse(halvex::ErrorCode::nullArgument, message);
+}
+
 void Halvex::Impl::warn(const std::string& text)
 {
     m_warnings.push_back(text);
+}
+
+void Halvex::Impl::note(const std::string& text)
+{
+    warn(text);
     say(text + "\n");
 }
 
@@ -309,8 +338,18 @@ int Halvex::Impl::getJointsByName(const b2World* world, const std::string& name,
     return appendLiveByName(m_jointNames, jointsOf(world), name, joints);
 }
 
+namespace
+{
+halvex::Options optionsWith(bool decimalFloats)
+{
+    halvex::Options options;
+    options.decimalFloats = decimalFloats;
+    return options;
+}
+} // namespace
+
 // The public object hands every call to its implementation.
-Halvex::Halvex(bool decimalFloats) : Halvex(halvex::Options{decimalFloats})
+Halvex::Halvex(bool decimalFloats) : Halvex(optionsWith(decimalFloats))
 {
 }
 
@@ -378,6 +417,11 @@ void Halvex::setQuiet(bool quiet)
 bool Halvex::getQuiet() const
 {
     return m_impl->m_options.quiet;
+}
+
+void Halvex::setMessageHandler(halvex::MessageHandler handler)
+{
+    m_impl->m_options.messageHandler = std::move(handler);
 }
 
 std::unique_ptr<b2World> Halvex::readWorldFromFile(const char* filename)

@@ -17,6 +17,7 @@
 #include <json/json.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,15 +28,17 @@ namespace halvex
 enum class ErrorCode
 {
     none,
-    fileNotFound,   // the file could not be opened for reading; systemError says why
-    notRegularFile, // the path names a folder
-    tooLarge,       // the file holds more than Options::maxFileSize bytes
-    readFailed,     // the file opened but could not be read; systemError says why
-    parseError,     // the text is not JSON; line and column say where
-    invalidScene,   // JSON, but no scene the library can build; the object and key say where
-    notReadable,    // writing: the world holds a value the reader refuses; the object and key
-                    // say which
-    writeFailed     // the file could not be written; systemError says why
+    fileNotFound,     // the file could not be opened for reading; systemError says why
+    notRegularFile,   // the path names a folder
+    tooLarge,         // the file holds more than Options::maxFileSize bytes
+    readFailed,       // the file opened but could not be read; systemError says why
+    parseError,       // the text is not JSON; line and column say where
+    invalidScene,     // JSON, but no scene the library can build; the object and key say where
+    notReadable,      // writing: the world holds a value the reader refuses; the object and key
+                      // say which
+    writeFailed,      // the file could not be written; systemError says why
+    permissionDenied, // the file may not be read; systemError says why
+    nullArgument      // a null world, body, file name or text; nothing was read or written
 };
 
 struct Error
@@ -54,6 +57,9 @@ struct Error
 // Files larger than this are refused unread unless the caller sets another limit.
 const size_t k_defaultMaxFileSize = size_t(1) << 30;
 
+// Takes each line the library prints (without its newline), in place of standard output.
+using MessageHandler = std::function<void(const std::string& line)>;
+
 // Every setting of a Halvex object in one place.
 struct Options
 {
@@ -62,7 +68,7 @@ struct Options
     bool decimalFloats = true;
     // Build every "chain" and "loop" as a run of two-sided edge fixtures.
     bool twoSidedChains = false;
-    // Print nothing; errors and warnings are still kept.
+    // Print nothing, not even to the message handler; errors and warnings are still kept.
     bool quiet = false;
     // Refuse what the default reading lets through for the sake of older files: text after the
     // document, a key given twice in one object, an integer value with a fraction (read as its
@@ -70,7 +76,30 @@ struct Options
     bool strict = false;
     // readFromFile refuses a file holding more bytes than this.
     size_t maxFileSize = k_defaultMaxFileSize;
+    // Where the printed lines go: standard output when empty.
+    MessageHandler messageHandler;
 };
+
+// The bounds within which Box2D keeps a loaded world finite: the reader refuses a document
+// beyond them and the writer a world, and a program that edits a world checks its values against
+// the same ones.
+struct Limits
+{
+    // Every position, coordinate, radius, anchor, length, angle, limit, speed, friction and the
+    // gravity: at most this far from 0.
+    float maxSize;
+    // A distance between two such points (a pulley's sides).
+    float maxSpan;
+    // The mass of a dynamic body and its rotational inertia about its centre, when not 0.
+    float minMass;
+    float maxMass;
+    // A spring's stiffness or damping below this is none at all.
+    float minSoftness;
+    // What one body adds to a joint's effective mass: 1 / mass plus the squared distance from
+    // its centre to the anchor over its rotational inertia.
+    float maxLeverage;
+};
+constexpr Limits k_limits = {1e7f, 5e7f, 1e-15f, 1e15f, 1e-15f, 1e12f};
 } // namespace halvex
 
 class Halvex
@@ -93,20 +122,24 @@ class Halvex
     void setMaxFileSize(size_t bytes);
     size_t getMaxFileSize() const;
 
-    // Messages. Every failure is printed to standard output and kept as the
-    // last error (without its final newline) until the next read or write
-    // starts, so the text is empty after a success. Quiet: nothing is printed,
+    // Messages. Every failure is printed, one line for each refusal, and kept as the last error
+    // (without its final newline) until the next read or write starts, so the text is empty
+    // after a success. A loaded world's notes about its settings and a written shape or joint
+    // of a kind the format does not have are printed too; nothing else is. Printed lines go to
+    // standard output, or to the message handler when one is set. Quiet: nothing is printed,
     // failures are still kept.
     const std::string& lastError() const;
     // The code and place of that failure (code none after a success).
     const halvex::Error& lastErrorInfo() const;
     // What the last read or write did not fail on but a program may want to know, one entry a
-    // warning (world settings that may make the world behave differently, joints the reader
-    // skipped, objects a save left out or changed): printed like failures unless quiet, and
-    // emptied when the next read or write starts.
+    // warning (world settings that may make the world behave differently, keys and joints the
+    // reader skipped, objects a save left out or changed, values the format cannot hold):
+    // never printed but for the world notes, and emptied when the next read or write starts.
     const std::vector<std::string>& warnings() const;
     void setQuiet(bool quiet);
     bool getQuiet() const;
+    // Sends the printed lines to the handler (an empty one: back to standard output).
+    void setMessageHandler(halvex::MessageHandler handler);
 
     // Reading. A document that cannot be parsed or built gives null and a
     // message, and no world is left behind. The caller owns the returned world.
@@ -124,6 +157,9 @@ class Halvex
     std::unique_ptr<b2World> readWorldFromFile(const char* filename);
     std::unique_ptr<b2World> readWorldFromBuffer(const char* text, size_t length);
     b2World* j2b2World(const Json::Value& root);
+    // One body or fixture, built into what is given. A joint's "bodyA" and "bodyB" name bodies
+    // of the last read: j2b2Joint refuses (null, the error kept, nothing printed) a world that
+    // is not the one that read built, or a named body the program has destroyed since.
     b2Body* j2b2Body(b2World* world, const Json::Value& body);
     b2Fixture* j2b2Fixture(b2Body* body, const Json::Value& fixture);
     b2Joint* j2b2Joint(b2World* world, const Json::Value& joint);
@@ -151,11 +187,13 @@ class Halvex
     // write untouched, and returns false with a message (and the system's
     // reason) when the file cannot be written. A new file gets the mode the
     // umask gives it. A world the reader would refuse (a value beyond its
-    // sizes, a non-finite one) is no save: writeToFile returns false naming the
-    // first such value and leaves the file as it was; writeToString returns the
-    // text and sets the same error. What the format cannot hold (a weld
-    // joint's softness) and names that are not UTF-8 (written as their bytes)
-    // are warnings.
+    // sizes, a non-finite one in either spelling) is no save: writeToFile
+    // returns false naming the first such value and leaves the file as it was;
+    // writeToString returns the text and sets the same error. A pipe whose
+    // reader has gone is a failed write ("Broken pipe"), the caller's SIGPIPE
+    // handling left as it was. What the format cannot hold (a weld joint's
+    // softness, a restitution threshold, a dynamic body without mass) and names
+    // that are not UTF-8 (written as their bytes) are warnings.
     std::string writeToString(b2World* world);
     bool writeToFile(b2World* world, const char* filename);
     Json::Value b2j(b2World* world);

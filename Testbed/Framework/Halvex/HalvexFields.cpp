@@ -86,7 +86,7 @@ std::string pair(b2Vec2 vector)
 }
 } // namespace
 
-template <class Node> std::string FieldReader<Node>::place() const
+std::string placeText(int body, int fixture, int joint)
 {
     std::string where;
     auto add = [&where](const char* what, int index)
@@ -96,10 +96,15 @@ template <class Node> std::string FieldReader<Node>::place() const
             where += (where.empty() ? "" : " ") + std::string(what) + " " + std::to_string(index);
         }
     };
-    add("body", m_where.body);
-    add("fixture", m_where.fixture);
-    add("joint", m_where.joint);
+    add("body", body);
+    add("fixture", fixture);
+    add("joint", joint);
     return where.empty() ? std::string() : where + ": ";
+}
+
+template <class Node> std::string FieldReader<Node>::place() const
+{
+    return placeText(m_where.body, m_where.fixture, m_where.joint);
 }
 
 template <class Node> void FieldReader<Node>::warn(const std::string& what)
@@ -165,7 +170,8 @@ template <class Node> bool FieldReader<Node>::wholeNumber(const Node& value, con
 
 // Named in key order, once each, as a JsonCpp object holds them.
 template <class Node>
-bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, size_t count)
+bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, size_t count,
+                                  const char* path)
 {
     if (!m_rules.checkKeys)
     {
@@ -192,6 +198,10 @@ bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, s
     }
     std::sort(unknown.begin(), unknown.end());
     unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+    for (std::string& key : unknown)
+    {
+        key.insert(0, path);
+    }
     if (m_rules.strict)
     {
         return fail("\"" + unknown.front() + "\" is not a key of the format");
@@ -210,10 +220,11 @@ template <class Node> bool FieldReader<Node>::index(const Node& object, const ch
     {
         return integer(object, key, 0, out);
     }
-    // Any number that is not a place in a list names no place, whatever its spelling.
+    // A number with a fraction names the place of its integer part, as an integer key reads it;
+    // any other number that is not a place in a list names no place, whatever its spelling.
     double place = value.isUInt64() ? static_cast<double>(value.asUInt64()) : value.asDouble();
-    bool whole = std::floor(place) == place && place >= 0.0 && place <= INT32_MAX;
-    out = whole ? static_cast<int>(place) : -1;
+    place = std::trunc(place);
+    out = place >= 0.0 && place <= INT32_MAX ? static_cast<int>(place) : -1;
     return wholeNumber(value, key);
 }
 
@@ -334,12 +345,26 @@ bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
     {
         return fail(quoted(key) + " is not a vector");
     }
-    if (!scalar(value, keys::Vector::x, 0.0f, out.x) ||
-        !scalar(value, keys::Vector::y, 0.0f, out.y))
+    static const char* const k_components[] = {keys::Vector::x, keys::Vector::y};
+    std::string path = std::string(key) + ".";
+    if (!knownKeys(value, k_components, 2, path.c_str()) ||
+        !component(value, path, keys::Vector::x, out.x) ||
+        !component(value, path, keys::Vector::y, out.y))
     {
         return false;
     }
     return withinSize(out) || fail(quoted(key) + " " + pair(out) + beyondSize());
+}
+
+// A component is named by its key path ("gravity.x"), in the message and as the refused key.
+template <class Node>
+bool FieldReader<Node>::component(const Node& vector, const std::string& path, const char* axis,
+                                  float& out)
+{
+    Node value = present(vector, axis);
+    out = 0.0f;
+    NumberProblem problem = value ? readNumber(value, out) : NumberProblem::none;
+    return problem == NumberProblem::none || numberFailed(problem, quoted((path + axis).c_str()));
 }
 
 template <class Node>
@@ -410,7 +435,7 @@ bool FieldReader<Node>::objects(const Node& parent, const char* key, std::vector
         Node item = list[i];
         if (item.isNull())
         {
-            break;
+            return i + 1 == list.size() || droppedAfterNull(key, i, list.size());
         }
         if (!item.isObject())
         {
@@ -418,6 +443,21 @@ bool FieldReader<Node>::objects(const Node& parent, const char* key, std::vector
         }
         out.push_back(item);
     }
+    return true;
+}
+
+// The list ends at its first null: what follows is not read.
+template <class Node>
+bool FieldReader<Node>::droppedAfterNull(const char* key, unsigned place, unsigned size)
+{
+    std::string what = quoted(key) + " element " + std::to_string(place) +
+                       " is null: the list ends there and its " + std::to_string(size - place - 1) +
+                       " later elements are not read";
+    if (m_rules.strict)
+    {
+        return fail(what);
+    }
+    warn(what);
     return true;
 }
 

@@ -160,69 +160,31 @@ bool JointDecoder<Node>::decodeJointKind(const std::string& type, const Node& jo
                                          const JointContext& context, JointPlan& plan)
 {
     using Decode = bool (JointDecoder<Node>::*)(const Node&, const JointContext&, JointPlan&);
-    using J = keys::Joint;
-    using R = keys::Revolute;
-    using P = keys::Prismatic;
-    using D = keys::Distance;
-    using Y = keys::Pulley;
-    using M = keys::Mouse;
-    using G = keys::Gear;
-    using W = keys::Wheel;
-    using F = keys::Friction;
-    using O = keys::Motor;
-    // Every kind's keys, after the five every joint has.
-    static const std::vector<const char*> k_revolute = {
-        J::anchorA,    J::anchorB,    R::refAngle,    R::jointSpeed, R::enableLimit,
-        R::lowerLimit, R::upperLimit, R::enableMotor, R::motorSpeed, R::maxMotorTorque};
-    static const std::vector<const char*> k_prismatic = {
-        J::anchorA,     J::anchorB,       P::localAxisA, P::localAxis1,
-        P::refAngle,    P::enableLimit,   P::lowerLimit, P::upperLimit,
-        P::enableMotor, P::maxMotorForce, P::motorSpeed};
-    static const std::vector<const char*> k_distance = {J::anchorA, J::anchorB, D::length,
-                                                        D::frequency, D::dampingRatio};
-    static const std::vector<const char*> k_pulley = {
-        Y::groundAnchorA, Y::groundAnchorB, J::anchorA, J::anchorB,
-        Y::lengthA,       Y::lengthB,       Y::ratio};
-    static const std::vector<const char*> k_mouse = {J::anchorA,  J::anchorB,   M::target,
-                                                     M::maxForce, M::frequency, M::dampingRatio};
-    static const std::vector<const char*> k_gear = {G::joint1, G::joint2, G::ratio};
-    static const std::vector<const char*> k_wheel = {
-        J::anchorA,     J::anchorB,          W::localAxisA,      W::enableMotor,
-        W::motorSpeed,  W::maxMotorTorque,   W::springFrequency, W::springDampingRatio,
-        W::enableLimit, W::lowerTranslation, W::upperTranslation};
-    static const std::vector<const char*> k_weld = {J::anchorA, J::anchorB, keys::Weld::refAngle};
-    static const std::vector<const char*> k_friction = {J::anchorA, J::anchorB, F::maxForce,
-                                                        F::maxTorque};
-    static const std::vector<const char*> k_rope = {J::anchorA, J::anchorB, keys::Rope::maxLength};
-    static const std::vector<const char*> k_motor = {O::linearOffset, O::angularOffset, O::maxForce,
-                                                     O::maxTorque, O::correctionFactor};
-    static const struct
-    {
-        const char* type;
-        Decode decode;
-        const std::vector<const char*>& keys;
-    } kinds[] = {
-        {R::type, &JointDecoder<Node>::decodeRevolute, k_revolute},
-        {P::type, &JointDecoder<Node>::decodePrismatic, k_prismatic},
-        {D::type, &JointDecoder<Node>::decodeDistance, k_distance},
-        {Y::type, &JointDecoder<Node>::decodePulley, k_pulley},
-        {M::type, &JointDecoder<Node>::decodeMouse, k_mouse},
-        {G::type, &JointDecoder<Node>::decodeGear, k_gear},
-        {W::type, &JointDecoder<Node>::decodeWheel, k_wheel},
-        {keys::Weld::type, &JointDecoder<Node>::decodeWeld, k_weld},
-        {F::type, &JointDecoder<Node>::decodeFriction, k_friction},
-        {keys::Rope::type, &JointDecoder<Node>::decodeRope, k_rope},
-        {O::type, &JointDecoder<Node>::decodeMotor, k_motor},
+    // The decoder of each kind, in the order of jointKinds().
+    static const Decode k_decoders[] = {
+        &JointDecoder<Node>::decodeRevolute, &JointDecoder<Node>::decodePrismatic,
+        &JointDecoder<Node>::decodeDistance, &JointDecoder<Node>::decodePulley,
+        &JointDecoder<Node>::decodeMouse,    &JointDecoder<Node>::decodeGear,
+        &JointDecoder<Node>::decodeWheel,    &JointDecoder<Node>::decodeWeld,
+        &JointDecoder<Node>::decodeFriction, &JointDecoder<Node>::decodeRope,
+        &JointDecoder<Node>::decodeMotor,
     };
-    for (const auto& kind : kinds)
+    static_assert(sizeof k_decoders / sizeof k_decoders[0] == 11, "a decoder for each kind");
+    const std::vector<JointKind>& kinds = jointKinds();
+    for (size_t i = 0; i < kinds.size(); ++i)
     {
-        if (type == kind.type)
+        if (type == kinds[i].type)
         {
+            using J = keys::Joint;
             std::vector<const char*> known = {J::type, J::bodyA, J::bodyB, J::collideConnected,
                                               J::name};
-            known.insert(known.end(), kind.keys.begin(), kind.keys.end());
+            // What the writer writes for information reads back as a known key too.
+            for (const JointKey& key : kinds[i].keys)
+            {
+                known.push_back(key.key);
+            }
             return knownKeys(joint, known.data(), known.size()) &&
-                   (this->*kind.decode)(joint, context, plan);
+                   (this->*k_decoders[i])(joint, context, plan);
         }
     }
     warn("skipped: \"type\" \"" + type + "\" is no joint kind of the format");

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace
 {
@@ -21,17 +22,19 @@ struct TextPlace
     int column = 0;
 };
 
+// Lines end as JsonCpp ends them in its messages: at a LF, a CR LF or a CR alone.
 TextPlace placeOf(const char* begin, const char* at)
 {
     TextPlace place{1, 1};
     for (const char* c = begin; c < at; ++c)
     {
-        if (*c == '\n')
+        bool crLf = *c == '\r' && c + 1 < at && c[1] == '\n';
+        if ((*c == '\n' || *c == '\r') && !crLf)
         {
             ++place.line;
             place.column = 1;
         }
-        else
+        else if (!crLf)
         {
             ++place.column;
         }
@@ -79,7 +82,8 @@ enum class FileRead
     failed
 };
 
-// Appends what the descriptor holds up to its end, refusing more than the limit in all.
+// Appends what the descriptor holds up to its end, refusing more than the limit in all (the
+// largest limit is none).
 FileRead readToEnd(int descriptor, std::string& text, size_t limit)
 {
     const size_t k_chunk = 1 << 16;
@@ -90,7 +94,8 @@ FileRead readToEnd(int descriptor, std::string& text, size_t limit)
         {
             return FileRead::tooLarge;
         }
-        text.resize(held + std::min(k_chunk, limit - held + 1));
+        size_t room = limit - held;
+        text.resize(held + (room < k_chunk ? room + 1 : k_chunk));
         ssize_t count = read(descriptor, &text[held], text.size() - held);
         if (count < 0 && errno == EINTR)
         {
@@ -103,6 +108,36 @@ FileRead readToEnd(int descriptor, std::string& text, size_t limit)
             return count == 0 ? FileRead::read : FileRead::failed;
         }
     }
+}
+
+// A stream of unknown length is read in pieces, each of its own size, and joined only once its
+// end came within the limit: what is held never outgrows the limit by more than a piece, as a
+// string doubling its room would.
+FileRead readStream(int descriptor, std::string& text, size_t limit)
+{
+    const size_t k_piece = size_t(1) << 22;
+    std::vector<std::string> pieces;
+    size_t total = 0;
+    FileRead outcome = FileRead::read;
+    do
+    {
+        pieces.emplace_back();
+        pieces.back().reserve(k_piece);
+        size_t pieceLimit = std::min(k_piece - 1, limit - std::min(limit, total));
+        outcome = readToEnd(descriptor, pieces.back(), pieceLimit);
+        total += pieces.back().size();
+    } while (outcome == FileRead::tooLarge && total <= limit);
+    if (outcome == FileRead::tooLarge || outcome == FileRead::failed)
+    {
+        return outcome;
+    }
+    text.reserve(total);
+    for (std::string& piece : pieces)
+    {
+        text += piece;
+        std::string().swap(piece);
+    }
+    return FileRead::read;
 }
 
 // A regular file goes straight into one string of its size, so that a large file is held once;
@@ -133,7 +168,8 @@ FileRead readWholeFile(const char* filename, size_t limit, std::string& text)
         {
             // A file holding more than its size says (those in /proc) is read on to its end.
             text.reserve(regular ? static_cast<size_t>(status.st_size) + 1 : 0);
-            outcome = readToEnd(descriptor, text, limit);
+            outcome =
+                regular ? readToEnd(descriptor, text, limit) : readStream(descriptor, text, limit);
         }
     }
     int reason = errno;
@@ -170,7 +206,8 @@ void Halvex::Impl::failFileRead(const char* filename, int outcome, int reason)
     switch (static_cast<FileRead>(outcome))
     {
     case FileRead::notOpened:
-        info.code = halvex::ErrorCode::fileNotFound;
+        info.code = reason == EACCES || reason == EPERM ? halvex::ErrorCode::permissionDenied
+                                                        : halvex::ErrorCode::fileNotFound;
         message = std::string("Could not open file ") + filename + " for reading";
         break;
     case FileRead::folder:
@@ -226,12 +263,18 @@ template <class Read> b2World* Halvex::Impl::guarded(const Read& read)
     }
     catch (const std::exception& error)
     {
-        m_readBodies.clear();
-        m_readJoints.clear();
+        forgetRead();
         fail(halvex::ErrorCode::readFailed,
              std::string("Could not read the scene: ") + error.what());
         return nullptr;
     }
+}
+
+void Halvex::Impl::forgetRead()
+{
+    m_readWorld = nullptr;
+    m_readBodies.clear();
+    m_readJoints.clear();
 }
 
 b2World* Halvex::Impl::readFromFile(const char* filename)
@@ -239,6 +282,7 @@ b2World* Halvex::Impl::readFromFile(const char* filename)
     begin();
     if (!filename)
     {
+        refuseNull("readFromFile: the file name is null");
         return nullptr;
     }
     return guarded([this, filename] { return readFile(filename); });
@@ -270,6 +314,7 @@ b2World* Halvex::Impl::readFromBuffer(const char* text, size_t length)
     begin();
     if (!text)
     {
+        refuseNull("readFromBuffer: the text is null");
         return nullptr;
     }
     return guarded([&] { return readText(text, length, "Failed to parse string\n"); });
@@ -284,8 +329,7 @@ b2World* Halvex::Impl::readText(const char* text, size_t length, const std::stri
 bool Halvex::Impl::decodeText(const char* text, size_t length, const std::string& parseFailure,
                               halvex::ScenePlan& scene)
 {
-    m_readBodies.clear();
-    m_readJoints.clear();
+    forgetRead();
     halvex::Refusal refusal;
     std::vector<std::string> notes;
     halvex::FastRead verdict = halvex::FastRead::refused;
@@ -376,8 +420,7 @@ b2World* Halvex::Impl::j2b2World(const Json::Value& root)
 
 b2World* Halvex::Impl::readTree(const Json::Value& root)
 {
-    m_readBodies.clear();
-    m_readJoints.clear();
+    forgetRead();
     halvex::ScenePlan scene;
     return decodeRoot(root, scene) ? buildChecked(scene) : nullptr;
 }
@@ -412,6 +455,7 @@ b2Body* Halvex::Impl::j2b2Body(b2World* world, const Json::Value& body)
     halvex::SceneDecoder<halvex::JsonNode> decoder;
     if (!world)
     {
+        refuseNull("j2b2Body: the world is null");
         return nullptr;
     }
     if (!body.isObject())
@@ -424,6 +468,7 @@ b2Body* Halvex::Impl::j2b2Body(b2World* world, const Json::Value& body)
         failRefused(decoder.refusal());
         return nullptr;
     }
+    m_warnings = decoder.warnings();
     return buildBody(world, plan);
 }
 
@@ -432,7 +477,12 @@ b2Fixture* Halvex::Impl::j2b2Fixture(b2Body* body, const Json::Value& fixture)
     begin();
     halvex::FixturePlan plan;
     halvex::SceneDecoder<halvex::JsonNode> decoder;
-    if (!body || fixture.isNull())
+    if (!body)
+    {
+        refuseNull("j2b2Fixture: the body is null");
+        return nullptr;
+    }
+    if (fixture.isNull())
     {
         return nullptr;
     }
@@ -446,17 +496,68 @@ b2Fixture* Halvex::Impl::j2b2Fixture(b2Body* body, const Json::Value& fixture)
         failRefused(decoder.refusal());
         return nullptr;
     }
+    m_warnings = decoder.warnings();
     std::vector<b2Fixture*> created;
     buildFixture(body, plan, &created);
     return created.empty() ? nullptr : created.front();
 }
 
+// The bodies and joints of the last read that the world still holds; nothing else of that
+// read is followed, as the program may have destroyed it.
+void Halvex::Impl::liveReadParts(b2World* world, std::vector<bool>& bodies,
+                                 std::vector<bool>& joints) const
+{
+    std::unordered_set<const void*> live;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+    {
+        live.insert(body);
+    }
+    for (b2Joint* joint = world->GetJointList(); joint; joint = joint->GetNext())
+    {
+        live.insert(joint);
+    }
+    for (b2Body* body : m_readBodies)
+    {
+        bodies.push_back(live.count(body) > 0);
+    }
+    for (b2Joint* joint : m_readJoints)
+    {
+        joints.push_back(joint && live.count(joint) > 0);
+    }
+}
+
 b2Joint* Halvex::Impl::j2b2Joint(b2World* world, const Json::Value& joint)
 {
     begin();
-    halvex::JointContext context;
-    for (b2Body* body : m_readBodies)
+    if (!world)
     {
+        refuseNull("j2b2Joint: the world is null");
+        return nullptr;
+    }
+    if (world != m_readWorld)
+    {
+        refuse(halvex::ErrorCode::invalidScene,
+               "Invalid scene: a joint's \"bodyA\" and \"bodyB\" name bodies of the last read, "
+               "and the world is not the one it built");
+        return nullptr;
+    }
+    std::vector<bool> liveBodies;
+    std::vector<bool> liveJoints;
+    liveReadParts(world, liveBodies, liveJoints);
+    halvex::JointContext context;
+    for (size_t i = 0; i < m_readBodies.size(); ++i)
+    {
+        // A destroyed body stands in as a static one at the origin until the joint names it.
+        b2Body* body = m_readBodies[i];
+        if (!liveBodies[i])
+        {
+            context.bodyMasses.push_back(0.0f);
+            context.bodyTypes.push_back(b2_staticBody);
+            context.bodyEnabled.push_back(true);
+            context.bodyTransforms.push_back(b2Transform(b2Vec2_zero, b2Rot(0.0f)));
+            context.bodyInverses.push_back({0.0f, 0.0f, b2Vec2_zero});
+            continue;
+        }
         context.bodyMasses.push_back(body->GetMass());
         context.bodyTypes.push_back(body->GetType());
         context.bodyEnabled.push_back(body->IsEnabled());
@@ -467,9 +568,10 @@ b2Joint* Halvex::Impl::j2b2Joint(b2World* world, const Json::Value& joint)
             halvex::compat::loadedInverses(body->GetType(), body->IsFixedRotation(), massData);
         context.bodyInverses.push_back({inverses.mass, inverses.inertia, massData.center});
     }
-    for (b2Joint* known : m_readJoints)
+    for (size_t i = 0; i < m_readJoints.size(); ++i)
     {
-        if (!known)
+        b2Joint* known = m_readJoints[i];
+        if (!liveJoints[i])
         {
             context.readJoints.push_back({e_unknownJoint, false, false});
             continue;
@@ -480,10 +582,6 @@ b2Joint* Halvex::Impl::j2b2Joint(b2World* world, const Json::Value& joint)
     }
     halvex::JointPlan plan;
     halvex::SceneDecoder<halvex::JsonNode> decoder;
-    if (!world)
-    {
-        return nullptr;
-    }
     if (!joint.isObject())
     {
         fail(halvex::ErrorCode::invalidScene, "Invalid scene: joint is not an object");
@@ -492,6 +590,16 @@ b2Joint* Halvex::Impl::j2b2Joint(b2World* world, const Json::Value& joint)
     if (!decoder.decodeJoint(halvex::JsonNode(joint), context, plan))
     {
         failRefused(decoder.refusal());
+        return nullptr;
+    }
+    m_warnings = decoder.warnings();
+    if (halvex::baseDef(plan.def) && halvex::jointType(plan.def) != e_gearJoint &&
+        (!liveBodies[static_cast<size_t>(plan.bodyA)] ||
+         !liveBodies[static_cast<size_t>(plan.bodyB)]))
+    {
+        refuse(halvex::ErrorCode::invalidScene,
+               "Invalid scene: \"bodyA\" " + std::to_string(plan.bodyA) + " or \"bodyB\" " +
+                   std::to_string(plan.bodyB) + " is no longer a body of the world");
         return nullptr;
     }
     return buildJoint(world, plan);
@@ -505,8 +613,7 @@ b2World* Halvex::Impl::buildChecked(const halvex::ScenePlan& scene)
     }
     catch (const std::exception& error)
     {
-        m_readBodies.clear();
-        m_readJoints.clear();
+        forgetRead();
         fail(halvex::ErrorCode::invalidScene, std::string("Invalid scene: ") + error.what());
         return nullptr;
     }
@@ -515,15 +622,16 @@ b2World* Halvex::Impl::buildChecked(const halvex::ScenePlan& scene)
 b2World* Halvex::Impl::buildWorld(const halvex::ScenePlan& scene)
 {
     std::unique_ptr<b2World> world(new b2World(scene.gravity));
+    m_readWorld = world.get();
     world->SetAllowSleeping(scene.allowSleep);
     world->SetAutoClearForces(scene.autoClearForces);
     world->SetWarmStarting(scene.warmStarting);
     world->SetContinuousPhysics(scene.continuousPhysics);
     world->SetSubStepping(scene.subStepping);
     std::vector<std::string> notes = worldNotes(*world);
-    for (const std::string& note : notes)
+    for (const std::string& text : notes)
     {
-        warn(note);
+        note(text);
     }
     if (!notes.empty())
     {

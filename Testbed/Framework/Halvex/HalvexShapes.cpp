@@ -253,21 +253,43 @@ template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, 
         {keys::Chain::key, ShapeKind::chain, &ShapeDecoder<Node>::decodeChain, k_chain, 5},
         {keys::Polygon::key, ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon, k_vertices, 1},
     };
+    const Kind* chosen = nullptr;
     for (const auto& shape : shapes)
     {
-        Node value = present(fixture, shape.key);
-        if (!value)
+        if (!present(fixture, shape.key))
         {
             continue;
         }
-        if (!value.isObject())
+        // The first shape key is built; a later one is not.
+        if (chosen && !notBuilt(quoted(shape.key) + " is not built: the fixture already has " +
+                                quoted(chosen->key)))
         {
-            return fail(quoted(shape.key) + " is not an object");
+            return false;
         }
-        plan.kind = shape.kind;
-        return knownKeys(value, shape.keys, shape.keyCount) && (this->*shape.decode)(value, plan);
+        chosen = chosen ? chosen : &shape;
     }
-    plan.kind = ShapeKind::none;
+    if (!chosen)
+    {
+        plan.kind = ShapeKind::none;
+        return notBuilt("no fixture is made: it has no shape key");
+    }
+    Node value = present(fixture, chosen->key);
+    if (!value.isObject())
+    {
+        return fail(quoted(chosen->key) + " is not an object");
+    }
+    plan.kind = chosen->kind;
+    return knownKeys(value, chosen->keys, chosen->keyCount) && (this->*chosen->decode)(value, plan);
+}
+
+// What the format reads past: a warning, or strict, a refusal.
+template <class Node> bool ShapeDecoder<Node>::notBuilt(const std::string& what)
+{
+    if (this->m_rules.strict)
+    {
+        return fail(what);
+    }
+    warn(what);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "HalvexSink.h"
+#include "HalvexDecoder.h"
 #include "HalvexKeys.h"
 #include "HalvexNumbers.h"
 
@@ -198,7 +199,46 @@ struct Style
 {
     Layout layout;
     codec::Spelling spelling;
+    Unwritten& unwritten;
 };
+
+// Where an object lies in the document: its body, fixture and joint, and the keys above it
+// inside that one ("circle.").
+struct Place
+{
+    int body = -1;
+    int fixture = -1;
+    int joint = -1;
+    std::string path;
+
+    Place inside(const char* key) const
+    {
+        Place child = *this;
+        child.path += key;
+        child.path += '.';
+        return child;
+    }
+    Place element(const char* key, size_t index) const
+    {
+        Place child = *this;
+        child.path.clear();
+        int* list = std::strcmp(key, keys::World::body) == 0     ? &child.body
+                    : std::strcmp(key, keys::Body::fixture) == 0 ? &child.fixture
+                    : std::strcmp(key, keys::World::joint) == 0  ? &child.joint
+                                                                 : nullptr;
+        if (list)
+        {
+            *list = static_cast<int>(index);
+        }
+        return child;
+    }
+    std::string said() const { return placeText(body, fixture, joint); }
+};
+
+std::string nonFiniteText(double value)
+{
+    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+}
 
 // An array of ready element texts at this depth.
 std::string arrayText(const std::vector<std::string>& items, bool holdsObjects, int depth)
@@ -242,10 +282,14 @@ std::string arrayText(const std::vector<std::string>& items, bool holdsObjects, 
 class TextObject final : public ObjectSink
 {
   public:
-    TextObject(const Style& style, int depth) : m_style(style), m_depth(depth) {}
+    TextObject(const Style& style, int depth, Place place = Place())
+        : m_style(style), m_depth(depth), m_place(std::move(place))
+    {
+    }
 
     void scalar(const char* key, float value) override
     {
+        checkFinite(key, value);
         add(key, scalarText(value, codec::scalarForm(value, m_style.spelling)));
     }
     void vector(const char* key, b2Vec2 value) override
@@ -255,12 +299,16 @@ class TextObject final : public ObjectSink
             add(key, "0");
             return;
         }
-        TextObject child(m_style, m_depth + 1);
+        TextObject child(m_style, m_depth + 1, m_place.inside(key));
         child.scalar(keys::Vector::x, value.x);
         child.scalar(keys::Vector::y, value.y);
         addBlock(key, child.finish());
     }
-    void real(const char* key, double value) override { add(key, realText(value)); }
+    void real(const char* key, double value) override
+    {
+        checkFinite(key, value);
+        add(key, realText(value));
+    }
     void flag(const char* key, bool value) override { add(key, value ? "true" : "false"); }
     void integer(const char* key, int value) override { add(key, std::to_string(value)); }
     void unsignedInteger(const char* key, unsigned value) override
@@ -279,17 +327,19 @@ class TextObject final : public ObjectSink
         std::vector<std::string> ys;
         for (int i = 0; i < count; ++i)
         {
+            checkFinite(key, points[i].x, i);
+            checkFinite(key, points[i].y, i);
             xs.push_back(scalarText(points[i].x, codec::vertexForm(points[i].x, m_style.spelling)));
             ys.push_back(scalarText(points[i].y, codec::vertexForm(points[i].y, m_style.spelling)));
         }
-        TextObject child(m_style, m_depth + 1);
+        TextObject child(m_style, m_depth + 1, m_place.inside(key));
         child.addArray(keys::Vector::x, arrayText(xs, false, m_depth + 2));
         child.addArray(keys::Vector::y, arrayText(ys, false, m_depth + 2));
         addBlock(key, child.finish());
     }
     void object(const char* key, const Fill& fill) override
     {
-        TextObject child(m_style, m_depth + 1);
+        TextObject child(m_style, m_depth + 1, m_place.inside(key));
         fill(child);
         addBlock(key, child.finish());
     }
@@ -304,7 +354,7 @@ class TextObject final : public ObjectSink
         bool holdsObjects = false;
         for (size_t i = 0; i < count; ++i)
         {
-            TextObject element(m_style, m_depth + 2);
+            TextObject element(m_style, m_depth + 2, m_place.element(key, i));
             fill(i, element);
             holdsObjects = holdsObjects || !element.m_members.empty();
             items.push_back(element.finish());
@@ -383,15 +433,36 @@ class TextObject final : public ObjectSink
         m_members.push_back({key, std::move(value), opens, nullptr});
     }
 
+    // The first value that is not finite is kept, with its place; a vertex list's by its point.
+    void checkFinite(const char* key, double value, int point = -1)
+    {
+        Unwritten& unwritten = m_style.unwritten;
+        if (std::isfinite(value) || unwritten.found)
+        {
+            return;
+        }
+        std::string path = m_place.path + key;
+        unwritten.found = true;
+        unwritten.message = "Invalid scene: " + m_place.said() + "\"" + path + "\" " +
+                            (point >= 0 ? "point " + std::to_string(point) + " " : "") + "is " +
+                            nonFiniteText(value) + ", not a finite number";
+        unwritten.place.body = m_place.body;
+        unwritten.place.fixture = m_place.fixture;
+        unwritten.place.joint = m_place.joint;
+        unwritten.place.key = path;
+    }
+
     const Style& m_style;
     int m_depth;
+    Place m_place;
     std::vector<Member> m_members;
 };
 } // namespace
 
-std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot)
+std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
+                       Unwritten& unwritten)
 {
-    Style style{layout, {decimal}};
+    Style style{layout, {decimal}, unwritten};
     TextObject root(style, 0);
     fillRoot(root);
     return root.finish() + "\n";

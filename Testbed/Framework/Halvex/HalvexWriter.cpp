@@ -13,10 +13,14 @@
 #include <cassert>
 #include <cerrno>
 #include <cfloat>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,11 +93,60 @@ bool writeOverFile(const char* path, const std::string& text)
     return closeKeepingReason(descriptor, ok);
 }
 
+// A pipe whose reader has gone makes a write fail with EPIPE instead of ending the process:
+// SIGPIPE is blocked for this thread while the text is written, and one that the write raised
+// is taken before the caller's mask comes back, so that the caller's own handling of it, and a
+// SIGPIPE that was pending already, are as they were.
+class BrokenPipeAsError
+{
+  public:
+    BrokenPipeAsError()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        m_pendingBefore = pending();
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_callerMask);
+    }
+    ~BrokenPipeAsError()
+    {
+        int reason = errno;
+        if (!m_pendingBefore && pending())
+        {
+            struct timespec now = {0, 0};
+            while (sigtimedwait(&m_pipe, nullptr, &now) < 0 && errno == EINTR)
+            {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_callerMask, nullptr);
+        errno = reason;
+    }
+    BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+    BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+
+  private:
+    static bool pending()
+    {
+        sigset_t set;
+        return sigpending(&set) == 0 && sigismember(&set, SIGPIPE) == 1;
+    }
+
+    sigset_t m_pipe;
+    sigset_t m_callerMask;
+    bool m_pendingBefore;
+};
+
 // What is not a regular file (a FIFO, a terminal, /dev/stdout) takes the text as a stream.
 bool writeToStream(const char* path, const std::string& text)
 {
     int descriptor = open(path, O_WRONLY | O_CLOEXEC);
-    return descriptor >= 0 && writeAndClose(descriptor, text, false);
+    if (descriptor < 0)
+    {
+        return false;
+    }
+#if !defined(__EMSCRIPTEN__) // the browser's file system has no pipes nor signals
+    BrokenPipeAsError brokenPipe;
+#endif
+    return writeAndClose(descriptor, text, false);
 }
 
 enum class Replaced
@@ -106,14 +159,20 @@ enum class Replaced
 // A new file beside the path, created as any new file there would be: with the mode the process
 // umask and the folder give it, which is never read or changed here (changing the umask would
 // change it for every other thread too).
+// Its name is the file's own with a suffix, the name cut short where the whole would pass the
+// longest name a folder holds.
 int createTemporary(const std::string& path, std::string& temporary)
 {
     static std::atomic<unsigned> counter{0};
     const int k_attempts = 100;
+    size_t nameStart = path.rfind('/') + 1; // npos + 1 is 0: a name without a folder
     for (int attempt = 0; attempt < k_attempts; ++attempt)
     {
+        std::string suffix =
+            ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        size_t nameRoom = NAME_MAX - suffix.size();
         temporary =
-            path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+            path.substr(0, nameStart + std::min(nameRoom, path.size() - nameStart)) + suffix;
         int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST)
         {
@@ -205,17 +264,16 @@ halvex::codec::Spelling Halvex::Impl::spelling() const
     return {m_options.decimalFloats};
 }
 
-std::string Halvex::Impl::styledText(b2World* world, halvex::Layout layout)
-{
-    return halvex::styledText(layout, m_options.decimalFloats,
-                              [this, world](halvex::ObjectSink& root) { writeWorld(root, world); });
-}
-
 std::string Halvex::Impl::writeToString(b2World* world)
 {
     begin();
     std::string text;
-    if (world && writtenText(world, halvex::Layout::styledWriter, text))
+    if (!world)
+    {
+        refuseNull("writeToString: the world is null");
+        return text;
+    }
+    if (writtenText(world, halvex::Layout::styledWriter, text, "The written scene"))
     {
         readsBack(text, "The written scene");
     }
@@ -226,8 +284,14 @@ bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
 {
     begin();
     std::string text;
-    if (!world || !filename || !writtenText(world, halvex::Layout::styledStreamWriter, text) ||
-        !readsBack(text, std::string("Could not write file ") + filename))
+    if (!world || !filename)
+    {
+        refuseNull(std::string("writeToFile: the ") + (world ? "file name" : "world") + " is null");
+        return false;
+    }
+    std::string what = std::string("Could not write file ") + filename;
+    if (!writtenText(world, halvex::Layout::styledStreamWriter, text, what) ||
+        !readsBack(text, what))
     {
         return false;
     }
@@ -244,12 +308,20 @@ bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
     return true;
 }
 
-bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::string& text)
+bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::string& text,
+                               const std::string& what)
 {
     try
     {
-        text = styledText(world, layout);
-        return true;
+        halvex::Unwritten unwritten;
+        text = halvex::styledText(
+            layout, m_options.decimalFloats,
+            [this, world](halvex::ObjectSink& root) { writeWorld(root, world); }, unwritten);
+        if (unwritten.found)
+        {
+            failUnreadable(what, unwritten.message, unwritten.place);
+        }
+        return !unwritten.found;
     }
     catch (const std::exception& error)
     {
@@ -279,13 +351,19 @@ bool Halvex::Impl::readsBack(const std::string& text, const std::string& what)
         refusal.message = "the text is not JSON";
     }
     halvex::Error info;
-    info.code = halvex::ErrorCode::notReadable;
     info.body = refusal.body;
     info.fixture = refusal.fixture;
     info.joint = refusal.joint;
     info.key = refusal.key;
-    fail(what + ": it would not read back: " + refusal.message, info);
+    failUnreadable(what, refusal.message, info);
     return false;
+}
+
+void Halvex::Impl::failUnreadable(const std::string& what, const std::string& refusal,
+                                  halvex::Error place)
+{
+    place.code = halvex::ErrorCode::notReadable;
+    fail(what + ": it would not read back: " + refusal, place);
 }
 
 Json::Value Halvex::Impl::b2j(b2World* world)
@@ -424,6 +502,12 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
     {
         out.scalar(K::massDataI, massData.I);
     }
+    if (body->GetType() == b2_dynamicBody && massData.mass == 0.0f)
+    {
+        warn("body " + std::to_string(lookupBodyIndex(body)) +
+             ": the dynamic body has no mass (its fixtures have no density); it reads back with "
+             "mass 1, and falls and collides as this one does not");
+    }
 
     std::vector<b2Fixture*> fixtures;
     for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
@@ -496,6 +580,12 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
     {
         out.scalar(K::density, fixture->GetDensity());
     }
+    if (fixture->GetRestitutionThreshold() != b2FixtureDef().restitutionThreshold)
+    {
+        warn("a fixture of body " + std::to_string(lookupBodyIndex(fixture->GetBody())) +
+             ": the restitution threshold " + halvex::number(fixture->GetRestitutionThreshold()) +
+             " is not saved; it reads back as Box2D's default");
+    }
     if (fixture->IsSensor())
     {
         out.flag(K::sensor, true);
@@ -534,7 +624,7 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
                    { putChain(object, *static_cast<b2ChainShape*>(shape)); });
         break;
     default:
-        warn("Unknown shape type : " + std::to_string(shape->GetType()));
+        note("Unknown shape type : " + std::to_string(shape->GetType()));
         break;
     }
 }
@@ -751,7 +841,7 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         writer.motor(*static_cast<b2MotorJoint*>(joint));
         break;
     default:
-        warn("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()));
+        note("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()));
         break;
     }
 }

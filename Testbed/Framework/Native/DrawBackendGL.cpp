@@ -79,6 +79,22 @@ void drawShapes(const DrawBatch& batch)
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// The box goes where the characters go: from the raster position, whose x the projection
+// scales by xScale, on by whole pixels.
+void drawBackdrop(const DrawBatch::Text& text, float xScale)
+{
+    DrawBatch::Extent extent = DrawBatch::BackdropExtent(text);
+    const b2Color& color = DrawBatch::k_backdropColor;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(color.r, color.g, color.b, color.a);
+    glRectf(static_cast<float>(text.x) + static_cast<float>(extent.left) * xScale,
+            static_cast<float>(text.y + extent.top),
+            static_cast<float>(text.x) + static_cast<float>(extent.right) * xScale,
+            static_cast<float>(text.y + extent.bottom));
+    glDisable(GL_BLEND);
+}
+
 // The projection spans the whole window while the viewport is the scene's, so x lands scaled
 // by the viewport's share of the window width.
 void drawTexts(const std::vector<DrawBatch::Text>& texts, const GLSurface& surface)
@@ -93,8 +109,13 @@ void drawTexts(const std::vector<DrawBatch::Text>& texts, const GLSurface& surfa
     glPushMatrix();
     glLoadIdentity();
 
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float xScale = static_cast<float>(surface.Width()) / static_cast<float>(b2Max(viewport[2], 1));
     for (const DrawBatch::Text& text : texts)
     {
+        if (text.backdrop)
+            drawBackdrop(text, xScale);
         glColor3f(text.color.r, text.color.g, text.color.b);
         glRasterPos2i(text.x, text.y);
         for (unsigned char c : text.text)
@@ -132,6 +153,26 @@ void blitWindow(int width, int height)
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 } // namespace
+
+// The GL reads rows from the bottom; a picture's run from the top.
+Picture readFramebuffer(int width, int height)
+{
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    size_t rowBytes = static_cast<size_t>(width) * Picture::k_channels;
+    std::vector<unsigned char> bottomUp(rowBytes * height);
+    GLint alignment;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    picture.rgb.resize(bottomUp.size());
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&picture.rgb[row * rowBytes], &bottomUp[(height - 1 - row) * rowBytes],
+                    rowBytes);
+    return picture;
+}
 
 void DrawBackendGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
                             const b2Vec2& upper)

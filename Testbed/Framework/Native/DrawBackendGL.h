@@ -2,6 +2,10 @@
 
 #include "Framework/DrawBackend.h"
 #include "Framework/DrawBatch.h"
+#include "Framework/Pictures/Picture.h"
+
+// The pixels of the bottom-left width x height pixels of the framebuffer being read.
+Picture readFramebuffer(int width, int height);
 
 // The surface a GL back end draws on: its size in pixels and the 8 x 13 bitmap font of its text,
 // GLUT's in the window and the web page's where no display is (off-screen pictures).

@@ -6,6 +6,7 @@
 #include "Framework/MouseRouting.h"
 #include "Framework/Native/DrawBackendGL.h"
 #include "Framework/Native/GlutSurface.h"
+#include "Framework/Native/WindowClip.h"
 #include "Framework/Panel/Panel.h"
 #include "Framework/Panel/Widgets.h"
 #include "Framework/Shell.h"
@@ -34,6 +35,7 @@ constexpr int k_keyCodes = 256;
 Shell shell;
 GlutSurface windowSurface;
 DrawBackendGL renderer(windowSurface);
+WindowClip clip;
 int mainWindow = 0;
 // A redisplay the timer asked for has not run yet.
 bool framePending = false;
@@ -236,8 +238,10 @@ void SimulationLoop()
     renderer.BeginFrame();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    double simulated = shell.CurrentTest()->SimulatedSeconds();
     shell.RunFrame();
     DebugDraw::Flush();
+    clip.AfterFrame(shell, shell.CurrentTest()->SimulatedSeconds() - simulated);
     double stepSeconds = shell.CurrentTest()->LastStepSeconds();
     drawPanelFrame();
     glutSwapBuffers();

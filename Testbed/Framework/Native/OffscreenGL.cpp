@@ -13,7 +13,6 @@
 #include <GL/glext.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace
@@ -73,13 +72,14 @@ class OffscreenSurface final : public PictureSurface
                                   m_renderbuffer);
         glViewport(0, 0, width, height);
     }
+    // The display stays initialised for the rest of the process: eglTerminate unloads Mesa's
+    // driver, which keeps allocations past it that a leak checker could then name no owner of.
     ~OffscreenSurface() override
     {
         glDeleteFramebuffers(1, &m_framebuffer);
         glDeleteRenderbuffers(1, &m_renderbuffer);
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_display, m_context);
-        eglTerminate(m_display);
     }
     bool Complete() const
     {
@@ -96,23 +96,7 @@ class OffscreenSurface final : public PictureSurface
         glLoadIdentity();
     }
 
-    // The GL reads rows from the bottom; a picture's run from the top.
-    Picture Read() override
-    {
-        Picture picture;
-        picture.width = m_font.Width();
-        picture.height = m_font.Height();
-        size_t rowBytes = static_cast<size_t>(picture.width) * Picture::k_channels;
-        std::vector<unsigned char> bottomUp(rowBytes * picture.height);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, picture.width, picture.height, GL_RGB, GL_UNSIGNED_BYTE,
-                     bottomUp.data());
-        picture.rgb.resize(bottomUp.size());
-        for (int row = 0; row < picture.height; ++row)
-            std::memcpy(&picture.rgb[row * rowBytes],
-                        &bottomUp[(picture.height - 1 - row) * rowBytes], rowBytes);
-        return picture;
-    }
+    Picture Read() override { return readFramebuffer(m_font.Width(), m_font.Height()); }
 
   private:
     EGLDisplay m_display;
@@ -154,7 +138,6 @@ extern "C" PictureSurface* testbed_open_picture_surface(int width, int height, c
     {
         if (context != EGL_NO_CONTEXT)
             eglDestroyContext(display, context);
-        eglTerminate(display);
         return fail(error, errorSize, "EGL gives no OpenGL context without a surface");
     }
     GLint maxSize = 0;

@@ -1,6 +1,7 @@
 #include "Framework/Panel/SceneFileSection.h"
 
 #include "Framework/FolderListing.h"
+#include "Framework/Panel/FileWarnings.h"
 #include "Framework/Panel/Widgets.h"
 
 #include <imgui.h>
@@ -178,6 +179,8 @@ std::string sceneFileSection(Shell& shell)
         confirmReplace(shell, controls);
     if (!controls.message.empty())
         message(controls.message, controls.messageIsError);
+    if (const SceneFileTest* running = shell.FileTest())
+        fileWarnings(running->Warnings());
     return folder;
 }
 

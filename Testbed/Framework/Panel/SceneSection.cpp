@@ -1,5 +1,6 @@
 #include "Framework/Panel/SceneSection.h"
 
+#include "Framework/Panel/ClipControls.h"
 #include "Framework/Panel/Widgets.h"
 
 #include <imgui.h>
@@ -41,12 +42,9 @@ void paramControl(const SceneParam& param, float& value)
     noteControl(param.name);
     ImGui::PopID();
 }
-} // namespace
 
-void sceneSection(Shell& shell)
+void paramControls(Shell& shell)
 {
-    if (!sectionHeader("Scene"))
-        return;
     SceneParamValues* values = shell.CurrentParams();
     if (values == nullptr || values->Table().count == 0)
     {
@@ -57,4 +55,14 @@ void sceneSection(Shell& shell)
         paramControl(values->Table().rows[row], (*values)[row]);
     if (button("Reset", ImVec2(-1.0f, 0.0f)))
         shell.ResetParams();
+}
+} // namespace
+
+void sceneSection(Shell& shell)
+{
+    if (!sectionHeader("Scene"))
+        return;
+    paramControls(shell);
+    ImGui::Separator();
+    clipControls();
 }

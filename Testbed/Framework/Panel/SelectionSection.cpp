@@ -1,10 +1,12 @@
 #include "Framework/Panel/SelectionSection.h"
 
 #include "Framework/BodyInspector.h"
+#include "Framework/JointInspector.h"
 #include "Framework/Panel/Widgets.h"
 
 #include <imgui.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -16,7 +18,8 @@ struct SelectionControls
 {
     const b2Body* body = nullptr;
     std::string message;
-    bool edited = false; // an edit took effect in this frame
+    bool edited = false;      // an edit took effect in this frame
+    bool jointEdited = false; // and it was a joint's
 };
 SelectionControls g_selectionControls;
 
@@ -26,6 +29,98 @@ template <typename Edit, typename Value> void apply(Edit edit, Value value)
     bool done = edit(value, error);
     g_selectionControls.message = done ? std::string() : error;
     g_selectionControls.edited |= done;
+}
+
+constexpr int k_nameFieldSize = 256;
+
+// A name field of a level's part, applied with Enter; "" removes the name.
+template <typename Part> void nameField(SceneNames& names, const Part* part, const char* id)
+{
+    char field[k_nameFieldSize];
+    std::snprintf(field, sizeof(field), "%s", nameOf(&names, part).c_str());
+    ImGui::SetNextItemWidth(-1.0f);
+    if (ImGui::InputTextWithHint(id, "name", field, sizeof(field), k_applyOnEnter))
+    {
+        setName(names, part, field);
+        g_selectionControls.edited = true;
+    }
+    noteControl(id + 2);
+}
+
+// What only a level's editor changes: the sensor flag, the filter and the shape.
+void fixtureEdits(b2Fixture* fixture, const std::string& fixtureLabel)
+{
+    bool sensor = fixture->IsSensor();
+    if (ImGui::Checkbox("Sensor", &sensor))
+    {
+        setFixtureSensor(fixture, sensor);
+        g_selectionControls.edited = true;
+    }
+    noteControl(fixtureLabel + "Sensor");
+    const b2Filter& filter = fixture->GetFilterData();
+    int bits[3] = {filter.categoryBits, filter.maskBits, filter.groupIndex};
+    ImGui::TextUnformatted("Category, mask, group");
+    ImGui::SetNextItemWidth(-1.0f);
+    if (ImGui::InputInt3("##filter", bits, k_applyOnEnter))
+        apply([fixture](const int* b, std::string& e)
+              { return setFixtureFilter(fixture, b[0], b[1], b[2], e); },
+              bits);
+    noteControl(fixtureLabel + "Filter");
+    b2Vec2 size;
+    if (fixture->GetType() == b2Shape::e_circle)
+    {
+        const auto* circle = static_cast<const b2CircleShape*>(fixture->GetShape());
+        float radius = circle->m_radius;
+        if (ImGui::InputFloat("Radius", &radius, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
+            apply([fixture, circle](float r, std::string& e)
+                  { return setCircle(fixture, r, circle->m_p, e); },
+                  radius);
+        noteControl(fixtureLabel + "Radius");
+        b2Vec2 center = circle->m_p;
+        ImGui::TextUnformatted("Centre");
+        ImGui::SetNextItemWidth(-1.0f);
+        if (ImGui::InputFloat2("##centre", &center.x, "%.3f", k_applyOnEnter))
+            apply([fixture, circle](b2Vec2 c, std::string& e)
+                  { return setCircle(fixture, circle->m_radius, c, e); },
+                  center);
+    }
+    else if (boxSizeOf(fixture, size))
+    {
+        ImGui::TextUnformatted("Box size");
+        ImGui::SetNextItemWidth(-1.0f);
+        if (ImGui::InputFloat2("##size", &size.x, "%.3f", k_applyOnEnter))
+            apply([fixture](b2Vec2 s, std::string& e) { return setBoxSize(fixture, s, e); }, size);
+        noteControl(fixtureLabel + "Box size");
+    }
+}
+
+void jointControls(b2Joint* joint, SceneNames& names)
+{
+    ImGui::Separator();
+    ImGui::Text("Joint: %s", jointKindName(joint->GetType()));
+    nameField(names, joint, "##jointName");
+    for (const JointSwitch* row : jointSwitches(joint))
+    {
+        bool on = row->get(joint);
+        if (ImGui::Checkbox(row->label, &on))
+        {
+            row->set(joint, on);
+            g_selectionControls.jointEdited = true;
+        }
+        noteControl(std::string("Joint/") + row->label);
+    }
+    for (const JointValue* row : jointValues(joint))
+    {
+        float value = row->get(joint);
+        if (ImGui::InputFloat(row->label, &value, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
+        {
+            std::string error;
+            bool done = setJointValue(joint, *row, value, error);
+            g_selectionControls.message = done ? std::string() : error;
+            g_selectionControls.jointEdited |= done;
+        }
+        noteControl(std::string("Joint/") + row->label);
+    }
 }
 
 void bodyControls(b2Body* body, const SceneNames* names, const Test& test)
@@ -63,13 +158,15 @@ void bodyControls(b2Body* body, const SceneNames* names, const Test& test)
                 body->IsBullet() ? "yes" : "no");
 }
 
-void fixtureControls(b2Fixture* fixture, int index, const SceneNames* names)
+void fixtureControls(b2Fixture* fixture, int index, const SceneNames* names, SceneNames* edited)
 {
     std::string name = nameOf(names, fixture);
     const std::string fixtureLabel = "Fixture " + std::to_string(index) + "/";
     ImGui::PushID(index);
     ImGui::Separator();
     ImGui::Text("Fixture %d: %s", index, name.empty() ? "(none)" : name.c_str());
+    if (edited != nullptr)
+        nameField(*edited, fixture, "##fixtureName");
     ImGui::Text("%s%s", shapeKindName(fixture->GetType()), fixture->IsSensor() ? ", sensor" : "");
     float density = fixture->GetDensity();
     if (ImGui::InputFloat("Density", &density, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
@@ -86,21 +183,38 @@ void fixtureControls(b2Fixture* fixture, int index, const SceneNames* names)
         apply([fixture](float r, std::string& e) { return setFixtureRestitution(fixture, r, e); },
               restitution);
     noteControl(fixtureLabel + "Restitution");
-    const b2Filter& filter = fixture->GetFilterData();
-    ImGui::Text("Filter: 0x%04X/0x%04X/%d", filter.categoryBits, filter.maskBits,
-                filter.groupIndex);
+    if (edited != nullptr)
+        fixtureEdits(fixture, fixtureLabel);
+    else
+    {
+        const b2Filter& filter = fixture->GetFilterData();
+        ImGui::Text("Filter: 0x%04X/0x%04X/%d", filter.categoryBits, filter.maskBits,
+                    filter.groupIndex);
+    }
     ImGui::PopID();
 }
 
-void jointLines(b2Body* body, const SceneNames* names)
+// While a level is edited a click on a joint's line selects it.
+void jointLines(b2Body* body, const SceneNames* names, LevelEditor& editor)
 {
+    int index = 0;
     for (b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
     {
         std::string name = nameOf(names, edge->joint);
         std::string other = nameOf(names, edge->other);
-        ImGui::BulletText("%s %s, with %s", name.empty() ? "(none)" : name.c_str(),
-                          jointKindName(edge->joint->GetType()),
-                          other.empty() ? bodyTypeName(edge->other->GetType()) : other.c_str());
+        char line[k_nameFieldSize];
+        std::snprintf(line, sizeof(line), "%s %s, with %s", name.empty() ? "(none)" : name.c_str(),
+                      jointKindName(edge->joint->GetType()),
+                      other.empty() ? bodyTypeName(edge->other->GetType()) : other.c_str());
+        if (!editor.Editing())
+        {
+            ImGui::BulletText("%s", line);
+            continue;
+        }
+        ImGui::PushID(index++);
+        if (ImGui::Selectable(line))
+            editor.SelectJoint(edge->joint, false);
+        ImGui::PopID();
     }
 }
 } // namespace
@@ -116,26 +230,41 @@ void selectionSection(Shell& shell)
     }
     if (!sectionHeader("Selection"))
         return;
-    if (body == nullptr)
+    LevelEditor& editor = shell.Editor();
+    SceneNames* edited = editor.Editing() ? &shell.FileTest()->EditedNames() : nullptr;
+    b2Joint* joint =
+        editor.SelectedJoints().size() == 1 ? editor.SelectedJoints().front() : nullptr;
+    if (body == nullptr && joint == nullptr)
     {
         ImGui::TextWrapped("Click a body to select it");
         return;
     }
     const SceneNames* names = shell.FileTest() != nullptr ? &shell.FileTest()->Names() : nullptr;
-    bodyControls(body, names, *shell.CurrentTest());
-    int index = 0;
-    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
-        fixtureControls(fixture, index++, names);
-    if (body->GetJointList() != nullptr)
+    if (body != nullptr)
     {
-        ImGui::Separator();
-        ImGui::TextUnformatted("Joints");
-        jointLines(body, names);
+        bodyControls(body, names, *shell.CurrentTest());
+        if (edited != nullptr)
+            nameField(*edited, static_cast<const b2Body*>(body), "##bodyName");
+        int index = 0;
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            fixtureControls(fixture, index++, names, edited);
+        if (body->GetJointList() != nullptr)
+        {
+            ImGui::Separator();
+            ImGui::TextUnformatted("Joints");
+            jointLines(body, names, editor);
+        }
     }
+    if (joint != nullptr && edited != nullptr)
+        jointControls(joint, *edited);
     if (!controls.message.empty())
         message(controls.message, false);
-    // While a level is edited each change is one step of its undo history.
-    if (controls.edited && shell.Editor().Editing())
-        shell.Editor().Commit();
+    // While a level is edited each change is one step of its undo history; a joint's values are
+    // then read back as the library writes them.
+    if (editor.Editing() && controls.jointEdited)
+        editor.CommitAndReload();
+    else if (editor.Editing() && controls.edited)
+        editor.Commit();
     controls.edited = false;
+    controls.jointEdited = false;
 }

@@ -78,6 +78,7 @@ View g_view;
 // Scratch space for what WebGL cannot draw as given: wide lines and the text's pixels.
 std::vector<Vertex> g_wideLines;
 std::vector<Vertex> g_text;
+std::vector<Vertex> g_backdrops;
 // The pixels of lines shrunk to fit the window, by the size of their points.
 struct SizedPoints
 {
@@ -193,15 +194,37 @@ std::vector<Vertex>& textPoints(float scale)
     return g_shrunkText.back().vertices;
 }
 
+// Where rasterise puts the text's first character: its left edge and baseline in window pixels
+// from the bottom left.
+void rasterOrigin(int x, int y, int& left, int& baseline)
+{
+    float rasterX = g_view.x + static_cast<float>(x) * g_view.width / g_windowWidth;
+    float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
+    left = static_cast<int>(std::floor(rasterX));
+    baseline = static_cast<int>(std::floor(rasterY));
+}
+
+// Two triangles under the text's characters, as the native window draws its box.
+void addBackdrop(const DrawBatch::Text& text)
+{
+    int left = 0, baseline = 0;
+    rasterOrigin(text.x, text.y, left, baseline);
+    DrawBatch::Extent extent = DrawBatch::BackdropExtent(text);
+    const float scale = textScale(left, text.text.size());
+    const float x0 = left + extent.left * scale, x1 = left + extent.right * scale;
+    const float y0 = baseline - extent.bottom * scale, y1 = baseline - extent.top * scale;
+    b2Vec2 corners[4] = {b2Vec2(x0, y0), b2Vec2(x1, y0), b2Vec2(x1, y1), b2Vec2(x0, y1)};
+    for (int i : {0, 1, 2, 0, 2, 3})
+        g_backdrops.push_back(vertex(corners[i], DrawBatch::k_backdropColor));
+}
+
 // The pixels of the glyphs, in window pixels from the bottom left. The native window draws text
 // with the scene viewport still set and a projection over the whole window, so the raster
 // position of (x, y) lands at x * viewportWidth / windowWidth.
 void rasterise(int x, int y, const char* text, const b2Color& color)
 {
-    float rasterX = g_view.x + static_cast<float>(x) * g_view.width / g_windowWidth;
-    float rasterY = g_view.y + (1.0f - static_cast<float>(y) / g_windowHeight) * g_view.height;
-    int left = static_cast<int>(std::floor(rasterX));
-    int baseline = static_cast<int>(std::floor(rasterY));
+    int left = 0, baseline = 0;
+    rasterOrigin(x, y, left, baseline);
     const float scale = textScale(left, std::strlen(text));
     std::vector<Vertex>& points = textPoints(scale);
     float glyphLeft = static_cast<float>(left);
@@ -428,9 +451,14 @@ void drawBatch(const DrawBatch& batch)
     drawPoints(batch.Points());
 
     for (const DrawBatch::Text& text : batch.Texts())
+    {
+        if (text.backdrop)
+            addBackdrop(text);
         rasterise(text.x, text.y, text.text.c_str(), opaque(text.color));
+    }
     viewport(0, 0, g_windowWidth, g_windowHeight);
     useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
+    drawVertices(g_backdrops, GL_TRIANGLES);
     drawVertices(g_text, GL_POINTS);
     for (SizedPoints& points : g_shrunkText)
     {

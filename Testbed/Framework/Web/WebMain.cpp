@@ -156,6 +156,17 @@ void offerDownload(const std::string& path)
         path.c_str());
 }
 
+// The page's status line says why the world paused itself, as the scene's text does.
+void showHeavyPause(const std::string& note)
+{
+    EM_ASM(
+        {
+            if (Module.onHeavyPause)
+                Module.onHeavyPause(UTF8ToString($0));
+        },
+        note.c_str());
+}
+
 void quitPage(int code)
 {
     ended = true;
@@ -787,6 +798,7 @@ bool startShell(const char* scene)
     shell.SetQuitFunction(quitPage);
     shell.SetSavedFunction(offerDownload);
     shell.SetPauseAfterHeavySteps(true);
+    shell.SetHeavyPauseFunction(showHeavyPause);
     bool named = scene != nullptr && sceneRow(scene) >= 0;
     if (named)
         shell.testIndex = sceneRow(scene);

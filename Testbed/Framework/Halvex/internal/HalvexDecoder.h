@@ -77,8 +77,9 @@ enum class NumberProblem
 // readers of the public codec: a hex string, a flag or a number, rounded to the nearest float.
 template <class Node> NumberProblem readNumber(const Node& value, float& out);
 
-// Spelling of keys and numbers in refusal messages.
+// Spelling of keys, numbers and places ("body 1 fixture 0: ", or nothing for none) in messages.
 std::string quoted(const char* key);
+std::string placeText(int body, int fixture, int joint);
 std::string number(double value);
 // A found member, treating null like a missing one.
 template <class Node> Node present(const Node& object, const char* key)
@@ -130,12 +131,16 @@ template <class Node> class FieldReader
     // A place in a list; a number that names no place reads as -1.
     bool index(const Node& object, const char* key, int& out);
     bool vector(const Node& object, const char* key, b2Vec2& out);
+    bool component(const Node& vector, const std::string& path, const char* axis, float& out);
+    bool droppedAfterNull(const char* key, unsigned place, unsigned size);
     bool vertices(const Node& shape, const char* shapeKey, std::vector<b2Vec2>& out);
     bool numberFailed(NumberProblem problem, const std::string& what);
     bool objects(const Node& parent, const char* key, std::vector<Node>& out);
 
-    // The object's members the format does not have: a warning each, or strict, a refusal.
-    bool knownKeys(const Node& object, const char* const* keys, size_t count);
+    // The object's members the format does not have: a warning each, or strict, a refusal. The
+    // path comes before each such key in what is said ("position.").
+    bool knownKeys(const Node& object, const char* const* keys, size_t count,
+                   const char* path = "");
     template <size_t N> bool knownKeys(const Node& object, const char* const (&keys)[N])
     {
         return knownKeys(object, keys, N);
@@ -182,6 +187,7 @@ template <class Node> class ShapeDecoder : public FieldReader<Node>
   private:
     bool decodeFilter(const Node& fixture, b2Filter& filter);
     bool decodeShape(const Node& fixture, FixturePlan& plan);
+    bool notBuilt(const std::string& what);
     bool decodeCircle(const Node& shape, FixturePlan& plan);
     bool decodeEdge(const Node& shape, FixturePlan& plan);
     bool decodeChain(const Node& shape, FixturePlan& plan);

@@ -84,9 +84,12 @@ class Halvex::Impl
     b2Joint* buildJoint(b2World* world, const halvex::JointPlan& plan);
     halvex::codec::Spelling spelling() const;
     // What the document of each part holds, for b2j and for the direct writer.
-    std::string styledText(b2World* world, halvex::Layout layout);
-    bool writtenText(b2World* world, halvex::Layout layout, std::string& text);
+    // The text, or false with the first value that would not read back (what: the failure's
+    // opening words).
+    bool writtenText(b2World* world, halvex::Layout layout, std::string& text,
+                     const std::string& what);
     bool readsBack(const std::string& text, const std::string& what);
+    void failUnreadable(const std::string& what, const std::string& refusal, halvex::Error place);
     void writeWorld(halvex::ObjectSink& out, b2World* world);
     void writeBody(halvex::ObjectSink& out, b2Body* body);
     void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);
@@ -99,12 +102,23 @@ class Halvex::Impl
     void say(const std::string& text);
     void fail(const std::string& message, const halvex::Error& info);
     void fail(halvex::ErrorCode code, const std::string& message);
+    // A refusal kept as the last error without being printed.
+    void refuse(halvex::ErrorCode code, const std::string& message);
+    void refuseNull(const std::string& message);
+    // The reader's lists describe no read.
+    void forgetRead();
+    void liveReadParts(b2World* world, std::vector<bool>& bodies, std::vector<bool>& joints) const;
 
+    // Kept in warnings() only.
     void warn(const std::string& text);
+    // Kept in warnings() and printed.
+    void note(const std::string& text);
 
     halvex::Options m_options;
     std::map<b2Body*, int> m_bodyIndexOf;
     std::map<b2Joint*, int> m_jointIndexOf;
+    // The world of the last read, compared but never followed: it may have been deleted.
+    b2World* m_readWorld = nullptr;
     std::vector<b2Body*> m_readBodies;
     std::vector<b2Joint*> m_readJoints;
     std::map<b2Body*, std::string> m_bodyNames;

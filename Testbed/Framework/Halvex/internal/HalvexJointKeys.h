@@ -128,3 +128,131 @@ struct Motor
 };
 } // namespace keys
 } // namespace halvex
+
+#include <box2d/box2d.h>
+
+#include <vector>
+
+namespace halvex
+{
+// Which way a kind's key goes.
+enum class KeyUse
+{
+    both,        // written and read
+    readOnly,    // an older spelling the reader still takes
+    writtenOnly, // written for information, never read
+};
+
+struct JointKey
+{
+    const char* key;
+    KeyUse use;
+};
+
+// One joint kind of the format: its "type", the Box2D joint it is built as, and its keys beside
+// those every joint has. The decoder takes the keys it knows from here, and the tests check the
+// writer, the format reference and the every-kind generator against it, so that a new key is
+// one row here and none of them can miss it.
+struct JointKind
+{
+    const char* type;
+    b2JointType built;
+    std::vector<JointKey> keys;
+};
+
+inline const std::vector<JointKind>& jointKinds()
+{
+    using J = keys::Joint;
+    using R = keys::Revolute;
+    using P = keys::Prismatic;
+    using D = keys::Distance;
+    using Y = keys::Pulley;
+    using M = keys::Mouse;
+    using G = keys::Gear;
+    using W = keys::Wheel;
+    using F = keys::Friction;
+    using O = keys::Motor;
+    const KeyUse both = KeyUse::both;
+    static const std::vector<JointKind> kinds = {
+        {R::type,
+         e_revoluteJoint,
+         {{J::anchorA, both},
+          {J::anchorB, both},
+          {R::refAngle, both},
+          {R::jointSpeed, KeyUse::writtenOnly},
+          {R::enableLimit, both},
+          {R::lowerLimit, both},
+          {R::upperLimit, both},
+          {R::enableMotor, both},
+          {R::motorSpeed, both},
+          {R::maxMotorTorque, both}}},
+        {P::type,
+         e_prismaticJoint,
+         {{J::anchorA, both},
+          {J::anchorB, both},
+          {P::localAxisA, both},
+          {P::localAxis1, KeyUse::readOnly},
+          {P::refAngle, both},
+          {P::enableLimit, both},
+          {P::lowerLimit, both},
+          {P::upperLimit, both},
+          {P::enableMotor, both},
+          {P::maxMotorForce, both},
+          {P::motorSpeed, both}}},
+        {D::type,
+         e_distanceJoint,
+         {{J::anchorA, both}, {J::anchorB, both}, {D::length, both}, {D::frequency, both},
+          {D::dampingRatio, both}}},
+        {Y::type,
+         e_pulleyJoint,
+         {{Y::groundAnchorA, both},
+          {Y::groundAnchorB, both},
+          {J::anchorA, both},
+          {J::anchorB, both},
+          {Y::lengthA, both},
+          {Y::lengthB, both},
+          {Y::ratio, both}}},
+        // A mouse joint's "anchorA" is taken and ignored, as older documents hold one.
+        {M::type,
+         e_mouseJoint,
+         {{J::anchorA, KeyUse::readOnly},
+          {J::anchorB, both},
+          {M::target, both},
+          {M::maxForce, both},
+          {M::frequency, both},
+          {M::dampingRatio, both}}},
+        {G::type, e_gearJoint, {{G::joint1, both}, {G::joint2, both}, {G::ratio, both}}},
+        {W::type,
+         e_wheelJoint,
+         {{J::anchorA, both},
+          {J::anchorB, both},
+          {W::localAxisA, both},
+          {W::enableMotor, both},
+          {W::motorSpeed, both},
+          {W::maxMotorTorque, both},
+          {W::springFrequency, both},
+          {W::springDampingRatio, both},
+          {W::enableLimit, both},
+          {W::lowerTranslation, both},
+          {W::upperTranslation, both}}},
+        {keys::Weld::type,
+         e_weldJoint,
+         {{J::anchorA, both}, {J::anchorB, both}, {keys::Weld::refAngle, both}}},
+        {F::type,
+         e_frictionJoint,
+         {{J::anchorA, both}, {J::anchorB, both}, {F::maxForce, both}, {F::maxTorque, both}}},
+        // A rope is Box2D's distance joint with no shortest length.
+        {keys::Rope::type,
+         e_distanceJoint,
+         {{J::anchorA, both}, {J::anchorB, both}, {keys::Rope::maxLength, both}}},
+        {O::type,
+         e_motorJoint,
+         {{O::linearOffset, both},
+          {O::angularOffset, both},
+          {O::maxForce, both},
+          {O::maxTorque, both},
+          {O::correctionFactor, both}}},
+    };
+    return kinds;
+}
+} // namespace halvex

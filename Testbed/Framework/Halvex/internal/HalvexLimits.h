@@ -10,29 +10,22 @@
 // points a metre apart anyway.
 #pragma once
 
+#include "Halvex.h"
+
 namespace halvex
 {
 namespace limits
 {
-// Every position, coordinate, radius, anchor, length, angle, limit, speed,
-// friction and the gravity: at most this far from 0.
-const float k_maxSize = 1e7f;
-// A distance between two such points, as a pulley's sides are written: a body
-// origin and an anchor of that size from it, and a ground anchor.
-const float k_maxSpan = 5.0f * k_maxSize;
-// The mass of a dynamic body and its rotational inertia about its centre,
-// when not 0: within these.
-const float k_minMass = 1e-15f;
-const float k_maxMass = 1e15f;
-// A spring's stiffness or damping below this is none at all: the solver's
-// soft-constraint term 1 / (h (damping + h stiffness)) overflows on a tiny
-// spring (a wheel spring of 1.6e-19 Hz turned its world NaN).
-const float k_minSoftness = 1e-15f;
-// What one body adds to a joint's effective-mass matrix, 1 / mass plus the
-// squared distance from its centre to the anchor over its rotational inertia,
-// at most: the solver's 3 x 3 determinants overflow beyond about 7e12 (a
-// prismatic joint on a body of inertia 2.4e-12 anchored 6 m from its centre
-// turned its world NaN).
-const float k_maxLeverage = 1e12f;
+// The public table's bounds under the names the library's parts use.
+const float k_maxSize = k_limits.maxSize;
+const float k_maxSpan = k_limits.maxSpan;
+const float k_minMass = k_limits.minMass;
+const float k_maxMass = k_limits.maxMass;
+// The solver's soft-constraint term 1 / (h (damping + h stiffness)) overflows on a tiny spring
+// (a wheel spring of 1.6e-19 Hz turned its world NaN).
+const float k_minSoftness = k_limits.minSoftness;
+// The solver's 3 x 3 determinants overflow beyond about 7e12 (a prismatic joint on a body of
+// inertia 2.4e-12 anchored 6 m from its centre turned its world NaN).
+const float k_maxLeverage = k_limits.maxLeverage;
 } // namespace limits
 } // namespace halvex

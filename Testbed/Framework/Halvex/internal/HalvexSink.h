@@ -3,6 +3,7 @@
 // in between. The writer says what each object holds once, for both.
 #pragma once
 
+#include "Halvex.h"
 #include "HalvexCodec.h"
 
 #include <box2d/box2d.h>
@@ -69,7 +70,17 @@ enum class Layout
     styledStreamWriter // Json::StyledStreamWriter: it opens on the next line
 };
 
+// The first value the text holds that the reader would refuse (one that is not finite, which
+// neither spelling can hold): found as it is written, named by its place and key path.
+struct Unwritten
+{
+    bool found = false;
+    std::string message; // "Invalid scene: body 2: "position.x" is nan, not a finite number"
+    Error place;         // the body, fixture and joint, and the key path
+};
+
 // The text of the document the fill makes, with its keys sorted as a
 // Json::Value sorts them.
-std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot);
+std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
+                       Unwritten& unwritten);
 } // namespace halvex
