@@ -17,6 +17,10 @@ class ClipRecord
     // The panel's number: how long the next clip lasts.
     float seconds = k_defaultSeconds;
 
+    // Set by a platform layer that records clips; the panel offers Record only then.
+    void SetOffered(bool offered) { m_offered = offered; }
+    bool Offered() const { return m_offered; }
+
     // The panel's button; the platform takes the request up at its next frame.
     void Ask() { m_asked = true; }
     bool TakeRequest();
@@ -32,6 +36,7 @@ class ClipRecord
     bool StatusIsError() const { return m_statusIsError; }
 
   private:
+    bool m_offered = false;
     bool m_asked = false;
     bool m_recording = false;
     double m_recorded = 0.0;

@@ -48,7 +48,7 @@ const PlotQuantity<BodySample> k_bodyPlots[5] = {
     {"Height", "m", [](const BodySample& s) { return s.position.y; }},
     {"Speed", "m/s", [](const BodySample& s) { return s.speed; }},
     {"Angle", "rad", [](const BodySample& s) { return s.angle; }},
-    {"Angular velocity", "rad/s", [](const BodySample& s) { return s.angularVelocity; }},
+    {"Ang. vel.", "rad/s", [](const BodySample& s) { return s.angularVelocity; }},
     {"Kinetic energy", "J", [](const BodySample& s) { return s.kineticEnergy; }},
 };
 

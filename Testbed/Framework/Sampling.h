@@ -56,7 +56,7 @@ class TimeSeries
     std::deque<Point> m_points;
 };
 
-// A plotted value: its label, its unit ("" for a count) and how a sample gives it.
+// A plotted value: its label, its unit ("" for a count, shown whole) and how a sample gives it.
 template <typename Sample> struct PlotQuantity
 {
     const char* label;

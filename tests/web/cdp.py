@@ -28,6 +28,8 @@ STEPS_PER_SECOND = 1000 / 16
 PAUSE_BUTTON = (1050, 481)
 PATH_FIELD = (1043, 590)
 SAVE_AS_BUTTON = (1026, 613)
+# Where the wheel turns to scroll the panel.
+PANEL_POINT = (1050, 400)
 
 
 class ProtocolError(Exception):
@@ -460,6 +462,13 @@ class TestbedPage:
             self.browser.key(character)
         self.wait(0.1)
         self.browser.key("Enter", hold=0.1)
+
+    def scroll_panel(self, delta):
+        """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""
+        for _ in range(20):
+            self.browser.wheel(*PANEL_POINT, delta)
+            self.wait(0.03)
+        self.wait(0.3)
 
     def key(self, key):
         """A key pressed for one frame, so that the panel's toolkit sees it too, then released."""

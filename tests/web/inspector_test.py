@@ -28,16 +28,15 @@ LEVEL = """{
 # panel scrolled to its top, and with the section open and the panel scrolled to its end, its
 # rows.
 PANEL_ABOVE_FILE = (952, 0, 200, 560)
-DECIMAL_BUTTON = (1020, 636)
+DECIMAL_BUTTON = (1020, 633)
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
 CRATE_OUTLINE = (425, 308, 100, 100)
-NAME_ROW = (957, 341, 180, 14)
-MASS_ROW = (957, 507, 180, 14)
-FRICTION_FIELD = (1003, 628)
-SELECTION_HEADER = (1010, 673)
-PANEL_POINT = (1050, 400)
+NAME_ROW = (957, 330, 180, 14)
+MASS_ROW = (957, 496, 180, 14)
+FRICTION_FIELD = (1003, 617)
+SELECTION_HEADER = (1010, 667)
 
 
 OUTLINE_COLOUR = (255, 204, 26)
@@ -71,14 +70,6 @@ def type_text(page, value):
     page.wait(0.1)
 
 
-def scroll_panel(page, delta):
-    """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""
-    for _ in range(20):
-        page.browser.wheel(*PANEL_POINT, delta)
-        page.wait(0.03)
-    page.wait(0.3)
-
-
 def inspector_edits_and_saves(page):
     browser = page.browser
     page.open("Buoyancy")
@@ -103,7 +94,7 @@ def inspector_edits_and_saves(page):
     expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
     browser.click(*SELECTION_HEADER)
     page.wait(0.2)
-    scroll_panel(page, 120)
+    page.scroll_panel(120)
     crate = page.picture()
     for row in (NAME_ROW, MASS_ROW):
         expect(text(crate, row) > 10, "nothing shown at %s" % (row,))
@@ -124,7 +115,7 @@ def inspector_edits_and_saves(page):
     type_text(page, "0.75")
     browser.key("Enter", hold=0.1)
     page.wait(0.2)
-    scroll_panel(page, -120)
+    page.scroll_panel(-120)
     browser.click(*SAVE_AS_BUTTON)
     page.wait(0.4)
     saved = browser.evaluate("Module.FS.analyzePath('/saved.json').exists ? "

@@ -7,7 +7,7 @@ source "$SOURCE_DIR/tests/lib/window.sh"
 FIXED_CONTROLS=(Tests "Vel Iters" "Pos Iters" Hertz Sleep "Warm Starting" "Time of Impact"
   Sub-Stepping Shapes Joints AABBs "Contact Points" "Contact Normals" "Contact Impulses"
   "Friction Impulses" "Center of Masses" Statistics Profile Pause "Single Step" Restart Quit)
-HEADERS=("Scene file" Scene Selection "Open file" Keys)
+HEADERS=("Scene file" Scene Selection Plot "Open file" Keys)
 AWAY="500 650"
 
 # Fails unless every header lies inside the window and shows a header's blue there.

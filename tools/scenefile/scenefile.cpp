@@ -151,17 +151,23 @@ int check(const Options& options)
     return status;
 }
 
-int convert(const Options& options)
+// The input file's world, or null once the loader's error is said.
+std::unique_ptr<b2World> loadInput(Halvex& halvex, const Options& options)
 {
-    Halvex halvex(options.decimal);
     halvex.setTwoSidedChains(options.twoSidedChains);
     std::string error;
     std::unique_ptr<b2World> world = load(halvex, options.input, error);
     if (!world)
-    {
         std::cerr << options.input << ": " << error << "\n";
+    return world;
+}
+
+int convert(const Options& options)
+{
+    Halvex halvex(options.decimal);
+    std::unique_ptr<b2World> world = loadInput(halvex, options);
+    if (!world)
         return k_failure;
-    }
     bool written = halvex.writeToFile(world.get(), options.output.c_str());
     printWarnings(options.output, halvex);
     if (!written)
@@ -220,14 +226,10 @@ Picture drawLevel(b2World& world, PictureSurface& surface, const PictureSize& si
 int render(const Options& options, const PictureSize& size)
 {
     Halvex halvex(false);
-    halvex.setTwoSidedChains(options.twoSidedChains);
-    std::string error;
-    std::unique_ptr<b2World> world = load(halvex, options.input, error);
+    std::unique_ptr<b2World> world = loadInput(halvex, options);
     if (!world)
-    {
-        std::cerr << options.input << ": " << error << "\n";
         return k_failure;
-    }
+    std::string error;
     std::unique_ptr<PictureSurface> surface = openPictureSurface(size.width, size.height, error);
     if (!surface || !writePng(options.output, drawLevel(*world, *surface, size), error))
     {

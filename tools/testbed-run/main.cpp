@@ -3,13 +3,12 @@
 // every scene in turn under seeded random input.
 
 #include "../CommandLine.h"
+#include "RunPictures.h"
 #include "ScriptedInput.h"
 #include "Soak.h"
 #include "Trace.h"
 
-#include "Framework/Pictures/KeptFrame.h"
-#include "Framework/Pictures/PictureFiles.h"
-#include "Framework/Pictures/PictureSurface.h"
+#include "Framework/Pictures/Picture.h"
 #include "Framework/Shell.h"
 
 #include <cstdio>
@@ -23,7 +22,6 @@ constexpr int k_failure = 1;
 constexpr int k_maxFrames = 100000000;
 constexpr int k_maxRounds = 1000000;
 constexpr long k_defaultRssMarginKb = 4096;
-constexpr int k_defaultGifFps = 30;
 // Browsers show a frame of less than 2 hundredths of a second for a tenth.
 constexpr int k_maxGifFps = 50;
 // 1 TiB: within a 32-bit long, as the web build's long is.
@@ -47,10 +45,7 @@ struct Options
     int soakRounds = 0;
     std::uint32_t seed = 1;
     long rssMarginKb = k_defaultRssMarginKb;
-    std::string png;
-    std::string gif;
-    std::string size;
-    int gifFps = k_defaultGifFps;
+    PictureOptions pictures;
 };
 
 int usageError(const std::string& message)
@@ -94,60 +89,6 @@ int failure(const std::string& message)
     return k_failure;
 }
 
-// The picture and the clip of a run: each frame is kept as the renderer draws it (which frame is
-// the last is known only once the run ends) and drawn off screen when the clip or the picture
-// takes it, in a view as large as the picture, with no panel beside it.
-class RunPictures
-{
-  public:
-    RunPictures(const Options& options) : m_options(options), m_clip(options.gifFps) {}
-    bool Wanted() const { return !m_options.png.empty() || !m_options.gif.empty(); }
-
-    bool Open(Shell& shell, std::string& error)
-    {
-        PictureSize size;
-        if (!m_options.size.empty() && !parsePictureSize(m_options.size, size, error))
-            return false;
-        m_surface = openPictureSurface(size.width, size.height, error);
-        if (!m_surface)
-            return false;
-        if (!m_options.gif.empty() && !m_clip.Start(m_options.gif, size.width, size.height, error))
-            return false;
-        DebugDraw::SetBackend(&m_kept);
-        shell.SetDockedPanelWidth(0);
-        shell.Resize(size.width, size.height);
-        return true;
-    }
-    void BeginFrame() { m_kept.BeginFrame(); }
-    bool EndFrame(double stepSeconds, std::string& error)
-    {
-        DebugDraw::Flush();
-        return !m_clip.IsRecording() || m_clip.AfterFrame(stepSeconds, Capture(), error);
-    }
-    bool Finish(std::string& error)
-    {
-        if (m_clip.IsRecording() && !m_clip.Finish(Capture(), error))
-            return false;
-        return m_options.png.empty() || writePng(m_options.png, Capture()(), error);
-    }
-    ~RunPictures()
-    {
-        if (m_surface)
-            DebugDraw::SetBackend(nullptr);
-    }
-
-  private:
-    ClipRecording::Capture Capture()
-    {
-        return [this] { return drawPicture(m_kept, *m_surface); };
-    }
-
-    const Options& m_options;
-    std::unique_ptr<PictureSurface> m_surface;
-    KeptFrame m_kept;
-    ClipRecording m_clip;
-};
-
 int run(const Options& options)
 {
     Shell shell;
@@ -189,7 +130,7 @@ int run(const Options& options)
         script.emplace(frame, action);
     }
 
-    RunPictures pictures(options);
+    RunPictures pictures(options.pictures);
     std::string error;
     if (pictures.Wanted() && !pictures.Open(shell, error))
         return failure(error);
@@ -291,17 +232,17 @@ int main(int argc, char** argv)
                    "repeatable")
         ->needs(traceOption);
     traceOption->needs("--trace-body");
-    app.add_option("--png", options.png,
+    app.add_option("--png", options.pictures.png,
                    "Write the last frame to FILE.png as a window of --size draws the scene, "
                    "without the panel; needs no display");
-    app.add_option("--gif", options.gif,
+    app.add_option("--gif", options.pictures.gif,
                    "Write the run to FILE.gif as an animated clip of --gif-fps frames a second "
                    "of simulated time, drawn as --png draws");
-    app.add_option("--gif-fps", options.gifFps,
+    app.add_option("--gif-fps", options.pictures.gifFps,
                    "Frames a second of simulated time in the --gif clip (30 by default)")
         ->check(numberFrom(1, k_maxGifFps))
         ->needs("--gif");
-    app.add_option("--size", options.size,
+    app.add_option("--size", options.pictures.size,
                    "WIDTHxHEIGHT of the --png picture and the --gif clip (1152x720 by default)");
     app.add_option("--soak", options.soakRounds,
                    "Run every scene in turn for ROUNDS rounds of --frames frames each under "
@@ -325,7 +266,7 @@ int main(int argc, char** argv)
     {
         if (!options.scene.empty() || !options.file.empty() || !options.actions.empty() ||
             options.text || options.dump || !options.params.empty() || options.trace ||
-            !options.png.empty() || !options.gif.empty())
+            !options.pictures.png.empty() || !options.pictures.gif.empty())
             return usageError("--soak runs every scene with random input: no --scene, --file, "
                               "--at, --param, --text, --dump, --trace, --png or --gif");
         SoakOptions soak;
@@ -346,14 +287,14 @@ int main(int argc, char** argv)
             return usageError("--trace-body needs a name");
     if (options.text && options.frames == 0)
         return usageError("--text prints the last frame's lines: it needs --frames 1 or more");
-    bool pictures = !options.png.empty() || !options.gif.empty();
+    bool pictures = !options.pictures.png.empty() || !options.pictures.gif.empty();
     if (pictures && options.frames == 0)
         return usageError("--png and --gif draw the frames run: they need --frames 1 or more");
     PictureSize size;
     std::string sizeError;
-    if (!options.size.empty() && !pictures)
+    if (!options.pictures.size.empty() && !pictures)
         return usageError("--size is the size of --png or --gif: give one of them");
-    if (!options.size.empty() && !parsePictureSize(options.size, size, sizeError))
+    if (!options.pictures.size.empty() && !parsePictureSize(options.pictures.size, size, sizeError))
         return usageError("--size: " + sizeError);
     return run(options);
 }

@@ -3,6 +3,7 @@
 // the renderer's GL back end.
 
 #include "Framework/AppOptions.h"
+#include "Framework/ClipRecord.h"
 #include "Framework/MouseRouting.h"
 #include "Framework/Native/DrawBackendGL.h"
 #include "Framework/Native/GlutSurface.h"
@@ -439,6 +440,7 @@ int main(int argc, char** argv)
     glutKeyboardUpFunc(KeyboardUp);
 
     initImGui();
+    clipRecord().SetOffered(true);
     glutTimerFunc(Shell::k_framePeriodMs, Timer, 0);
     glutMainLoop();
     return 0;

@@ -3,6 +3,7 @@
 // buffer object of the picture's size, and the text comes in the web page's bitmap font, since
 // GLUT's needs a display.
 
+#include "Framework/BitmapFont.h"
 #include "Framework/Native/DrawBackendGL.h"
 #include "Framework/Pictures/PictureSurface.h"
 
@@ -17,44 +18,34 @@
 
 namespace
 {
-constexpr int k_glyphHeight = 13;
-constexpr int k_glyphWidth = 8;
-constexpr int k_glyphBelowBaseline = 3;
-constexpr int k_firstGlyph = 32;
-constexpr int k_lastGlyph = 255;
-// Per character its rows from the top, the most significant bit the leftmost pixel.
-const GLubyte k_glyphs[][k_glyphHeight] = {
-#include "BitmapFont.inc"
-};
-static_assert(sizeof(k_glyphs) / sizeof(k_glyphs[0]) == k_lastGlyph - k_firstGlyph + 1,
-              "one glyph per character from 32 to 255");
-
 // The surface's size, and the font with its rows turned bottom up, as glBitmap takes them.
 class BitmapFontSurface final : public GLSurface
 {
   public:
     BitmapFontSurface(int width, int height) : m_width(width), m_height(height)
     {
-        for (int glyph = 0; glyph <= k_lastGlyph - k_firstGlyph; ++glyph)
-            for (int row = 0; row < k_glyphHeight; ++row)
-                m_rows[glyph][row] = k_glyphs[glyph][k_glyphHeight - 1 - row];
+        for (int glyph = 0; glyph <= BitmapFont::k_last - BitmapFont::k_first; ++glyph)
+            for (int row = 0; row < BitmapFont::k_height; ++row)
+                m_rows[glyph][row] = BitmapFont::k_glyphs[glyph][BitmapFont::k_height - 1 - row];
     }
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }
     void DrawCharacter(unsigned char c) const override
     {
-        const GLubyte* rows = c >= k_firstGlyph ? m_rows[c - k_firstGlyph] : m_rows[0];
+        const GLubyte* rows =
+            c >= BitmapFont::k_first ? m_rows[c - BitmapFont::k_first] : m_rows[0];
         GLint alignment;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glBitmap(k_glyphWidth, k_glyphHeight, 0.0f, k_glyphBelowBaseline, k_glyphWidth, 0.0f, rows);
+        glBitmap(BitmapFont::k_width, BitmapFont::k_height, 0.0f, BitmapFont::k_rowsBelowBaseline,
+                 BitmapFont::k_width, 0.0f, rows);
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     }
 
   private:
     int m_width;
     int m_height;
-    GLubyte m_rows[k_lastGlyph - k_firstGlyph + 1][k_glyphHeight];
+    GLubyte m_rows[BitmapFont::k_last - BitmapFont::k_first + 1][BitmapFont::k_height];
 };
 
 class OffscreenSurface final : public PictureSurface

@@ -3,6 +3,7 @@
 #include "Framework/Panel/EditorSection.h"
 #include "Framework/Panel/KeysSection.h"
 #include "Framework/Panel/OpenFileSection.h"
+#include "Framework/Panel/PlotSection.h"
 #include "Framework/Panel/SceneFileSection.h"
 #include "Framework/Panel/SceneListSection.h"
 #include "Framework/Panel/SceneSection.h"
@@ -80,6 +81,7 @@ void drawPanel(Shell& shell, float displayWidth, float displayHeight)
     showFolder(sceneFileSection(shell));
     sceneSection(shell);
     selectionSection(shell);
+    plotSection(shell);
     openChosen(shell, openFileSection(shell, sceneFilePath()));
     keysSection(shell);
     editorSection(shell);

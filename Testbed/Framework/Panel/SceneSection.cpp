@@ -63,6 +63,5 @@ void sceneSection(Shell& shell)
     if (!sectionHeader("Scene"))
         return;
     paramControls(shell);
-    ImGui::Separator();
     clipControls();
 }

@@ -19,10 +19,12 @@ ImVec4 errorColor()
 bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags)
 {
     constexpr float k_headerPaddingY = 0.0f;
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
-                        ImVec2(ImGui::GetStyle().FramePadding.x, k_headerPaddingY));
+    constexpr float k_headerSpacingY = 1.0f;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(style.FramePadding.x, k_headerPaddingY));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(style.ItemSpacing.x, k_headerSpacingY));
     bool open = ImGui::CollapsingHeader(label, flags);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
     noteControl(label);
     return open;
 }

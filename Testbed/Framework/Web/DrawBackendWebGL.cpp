@@ -1,5 +1,6 @@
 #include "Framework/Web/DrawBackendWebGL.h"
 
+#include "Framework/BitmapFont.h"
 #include "Framework/DrawBatch.h"
 
 #include <GLES3/gl3.h>
@@ -13,16 +14,6 @@
 
 namespace
 {
-constexpr int k_glyphWidth = 8;
-constexpr int k_glyphHeight = 13;
-constexpr int k_glyphBaselineRow = 9; // the last row above the baseline
-constexpr int k_firstGlyph = 32;
-constexpr int k_lastGlyph = 255; // DrawBackend::k_missingGlyph's box is among them
-const unsigned char k_glyphs[][k_glyphHeight] = {
-#include "BitmapFont.inc"
-};
-static_assert(sizeof(k_glyphs) / sizeof(k_glyphs[0]) == k_lastGlyph - k_firstGlyph + 1,
-              "one glyph per character from 32 to 255");
 
 using Vertex = DrawBatch::Vertex;
 constexpr GLuint k_positionAttribute = 0;
@@ -176,7 +167,7 @@ void wideEdge(const b2Vec2& p, const b2Vec2& q, const b2Color& color, float widt
 // cannot shrink.
 float textScale(int left, size_t characters)
 {
-    float width = static_cast<float>(characters * k_glyphWidth);
+    float width = static_cast<float>(characters * BitmapFont::k_width);
     float room = static_cast<float>(g_windowWidth - left);
     if (width <= room || room <= 0.0f)
         return 1.0f;
@@ -230,18 +221,18 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
     float glyphLeft = static_cast<float>(left);
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
-        if (*c >= k_firstGlyph)
+        if (*c >= BitmapFont::k_first)
         {
-            const unsigned char* rows = k_glyphs[*c - k_firstGlyph];
-            for (int row = 0; row < k_glyphHeight; ++row)
-                for (int column = 0; column < k_glyphWidth; ++column)
+            const unsigned char* rows = BitmapFont::k_glyphs[*c - BitmapFont::k_first];
+            for (int row = 0; row < BitmapFont::k_height; ++row)
+                for (int column = 0; column < BitmapFont::k_width; ++column)
                     if (rows[row] & (0x80u >> column))
-                        points.push_back(
-                            vertex(b2Vec2(glyphLeft + (column + 0.5f) * scale,
-                                          baseline + (k_glyphBaselineRow - row + 0.5f) * scale),
-                                   color));
+                        points.push_back(vertex(
+                            b2Vec2(glyphLeft + (column + 0.5f) * scale,
+                                   baseline + (BitmapFont::k_baselineRow - row + 0.5f) * scale),
+                            color));
         }
-        glyphLeft += k_glyphWidth * scale;
+        glyphLeft += BitmapFont::k_width * scale;
     }
 }
 

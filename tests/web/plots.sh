@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The panel's plots on the web page in headless Chromium (tests/web/plots_test.py).
+site="${WEB_BUILD_DIR:-$SOURCE_DIR/build-web}/site"
+if [ ! -f "$site/testbed.wasm" ]; then
+  echo "SKIPPED: no web build in $site (scripts/web.sh --build-only makes it)"
+  exit 77
+fi
+exec /usr/bin/python3 "$SOURCE_DIR/tests/web/plots_test.py" "$site"
