@@ -153,7 +153,7 @@ def escape_twice_ends(page):
     browser.evaluate("document.getElementById('start-again').click()")
     page.wait_until_running()
     page.frames_pass(2)
-    page.click(*QUIT_BUTTON)
+    browser.click(*QUIT_BUTTON)
     browser.wait_for("document.getElementById('status').textContent.includes('ended')")
 
     browser.evaluate("document.getElementById('start-again').click()")

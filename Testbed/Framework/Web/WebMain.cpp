@@ -277,7 +277,8 @@ void Key(GLFWwindow* w, int key, int scancode, int action, int mods)
         return;
     }
     lastPressedKey = key;
-    if (key == GLFW_KEY_ESCAPE && (panelTakesEscape() || !escapeEnds()))
+    // A held Escape repeats: only a second press ends the application.
+    if (key == GLFW_KEY_ESCAPE && (action == GLFW_REPEAT || panelTakesEscape() || !escapeEnds()))
         return;
     SpecialKey special;
     unsigned char ascii;
