@@ -19,6 +19,10 @@ echo "== A watched 10,000-body scene file: the frame against the watcher's check
 "$BUILD_DIR/bench/scenefile/scenefile_bench" | grep -v '^Note: \|^Recreated behaviour'
 
 echo
+echo "== The level editor's own work on a 10,000-body level, beside its frame"
+"$BUILD_DIR/bench/scenes/editor_bench"
+
+echo
 echo "== Frames shown per second by the real window under Xvfb"
 "$root/bench/scenes/frame_rate.sh" "${FRAME_RATE_SECONDS:-20}"
 

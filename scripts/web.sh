@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the application for the browser into build-web/site/ and serves that folder on
 # 127.0.0.1, printing the URL. Installs emscripten, chromium (for the web tests) and the font
-# the page's text is rasterised from when missing; fetches the physics, panel and JSON libraries
-# as Debian source packages at the versions the native build uses, into a cache the build reuses.
+# the page's text is rasterised from when missing; fetches the physics, panel, JSON and GIF
+# libraries as Debian source packages at the versions the native build uses, into a cache the
+# build reuses.
 # --site-url URL gives the site's address, so that the page's link preview shows its poster.
 # Usage: scripts/web.sh [--build-only] [--port PORT] [--site-url URL]
 set -euo pipefail
@@ -29,6 +30,7 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 box2d_version=2.4.1-3
 imgui_version=1.86+ds-1
 jsoncpp_version=1.9.5-4
+giflib_version=5.2.1-2.5+deb12u1
 
 install_packages() {
   local missing=()
@@ -45,7 +47,7 @@ install_packages() {
     --no-install-recommends "${missing[@]}"
 }
 
-# Downloads the three source packages from the machine's own apt sources, in their deb-src form,
+# Downloads the four source packages from the machine's own apt sources, in their deb-src form,
 # through lists and package lists of our own, so the machine's apt configuration and package lists
 # stay as they are.
 fetch_sources() {
@@ -57,16 +59,18 @@ fetch_sources() {
                  -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt")
   apt-get "${options[@]}" update -qq
   (cd "$apt/archives" && apt-get "${options[@]}" source --download-only -qq \
-    "box2d=$box2d_version" "imgui=$imgui_version" "libjsoncpp=$jsoncpp_version")
+    "box2d=$box2d_version" "imgui=$imgui_version" "libjsoncpp=$jsoncpp_version" \
+    "giflib=$giflib_version")
 }
 
 # Keeps only what the web build compiles: the physics library itself (its CMake files, headers
 # and sources; the package's demo programs and tests are never unpacked), the panel's core and
-# the two back ends the page uses, and what JsonCpp's amalgamation script reads.
+# the two back ends the page uses, what JsonCpp's amalgamation script reads, and the GIF
+# library's encoder (the Record button's clips).
 unpack_sources() {
   local archives="$cache/apt/archives"
-  rm -rf "$cache/box2d" "$cache/imgui" "$cache/jsoncpp"
-  mkdir -p "$cache/box2d" "$cache/imgui" "$cache/jsoncpp"
+  rm -rf "$cache/box2d" "$cache/imgui" "$cache/jsoncpp" "$cache/giflib"
+  mkdir -p "$cache/box2d" "$cache/imgui" "$cache/jsoncpp" "$cache/giflib"
   tar -xzf "$archives/box2d_2.4.1.orig.tar.gz" -C "$cache/box2d" --strip-components=1 \
     box2d-2.4.1/CMakeLists.txt box2d-2.4.1/src box2d-2.4.1/include
   # Box2D's profiling timer reads 0 on platforms it does not know; the page's runs on the
@@ -81,12 +85,25 @@ unpack_sources() {
     jsoncpp-1.9.5/amalgamate.py jsoncpp-1.9.5/LICENSE jsoncpp-1.9.5/include \
     jsoncpp-1.9.5/src/lib_json
   (cd "$cache/jsoncpp" && python3 amalgamate.py -s dist/jsoncpp.cpp >/dev/null)
+  tar -xzf "$archives/giflib_5.2.1.orig.tar.gz" -C "$cache/giflib" --strip-components=1 \
+    giflib-5.2.1/COPYING giflib-5.2.1/egif_lib.c giflib-5.2.1/gif_err.c giflib-5.2.1/gif_hash.c \
+    giflib-5.2.1/gif_hash.h giflib-5.2.1/gif_lib.h giflib-5.2.1/gif_lib_private.h \
+    giflib-5.2.1/gifalloc.c giflib-5.2.1/openbsd-reallocarray.c giflib-5.2.1/quantize.c \
+    giflib-5.2.1/getarg.h
+  # Debian's patches to these files: the quantiser declared in the library's header, as Debian's
+  # libgif-dev has it, and the two security fixes.
+  tar -xJf "$archives/giflib_${giflib_version}.debian.tar.xz" -C "$cache/giflib" \
+    debian/patches/giflib_quantize-header.patch debian/patches/CVE-2026-23868.patch \
+    debian/patches/CVE-2026-26740.patch
+  for fix in giflib_quantize-header CVE-2026-23868 CVE-2026-26740; do
+    patch -s -p1 -d "$cache/giflib" <"$cache/giflib/debian/patches/$fix.patch"
+  done
 }
 
 prepare_sources() {
   local patched
   patched="$(cksum <"$root/web/box2d-timer.patch" | cut -d' ' -f1)"
-  local stamp="$cache/ready-$box2d_version-$imgui_version-$jsoncpp_version-$patched"
+  local stamp="$cache/ready-$box2d_version-$imgui_version-$jsoncpp_version-$giflib_version-$patched"
   [ -f "$stamp" ] && return
   fetch_sources
   unpack_sources

@@ -74,11 +74,7 @@ bool fixtureNear(const b2Fixture* fixture, const b2Vec2& p, float reach)
     const b2Transform& xf = fixture->GetBody()->GetTransform();
     for (int32 child = 0; child < shape->GetChildCount(); ++child)
     {
-        b2EdgeShape edge;
-        if (shape->GetType() == b2Shape::e_chain)
-            static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, child);
-        else
-            edge = *static_cast<const b2EdgeShape*>(shape);
+        b2EdgeShape edge = childEdge(*shape, child);
         if (distanceToSegment(p, b2Mul(xf, edge.m_vertex1), b2Mul(xf, edge.m_vertex2)) <= reach)
             return true;
     }
@@ -139,6 +135,22 @@ void drawBox(DebugDraw& draw, const b2Vec2& a, const b2Vec2& b, const b2Color& c
 bool isGearable(const b2Joint* joint)
 {
     return joint->GetType() == e_revoluteJoint || joint->GetType() == e_prismaticJoint;
+}
+
+// A joint of a kind that takes one anchor, or an anchor and an axis.
+template <typename Def> Def anchoredAt(b2Body* a, b2Body* b, const b2Vec2& anchor)
+{
+    Def def;
+    def.Initialize(a, b, anchor);
+    return def;
+}
+
+template <typename Def>
+Def alongAxis(b2Body* a, b2Body* b, const b2Vec2& anchor, const b2Vec2& axis)
+{
+    Def def;
+    def.Initialize(a, b, anchor, axis);
+    return def;
 }
 
 // The axis of a prismatic or wheel joint: from anchor A towards anchor B, or x.
@@ -860,26 +872,20 @@ void LevelEditor::MakeJoint(const b2Vec2& anchorA, const b2Vec2& anchorB)
     switch (m_jointKind)
     {
     case e_revoluteJoint:
-    {
-        b2RevoluteJointDef def;
-        def.Initialize(a, b, anchorA);
-        AddJoint(def);
+        AddJoint(anchoredAt<b2RevoluteJointDef>(a, b, anchorA));
         break;
-    }
+    case e_weldJoint:
+        AddJoint(anchoredAt<b2WeldJointDef>(a, b, anchorA));
+        break;
+    case e_frictionJoint:
+        AddJoint(anchoredAt<b2FrictionJointDef>(a, b, anchorA));
+        break;
     case e_prismaticJoint:
-    {
-        b2PrismaticJointDef def;
-        def.Initialize(a, b, anchorA, axisOf(anchorA, anchorB));
-        AddJoint(def);
+        AddJoint(alongAxis<b2PrismaticJointDef>(a, b, anchorA, axisOf(anchorA, anchorB)));
         break;
-    }
     case e_wheelJoint:
-    {
-        b2WheelJointDef def;
-        def.Initialize(a, b, anchorA, axisOf(anchorA, anchorB));
-        AddJoint(def);
+        AddJoint(alongAxis<b2WheelJointDef>(a, b, anchorA, axisOf(anchorA, anchorB)));
         break;
-    }
     case e_distanceJoint:
     case e_ropeJoint:
     {
@@ -897,20 +903,6 @@ void LevelEditor::MakeJoint(const b2Vec2& anchorA, const b2Vec2& anchorB)
         b2PulleyJointDef def;
         def.Initialize(a, b, pulleyGroundA.value_or(anchorA + up),
                        pulleyGroundB.value_or(anchorB + up), anchorA, anchorB, 1.0f);
-        AddJoint(def);
-        break;
-    }
-    case e_weldJoint:
-    {
-        b2WeldJointDef def;
-        def.Initialize(a, b, anchorA);
-        AddJoint(def);
-        break;
-    }
-    case e_frictionJoint:
-    {
-        b2FrictionJointDef def;
-        def.Initialize(a, b, anchorA);
         AddJoint(def);
         break;
     }
@@ -989,12 +981,12 @@ void LevelEditor::DeleteSelection()
             if (doomed.count(gear->GetJoint1()) > 0 || doomed.count(gear->GetJoint2()) > 0)
                 doomed.insert(gear);
         }
-    for (b2Joint* joint : doomed)
-        if (joint->GetType() == e_gearJoint)
-            ForgetJoint(joint);
-    for (b2Joint* joint : doomed)
-        if (joint->GetType() != e_gearJoint)
-            ForgetJoint(joint);
+    // Gears first: each is gone before the joints it reads.
+    std::vector<b2Joint*> order(doomed.begin(), doomed.end());
+    std::stable_partition(order.begin(), order.end(),
+                          [](const b2Joint* joint) { return joint->GetType() == e_gearJoint; });
+    for (b2Joint* joint : order)
+        ForgetJoint(joint);
     std::vector<b2Body*> bodies;
     bodies.swap(m_selection);
     for (b2Body* body : bodies)

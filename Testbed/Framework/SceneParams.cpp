@@ -1,5 +1,6 @@
 #include "Framework/SceneParams.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -69,6 +70,16 @@ std::string formatParamNumber(float value)
         return general;
     std::string plain = fewestDigits("%.*f", value, 0);
     return !plain.empty() && plain.size() <= general.size() ? plain : general;
+}
+
+std::string sliderFormat(const SceneParam& param)
+{
+    constexpr int significantDigits = 3;
+    constexpr int mostDecimals = 6;
+    double range = static_cast<double>(param.max) - static_cast<double>(param.min);
+    int decimals = range > 0.0 ? significantDigits - static_cast<int>(std::floor(std::log10(range)))
+                               : significantDigits;
+    return "%." + std::to_string(std::clamp(decimals, 0, mostDecimals)) + "f";
 }
 
 std::string describeSceneParam(const SceneParam& param)

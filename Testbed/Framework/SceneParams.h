@@ -59,6 +59,10 @@ bool sceneParamAccepts(const SceneParam& param, float value);
 // integer).
 std::string formatParamNumber(float value);
 
+// The printf format of a number's slider: a plain number with decimals down to about a thousandth
+// of the row's range ("%.0f" for 0 to 5000, "%.3f" for 0 to 1).
+std::string sliderFormat(const SceneParam& param);
+
 // "name default min max", the line the runner's --params prints.
 std::string describeSceneParam(const SceneParam& param);
 

@@ -41,6 +41,10 @@ class Shell
     void SetQuitFunction(QuitFcn quit) { m_quit = quit; }
     // Told of every file Save as wrote, for a platform that hands it on (the page downloads it).
     void SetSavedFunction(SavedFcn saved) { m_saved = saved; }
+    // Where the panel offers Share (the page, which puts the level in a link), what it does.
+    using ShareFcn = void (*)();
+    void SetShareFunction(ShareFcn share) { m_share = share; }
+    ShareFcn ShareFunction() const { return m_share; }
     // A window that must keep answering pauses a world after any step that took longer than
     // `seconds` of processor time, saying so; p and Single Step go on as asked. The first step
     // of a scene, which makes every contact of a resting pile at once, does not count. Such a
@@ -184,6 +188,7 @@ class Shell
     b2Vec2 m_lastp{0.0f, 0.0f};
     QuitFcn m_quit;
     SavedFcn m_saved = nullptr;
+    ShareFcn m_share = nullptr;
     bool m_pauseAfterHeavySteps = false;
     double m_heavyStepSeconds = k_heavyStepSeconds;
     NoteFcn m_heavyPaused = nullptr;

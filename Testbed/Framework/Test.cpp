@@ -336,6 +336,16 @@ void Test::DrawSelection()
     outlineBody(m_debugDraw, *m_selectedBody, k_selectionColor, k_selectionLineWidth);
 }
 
+b2EdgeShape childEdge(const b2Shape& shape, int32 child)
+{
+    b2EdgeShape edge;
+    if (shape.GetType() == b2Shape::e_chain)
+        static_cast<const b2ChainShape&>(shape).GetChildEdge(&edge, child);
+    else
+        edge = static_cast<const b2EdgeShape&>(shape);
+    return edge;
+}
+
 void outlineBody(DebugDraw& draw, const b2Body& body, const b2Color& color, float lineWidth)
 {
     const b2Transform& xf = body.GetTransform();
@@ -362,11 +372,7 @@ void outlineBody(DebugDraw& draw, const b2Body& body, const b2Color& color, floa
         default:
             for (int32 i = 0; i < shape->GetChildCount(); ++i)
             {
-                b2EdgeShape edge;
-                if (shape->GetType() == b2Shape::e_chain)
-                    static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, i);
-                else
-                    edge = *static_cast<const b2EdgeShape*>(shape);
+                b2EdgeShape edge = childEdge(*shape, i);
                 draw.DrawSegment(b2Mul(xf, edge.m_vertex1), b2Mul(xf, edge.m_vertex2), color);
             }
         }

@@ -63,6 +63,9 @@ class DestructionListener : public b2DestructionListener
     Test* m_test = nullptr;
 };
 
+// An edge shape, or the edge of a chain at this child index.
+b2EdgeShape childEdge(const b2Shape& shape, int32 child);
+
 // Outlines every fixture of a body, polygons at the given line width.
 void outlineBody(DebugDraw& draw, const b2Body& body, const b2Color& color, float lineWidth);
 

@@ -151,6 +151,16 @@ level "$tmp/geared.json" "${joints_level[@]}" "joint revolute" "mousedown -4 4.5
   "mousedown 4 4.5" "mouseup 0 0.2" "tool select" "mousedown -4 4.5" "mouseup -4 4.5" \
   "shiftmousedown 4 4.5" "mouseup 4 4.5" "joint gear"
 check "$tmp/geared.json" 'assert sorted(x["type"] for x in j) == ["gear", "revolute", "revolute"], j'
+# A level with a gear and a joint made after it comes back exactly too.
+gear_level=("${joints_level[@]}" "joint revolute" "mousedown -4 4.5" "mouseup 0 0.5"
+  "mousedown 4 4.5" "mouseup 0 0.2" "tool select" "mousedown -4 4.5" "mouseup -4 4.5"
+  "shiftmousedown 4 4.5" "mouseup 4 4.5" "joint gear" "joint distance" "mousedown -4.8 4.2"
+  "mouseup 4.8 4.2")
+level "$tmp/gear-last.json" "${gear_level[@]}"
+level "$tmp/gear-again.json" "${gear_level[@]}" undo undo redo redo
+cmp -s "$tmp/gear-last.json" "$tmp/gear-again.json" || fail "undo and redo changed a geared level"
+check "$tmp/gear-last.json" '
+assert sorted(x["type"] for x in j) == ["distance", "gear", "revolute", "revolute"], j'
 
 # More than 100 steps undo one by one back to the start and redo to the end, exactly.
 turns=()

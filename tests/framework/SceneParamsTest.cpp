@@ -91,6 +91,29 @@ TEST(SceneParams, NumbersPrintAsTheShortestTextThatReadsBack)
     EXPECT_EQ(describeSceneParam(KnobScene::k_params[0]), "liveGain 1.5 0 10");
 }
 
+// Plain numbers, never an exponent, to about a thousandth of the range.
+TEST(SceneParams, SlidersShowPlainNumbersWithThePrecisionTheRangeNeeds)
+{
+    struct Case
+    {
+        float min, max, value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0.0f, 5000.0f, 2000.0f, "2000"},  {0.0f, 10000.0f, 500.0f, "500"},
+        {0.0f, 100.0f, 8.5f, "8.5"},       {-20.0f, 20.0f, -4.0f, "-4.00"},
+        {0.0f, 1.0f, 0.1f, "0.100"},       {0.1f, 10.0f, 2.0f, "2.000"},
+        {0.0f, 0.01f, 0.005f, "0.005000"}, {1.0f, 1.0f, 1.0f, "1.000"},
+    };
+    for (const Case& c : cases)
+    {
+        SceneParam param{"p", "P", c.value, c.min, c.max, ParamTiming::Live};
+        char shown[32];
+        std::snprintf(shown, sizeof(shown), sliderFormat(param).c_str(), c.value);
+        EXPECT_STREQ(shown, c.shown) << c.min << " to " << c.max;
+    }
+}
+
 TEST(SceneParams, AssignmentsTakeOnlyValuesTheRowAccepts)
 {
     struct Case

@@ -4,18 +4,16 @@
 
 #include "Framework/Halvex/Halvex.h"
 #include "Framework/Shell.h"
+#include "SceneHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace
 {
-namespace fs = std::filesystem;
-
 constexpr int k_framesBefore = 20;
 constexpr int k_framesAfter = 60;
 
@@ -57,14 +55,6 @@ const char* keysOf(const std::string& scene)
             return input.keys;
     return " ";
 }
-
-// The race reads its track from the working directory.
-struct InDataFolder
-{
-    InDataFolder() : m_before(fs::current_path()) { fs::current_path(TESTBED_DATA_DIR); }
-    ~InDataFolder() { fs::current_path(m_before); }
-    fs::path m_before;
-};
 
 // The world after the run, every number as its bit pattern. A pause of `pause` frames (none when
 // null) comes after k_framesBefore frames; the steps after it make the same count in all.

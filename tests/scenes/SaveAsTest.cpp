@@ -3,6 +3,7 @@
 
 #include "Framework/Halvex/Halvex.h"
 #include "Framework/Shell.h"
+#include "SceneHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr int k_frames = 30;
-
-// The race reads its track from the working directory.
-struct InDataFolder
-{
-    InDataFolder() : m_before(fs::current_path()) { fs::current_path(TESTBED_DATA_DIR); }
-    ~InDataFolder() { fs::current_path(m_before); }
-    fs::path m_before;
-};
 
 // What a world holds that a save must keep, sorted so that the reader's order does not count.
 struct Kept

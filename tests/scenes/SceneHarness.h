@@ -4,8 +4,21 @@
 #include "Framework/Shell.h"
 #include "Framework/Test.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+// The working directory is the data folder while this lives: the race reads its track from the
+// working directory.
+struct InDataFolder
+{
+    InDataFolder() : m_before(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(TESTBED_DATA_DIR);
+    }
+    ~InDataFolder() { std::filesystem::current_path(m_before); }
+    std::filesystem::path m_before;
+};
 
 // Runs one scene headless through the shell's own frame, exactly as the application's frame loop
 // does, recording what it draws. SceneT is usually a small subclass of the scene that exposes the

@@ -2,6 +2,7 @@
 draws, the panel answers real clicks, each scene's own keys do what they do in the native window,
 the mouse drags bodies and slingshots bombs (and lets go wherever the button is released), touch
 drags and pinches, scene files open from the picker, a drop or a link and Save as downloads,
+Record downloads a clip,
 keys reach the scene only while it has the focus, Escape closes the panel's list before two end
 the application, Back and Forward switch scenes, the page fits the screen sharply, the scene
 keeps the native pace at any display rate, the page says so when there is no WebGL2, and the
@@ -440,6 +441,45 @@ def scene_files(page, scenefile):
         browser.wait_for_file(saved)
         check = subprocess.run([scenefile, "check", saved], capture_output=True, text=True)
         expect(check.returncode == 0, "scenefile check refused the download: %s" % check.stderr)
+    finally:
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+# The panel's "Scene file" and "Scene" headers, and at the top of the Scene section (opened with
+# the Scene file section closed, which scrolls the panel to it) the clip's Seconds field and
+# Record button.
+SCENE_FILE_HEADER = (1050, 570)
+SCENE_HEADER = (1050, 587)
+CLIP_SECONDS_FIELD = (1000, 486)
+RECORD_BUTTON = (1050, 509)
+
+
+def record_downloads_a_clip(page):
+    """The Scene section's Record with Seconds at 1 downloads the next second of the scene as an
+    animated GIF named after it: frames of the scene viewport adding up to 100 hundredths, 30 of
+    them but for the page's frames that took two steps at once, which stand for both."""
+    browser = page.browser
+    downloads = tempfile.mkdtemp(prefix="testbed-clips-")
+    try:
+        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        page.open("One-way walls")
+        page.click(*SCENE_FILE_HEADER)
+        page.click(*SCENE_HEADER)
+        page.frames_pass(2)
+        page.click(*CLIP_SECONDS_FIELD)
+        page.key("1")
+        page.click(*RECORD_BUTTON)
+        clip = os.path.join(downloads, "one-way-walls.gif")
+        browser.wait_for_file(clip)
+        frames = subprocess.run(["identify", "-format", "%T %wx%h\n", clip], capture_output=True,
+                                text=True, check=True).stdout.split()
+        delays, sizes = frames[0::2], set(frames[1::2])
+        expect(25 <= len(delays) <= 30, "the clip has %d frames: %s" % (len(delays), delays))
+        expect(sum(int(d) for d in delays) == 100,
+               "the clip's delays add up to %d hundredths, not 100" % sum(int(d) for d in delays))
+        expect(sizes == {"952x720"}, "the clip's frames are %s, not the viewport's 952x720" % sizes)
+        expect(browser.evaluate("Module.FS.analyzePath('one-way-walls.gif').exists") is False,
+               "the page kept the clip in its memory")
     finally:
         shutil.rmtree(downloads, ignore_errors=True)
 
@@ -889,7 +929,7 @@ CHECKS = [scenes_open_by_address, panel_answers_clicks, laptop_screen, common_ke
           keys_need_focus, escape_closes_list_then_ends, history_switches_scenes,
           page_fits_the_screen, phone_panel, pace_holds_at_any_display_rate, profile_times_steps,
           race_drives, sticky_fires, trajectories_speed, conveyor_drives, hovercar_moves,
-          platform_game_walks, boat_sprays]
+          platform_game_walks, boat_sprays, record_downloads_a_clip]
 
 
 def main():

@@ -463,6 +463,23 @@ class TestbedPage:
         self.wait(0.1)
         self.browser.key("Enter", hold=0.1)
 
+    def control(self, name):
+        """(x, y, width, height) of the panel's named control where the last frame drew it, by
+        the names of the native window's layout log ("Plot", "Plot/Height", "Fixture 0/Friction").
+        """
+        controls = "Module.ccall('testbed_panel_controls', 'string', [], [])"
+        self.browser.evaluate(controls)  # the panel keeps its controls' places from now on
+        self.frames_pass(2)
+        for line in self.browser.evaluate(controls).splitlines():
+            x, y, width, height, label = line.split(" ", 4)
+            if label == name:
+                return int(x), int(y), int(width), int(height)
+        raise Failure("the panel drew no control named '%s'" % name)
+
+    def click_control(self, name):
+        x, y, width, height = self.control(name)
+        self.click(x + width // 2, y + height // 2)
+
     def scroll_panel(self, delta):
         """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""
         for _ in range(20):

@@ -3,7 +3,8 @@ page's file system is opened from the panel; a plain click on its crate selects 
 it, and the panel's Selection section, opened and scrolled to, shows its name and mass (another
 body shows others); its
 fixture's friction is edited in place, Save as writes the edited world, and the saved file holds
-the new friction; a click on empty space clears the selection.
+the new friction; a click on empty space clears the selection. A file the library warns about
+lists its warnings in the panel.
 Usage: inspector_test.py SITE_DIR"""
 
 import json
@@ -24,19 +25,12 @@ LEVEL = """{
   ]
 }""" % (BOX, BOX, BOX)
 
-# The places of the native window test: the scene-file controls and the Selection header of the
-# panel scrolled to its top, and with the section open and the panel scrolled to its end, its
-# rows.
+# The places of the native window test; the panel's controls are found by their names.
 PANEL_ABOVE_FILE = (952, 0, 200, 560)
-DECIMAL_BUTTON = (1020, 633)
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
 CRATE_OUTLINE = (425, 308, 100, 100)
-NAME_ROW = (957, 330, 180, 14)
-MASS_ROW = (957, 496, 180, 14)
-FRICTION_FIELD = (1003, 617)
-SELECTION_HEADER = (1010, 667)
 
 
 OUTLINE_COLOUR = (255, 204, 26)
@@ -77,7 +71,7 @@ def inspector_edits_and_saves(page):
     page.wait(0.5)
     # The path Save as takes, typed now: the message "Opened level.json" goes with the old path,
     # and the panel is laid out as in the native test.
-    browser.click(*DECIMAL_BUTTON)
+    page.click_control("Decimal")
     page.wait(0.1)
     browser.click(*PATH_FIELD)
     page.wait(0.1)
@@ -92,25 +86,27 @@ def inspector_edits_and_saves(page):
     selected = page.picture()
     expect(outlined(selected) > 100, "the clicked crate is not outlined")
     expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
-    browser.click(*SELECTION_HEADER)
+    page.click_control("Selection")
     page.wait(0.2)
     page.scroll_panel(120)
+    # The rows of the body's name and mass across the panel.
+    rows = [(957, page.control(name)[1], 180, 14) for name in ("Name", "Mass")]
     crate = page.picture()
-    for row in (NAME_ROW, MASS_ROW):
+    for row in rows:
         expect(text(crate, row) > 10, "nothing shown at %s" % (row,))
 
     browser.click(*LEFT_BOX)
     page.wait(0.4)
     left = page.picture()
     expect(outlined(left) == 0, "the crate is still outlined with another body selected")
-    for row in (NAME_ROW, MASS_ROW):
+    for row in rows:
         expect(crate.changed(left, row) > 10, "the crate and the static box show the same %s" %
                (row,))
 
     browser.click(*CRATE)
     page.wait(0.4)
     # A click on a number field selects its text, which typing replaces.
-    browser.click(*FRICTION_FIELD)
+    page.click_control("Fixture 0/Friction")
     page.wait(0.1)
     type_text(page, "0.75")
     browser.key("Enter", hold=0.1)
@@ -130,8 +126,36 @@ def inspector_edits_and_saves(page):
     expect(outlined(page.picture()) == 0, "a click on empty space left the crate selected")
 
 
+# A misspelt key and two joints the reader skips: three warnings, in their own colour, in the
+# panel under the scene-file controls while the file runs.
+WARNED_LEVEL = """{
+  "gravity": {"x": 0, "y": 0}, "autoClearForces": true,
+  "body": [{"type": 2, "fixture": [{"density": 1, "frction": 0.5, "polygon": {%s}}]}],
+  "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 7}, {"type": "nosuch", "bodyA": 0}]
+}""" % BOX
+PANEL = (952, 0, 200, 720)
+WARNING_COLOUR = (255, 204, 51)
+
+
+def file_warnings_listed(page):
+    page.open("Buoyancy")
+    page.open_file_from_panel("/warned.json", WARNED_LEVEL)
+    page.wait(0.5)
+    warned = page.picture().count(PANEL, WARNING_COLOUR)
+    expect(warned > 200, "the panel shows no warnings (%d pixels of their colour)" % warned)
+    # The console has them too, each naming the file; expected there, they leave it.
+    console = [text for _, text in page.browser.console if "/warned.json: " in (text or "")]
+    expect(len(console) == 3, "the console has %d warnings, not 3: %s" % (len(console), console))
+    page.browser.console.clear()
+    page.open("Buoyancy")
+    page.wait(0.5)
+    left = page.picture().count(PANEL, WARNING_COLOUR)
+    expect(left == 0, "the warnings outlived their file: %d pixels of their colour" % left)
+
+
 def main():
-    return cdp.run_checks("web inspector", sys.argv[1], [inspector_edits_and_saves])
+    return cdp.run_checks("web inspector", sys.argv[1],
+                          [inspector_edits_and_saves, file_warnings_listed])
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The panel's Plot section on the web page, as in the native window: with a scene file open and
 its rising crate selected, the section, opened and scrolled to, plots the crate's height running
-uphill and the world's body count, and a resting box selected next gets a flat height plot.
+uphill and the world's body count, and a resting box selected next gets a flat height plot. The
+plots are found by the names the panel's layout log gives them.
 Usage: plots_test.py SITE_DIR"""
 
 import sys
@@ -9,8 +10,8 @@ import cdp
 from cdp import expect
 
 BOX = '"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
-# No gravity: the crate rises at 2 m/s, slowly enough to be clicked where it was made. The
-# world's settings in full, so that the loader has no note to print to the console.
+# No gravity: the crate rises at 2 m/s. The world's settings in full, so that the loader has no
+# note to print to the console.
 LEVEL = """{
   "gravity": {"x": 0, "y": 0}, "autoClearForces": true,
   "body": [
@@ -21,14 +22,9 @@ LEVEL = """{
   ]
 }""" % (BOX, BOX)
 
-# The places of the native window test: the crate and the resting box as the file is framed, the
-# Plot header with the panel at its top, below the line that says the file opened, and with a body
-# selected and the panel scrolled to its end, the height plot and the world's body count plot.
+# The crate and the resting box as the file is framed.
 CRATE = (835, 358)
 RESTING_BOX = (114, 358)
-PLOT_HEADER = (1010, 698)
-HEIGHT_PLOT = (960, 222, 183, 36)
-BODIES_PLOT = (960, 585, 183, 36)
 AWAY = (600, 600)
 # The plot's line is drawn smoothed in greys over the plot's dark blue: brighter than this in red.
 LINE_RED = 60
@@ -53,23 +49,27 @@ def plot_follows_selected_body(page):
     page.open("Buoyancy")
     page.open_file_from_panel("/rising.json", LEVEL)
     page.wait(0.2)
+    # Selected while paused, so that the click's mouse joint never acts on the crate.
+    page.click_control("Pause")
     browser.click(*CRATE)
-    browser.click(*PLOT_HEADER)
+    page.click_control("Pause")
+    page.click_control("Plot")
     page.wait(0.2)
     page.scroll_panel(120)
     browser.mouse("mouseMoved", *AWAY)
     page.wait(1.0)
+    height_plot, bodies_plot = page.control("Plot/Height"), page.control("Plot/Bodies")
     rising = page.picture()
-    start, end = line_ends(rising, HEIGHT_PLOT)
+    start, end = line_ends(rising, height_plot)
     expect(start is not None and end is not None and end < start,
            "the rising crate's height plot does not run uphill: rows %s to %s" % (start, end))
-    expect(sum(1 for _, _, c in rising.pixels(BODIES_PLOT) if c[0] > LINE_RED) > 20,
+    expect(sum(1 for _, _, c in rising.pixels(bodies_plot) if c[0] > LINE_RED) > 20,
            "no line in the world's body count plot")
 
     browser.click(*RESTING_BOX)
     browser.mouse("mouseMoved", *AWAY)
     page.wait(0.5)
-    start, end = line_ends(page.picture(), HEIGHT_PLOT)
+    start, end = line_ends(page.picture(), height_plot)
     expect(start is not None and start == end,
            "the resting box's height plot is not flat: rows %s to %s" % (start, end))
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The body inspector in the real window: a plain click on a body of an opened scene file selects
 # it and outlines it, and the panel's Selection section, opened and scrolled to, shows its name
-# and mass (another body shows another name and mass); its fixture's friction is edited in place, Save as writes the
+# and mass (another body shows another name and mass); its fixture's friction is edited in place,
+# a density that would leave it without mass is refused under its field, Save as writes the
 # edited world, and the saved file holds the new friction; a click on empty space clears it.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
 OUTLINE_COLOUR="255,204,26"
+ERROR_COLOUR="255,51,51"
 CRATE="475 358"
 LEFT_BOX="81 358"
 EMPTY_SPACE="300 600"
@@ -73,6 +75,17 @@ type_into "Fixture 0/Friction" 0.75
 hold_key Return 0.15
 sleep 0.3
 
+# Density 0 would leave the dynamic crate without mass: refused, with the reason right under the
+# field it was typed in.
+type_into "Fixture 0/Density" 0
+hold_key Return 0.15
+sleep 0.3
+find_control "Fixture 0/Density"
+UNDER_DENSITY="190x30+955+$((CONTROL_TOP + CONTROL_HEIGHT))"
+screenshot "$window_tmp/refused.png"
+[ "$(count_colour "$window_tmp/refused.png" "$UNDER_DENSITY" "$ERROR_COLOUR")" -gt 30 ] ||
+  fail "no refusal under the density field"
+
 saved="$files/saved.json"
 scroll_panel 4
 click_control Decimal
@@ -83,8 +96,9 @@ sleep 0.5
 friction="$(sed 's|//.*||' "$saved" | python3 -c '
 import json, sys
 bodies = json.load(sys.stdin)["body"]
-print([b for b in bodies if b.get("name") == "crate"][0]["fixture"][0]["friction"])')"
-[ "$friction" = "0.75" ] || fail "the saved crate's friction is $friction, not 0.75"
+lid = [b for b in bodies if b.get("name") == "crate"][0]["fixture"][0]
+print(lid["friction"], lid["density"])')"
+[ "$friction" = "0.75 0.25" ] || fail "the saved crate's friction and density are $friction"
 
 click_at $EMPTY_SPACE
 sleep 0.3

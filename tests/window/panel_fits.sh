@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The panel in the 1152 x 720 window: its fixed controls come first in their order, and below
 # them every section header is inside the window and drawn, as the panel starts (the scene-file
-# section open) and with every section closed; each header, clicked there, opens its section.
+# section open) and with every section closed; each header, clicked there, opens its section, and
+# one opened at the bottom scrolls into view.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
 FIXED_CONTROLS=(Tests "Vel Iters" "Pos Iters" Hertz Sleep "Warm Starting" "Time of Impact"
@@ -53,6 +54,20 @@ for header in "${HEADERS[@]}"; do
   until_shown opened || fail "a click on the '$header' header did not open it"
   click_control "$header"
 done
+# Opened at the bottom, a section scrolls the panel until its header is as high as the panel's
+# length allows, instead of opening out of sight.
+find_control Keys
+closed_top="$CONTROL_TOP"
+click_control Keys
+xdotool mousemove --window "$WINDOW" $AWAY 2>/dev/null
+for _ in $(seq 100); do
+  find_control Keys
+  [ "$CONTROL_TOP" -lt $((closed_top - 100)) ] && break
+  sleep 0.05
+done
+[ "$CONTROL_TOP" -lt $((closed_top - 100)) ] ||
+  fail "opening Keys left its header at y = $CONTROL_TOP (closed: $closed_top)"
+click_control Keys
 xdotool mousemove --window "$WINDOW" $AWAY 2>/dev/null
 sleep 0.3
 headers_shown "the sections closed again"

@@ -17,8 +17,10 @@ wait_for_clip() {
 }
 
 start_app "$work" --scene "Buoyancy - boat"
+# The Scene section, its clip controls first, with the Scene file section closed above it.
+click_control "Scene file"
+for _ in $(seq 200); do grep -q ' Path$' "$TESTBED_PANEL_LOG" || break; sleep 0.05; done
 click_control Scene
-scroll_panel 5
 type_into Seconds 1
 click_control Record
 wait_for_clip buoyancy-boat.gif

@@ -35,7 +35,7 @@ changed="$(pixels_changed "$window_tmp/start.png" "$window_tmp/back.png" "$SCENE
 [ "$changed" -lt 3000 ] || fail "after coming back the scene differs from the start in $changed pixels"
 kill -0 "$app_pid" || fail "the application died"
 
-# Without the track file the loader says so and the car drives alone.
+# Without the track file the race says where it looked and the car drives alone.
 kill "$app_pid"
 wait_exit >/dev/null
 empty="$window_tmp/empty"
@@ -43,8 +43,8 @@ mkdir "$empty"
 start_app "$empty"
 select_scene "$row"
 sleep 1
-app_output | grep -qx "Could not open file racetrack.json for reading" ||
-  fail "no message about the missing file: $(app_output)"
+app_output | grep -qF "racetrack.json is in neither the working directory ($empty) nor the data folder" ||
+  fail "no message naming the folders looked in: $(app_output)"
 screenshot "$window_tmp/alone.png"
 hold_key w 0.5
 screenshot "$window_tmp/alone-driving.png"

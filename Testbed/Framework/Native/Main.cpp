@@ -7,9 +7,9 @@
 #include "Framework/MouseRouting.h"
 #include "Framework/Native/DrawBackendGL.h"
 #include "Framework/Native/GlutSurface.h"
-#include "Framework/Native/WindowClip.h"
 #include "Framework/Panel/Panel.h"
 #include "Framework/Panel/Widgets.h"
+#include "Framework/Pictures/PanelClip.h"
 #include "Framework/Shell.h"
 
 #include <GL/freeglut.h>
@@ -36,7 +36,8 @@ constexpr int k_keyCodes = 256;
 Shell shell;
 GlutSurface windowSurface;
 DrawBackendGL renderer(windowSurface);
-WindowClip clip;
+// The panel's Record: the window's own pixels, the clip left in the working folder.
+PanelClip clip(readFramebuffer, [](const std::string&) {});
 int mainWindow = 0;
 // A redisplay the timer asked for has not run yet.
 bool framePending = false;
@@ -117,9 +118,7 @@ void logPanel()
     FILE* file = std::fopen(next.c_str(), "w");
     if (file == nullptr)
         return;
-    for (const PanelControl& control : loggedControls)
-        std::fprintf(file, "%d %d %d %d %s\n", control.x, control.y, control.width, control.height,
-                     control.name.c_str());
+    std::fputs(panelControlLines().c_str(), file);
     if (std::fclose(file) == 0)
         std::rename(next.c_str(), panelLogPath.c_str());
 }

@@ -10,7 +10,6 @@ void clipControls()
     ClipRecord& record = clipRecord();
     if (!record.Offered())
         return;
-    ImGui::Separator();
     if (ImGui::InputFloat("Seconds", &record.seconds, 0.0f, 0.0f, "%.1f"))
         record.seconds =
             std::clamp(record.seconds, ClipRecord::k_minSeconds, ClipRecord::k_maxSeconds);
@@ -21,4 +20,5 @@ void clipControls()
         record.Ask();
     if (!record.Status().empty())
         message(record.Status(), record.StatusIsError());
+    ImGui::Separator();
 }

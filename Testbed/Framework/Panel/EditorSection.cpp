@@ -32,6 +32,8 @@ void modeButtons(Shell& shell)
     ImGui::SameLine();
     if (button("New"))
         shell.NewLevel();
+    if (shell.ShareFunction() != nullptr && button("Share", ImVec2(-1.0f, 0.0f)))
+        shell.ShareFunction()();
 }
 
 void toolButtons(LevelEditor& editor)

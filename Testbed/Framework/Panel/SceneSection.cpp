@@ -37,7 +37,7 @@ void paramControl(const SceneParam& param, float& value)
             value = static_cast<float>(count);
     }
     else
-        ImGui::SliderFloat("##value", &value, param.min, param.max, "%.3g",
+        ImGui::SliderFloat("##value", &value, param.min, param.max, sliderFormat(param).c_str(),
                            ImGuiSliderFlags_AlwaysClamp);
     noteControl(param.name);
     ImGui::PopID();
@@ -62,6 +62,6 @@ void sceneSection(Shell& shell)
 {
     if (!sectionHeader("Scene"))
         return;
-    paramControls(shell);
     clipControls();
+    paramControls(shell);
 }

@@ -13,21 +13,46 @@ namespace
 {
 constexpr ImGuiInputTextFlags k_applyOnEnter = ImGuiInputTextFlags_EnterReturnsTrue;
 
-// The last refused edit, shown until the next edit or selection.
+// The last refused edit, shown under the field it was made in until the next edit or selection.
 struct SelectionControls
 {
     const b2Body* body = nullptr;
     std::string message;
+    std::string messageField; // the field the message is about; "" until that field is drawn
+    bool refusedNow = false;  // the field drawn next is the one whose edit was just refused
     bool edited = false;      // an edit took effect in this frame
     bool jointEdited = false; // and it was a joint's
 };
 SelectionControls g_selectionControls;
 
+void refuse(const std::string& error)
+{
+    g_selectionControls.message = error;
+    g_selectionControls.refusedNow = true;
+}
+
+// Ends a field: names it in the layout log and, when its edit was refused, shows why under it.
+void fieldDrawn(const std::string& name)
+{
+    SelectionControls& controls = g_selectionControls;
+    noteControl(name);
+    if (controls.refusedNow)
+    {
+        controls.messageField = name;
+        controls.refusedNow = false;
+    }
+    if (!controls.message.empty() && controls.messageField == name)
+        message(controls.message, true);
+}
+
 template <typename Edit, typename Value> void apply(Edit edit, Value value)
 {
     std::string error;
     bool done = edit(value, error);
-    g_selectionControls.message = done ? std::string() : error;
+    if (done)
+        g_selectionControls.message.clear();
+    else
+        refuse(error);
     g_selectionControls.edited |= done;
 }
 
@@ -65,7 +90,7 @@ void fixtureEdits(b2Fixture* fixture, const std::string& fixtureLabel)
         apply([fixture](const int* b, std::string& e)
               { return setFixtureFilter(fixture, b[0], b[1], b[2], e); },
               bits);
-    noteControl(fixtureLabel + "Filter");
+    fieldDrawn(fixtureLabel + "Filter");
     b2Vec2 size;
     if (fixture->GetType() == b2Shape::e_circle)
     {
@@ -75,7 +100,7 @@ void fixtureEdits(b2Fixture* fixture, const std::string& fixtureLabel)
             apply([fixture, circle](float r, std::string& e)
                   { return setCircle(fixture, r, circle->m_p, e); },
                   radius);
-        noteControl(fixtureLabel + "Radius");
+        fieldDrawn(fixtureLabel + "Radius");
         b2Vec2 center = circle->m_p;
         ImGui::TextUnformatted("Centre");
         ImGui::SetNextItemWidth(-1.0f);
@@ -83,6 +108,7 @@ void fixtureEdits(b2Fixture* fixture, const std::string& fixtureLabel)
             apply([fixture, circle](b2Vec2 c, std::string& e)
                   { return setCircle(fixture, circle->m_radius, c, e); },
                   center);
+        fieldDrawn(fixtureLabel + "Centre");
     }
     else if (boxSizeOf(fixture, size))
     {
@@ -90,7 +116,7 @@ void fixtureEdits(b2Fixture* fixture, const std::string& fixtureLabel)
         ImGui::SetNextItemWidth(-1.0f);
         if (ImGui::InputFloat2("##size", &size.x, "%.3f", k_applyOnEnter))
             apply([fixture](b2Vec2 s, std::string& e) { return setBoxSize(fixture, s, e); }, size);
-        noteControl(fixtureLabel + "Box size");
+        fieldDrawn(fixtureLabel + "Box size");
     }
 }
 
@@ -116,40 +142,48 @@ void jointControls(b2Joint* joint, SceneNames& names)
         {
             std::string error;
             bool done = setJointValue(joint, *row, value, error);
-            g_selectionControls.message = done ? std::string() : error;
+            if (done)
+                g_selectionControls.message.clear();
+            else
+                refuse(error);
             g_selectionControls.jointEdited |= done;
         }
-        noteControl(std::string("Joint/") + row->label);
+        fieldDrawn(std::string("Joint/") + row->label);
     }
 }
 
-void bodyControls(b2Body* body, const SceneNames* names, const Test& test)
+void bodyControls(b2Body* body, const Test& test)
 {
-    std::string name = names != nullptr ? nameOf(names, body) : test.BodyName(body);
+    std::string name = test.BodyName(body);
     ImGui::Text("Name: %s", name.empty() ? "(none)" : name.c_str());
     noteControl("Name");
     int type = body->GetType();
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::Combo("##type", &type, "static\0kinematic\0dynamic\0"))
         apply([body](int t, std::string& e) { return setBodyType(body, t, e); }, type);
+    fieldDrawn("Type");
 
     b2Vec2 position = body->GetPosition();
     ImGui::TextUnformatted("Position");
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::InputFloat2("##position", &position.x, "%.3f", k_applyOnEnter))
         apply([body](b2Vec2 p, std::string& e) { return setBodyPosition(body, p, e); }, position);
+    fieldDrawn("Position");
     float angle = body->GetAngle();
     if (ImGui::InputFloat("Angle", &angle, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
         apply([body](float a, std::string& e) { return setBodyAngle(body, a, e); }, angle);
+    fieldDrawn("Angle");
     b2Vec2 velocity = body->GetLinearVelocity();
     ImGui::TextUnformatted("Linear velocity");
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::InputFloat2("##velocity", &velocity.x, "%.3f", k_applyOnEnter))
         apply([body](b2Vec2 v, std::string& e) { return setBodyLinearVelocity(body, v, e); },
               velocity);
+    fieldDrawn("Linear velocity");
     float spin = body->GetAngularVelocity();
     if (ImGui::InputFloat("Ang. vel.", &spin, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
         apply([body](float w, std::string& e) { return setBodyAngularVelocity(body, w, e); }, spin);
+    fieldDrawn("Angular velocity");
 
     ImGui::Text("Mass: %g", static_cast<double>(body->GetMass()));
     noteControl("Mass");
@@ -172,17 +206,17 @@ void fixtureControls(b2Fixture* fixture, int index, const SceneNames* names, Sce
     if (ImGui::InputFloat("Density", &density, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
         apply([fixture](float d, std::string& e) { return setFixtureDensity(fixture, d, e); },
               density);
-    noteControl(fixtureLabel + "Density");
+    fieldDrawn(fixtureLabel + "Density");
     float friction = fixture->GetFriction();
     if (ImGui::InputFloat("Friction", &friction, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
         apply([fixture](float f, std::string& e) { return setFixtureFriction(fixture, f, e); },
               friction);
-    noteControl(fixtureLabel + "Friction");
+    fieldDrawn(fixtureLabel + "Friction");
     float restitution = fixture->GetRestitution();
     if (ImGui::InputFloat("Restitution", &restitution, 0.0f, 0.0f, "%.3f", k_applyOnEnter))
         apply([fixture](float r, std::string& e) { return setFixtureRestitution(fixture, r, e); },
               restitution);
-    noteControl(fixtureLabel + "Restitution");
+    fieldDrawn(fixtureLabel + "Restitution");
     if (edited != nullptr)
         fixtureEdits(fixture, fixtureLabel);
     else
@@ -208,7 +242,8 @@ void jointLines(b2Body* body, const SceneNames* names, LevelEditor& editor)
                       other.empty() ? bodyTypeName(edge->other->GetType()) : other.c_str());
         if (!editor.Editing())
         {
-            ImGui::BulletText("%s", line);
+            ImGui::Bullet();
+            ImGui::TextWrapped("%s", line);
             continue;
         }
         ImGui::PushID(index++);
@@ -227,6 +262,7 @@ void selectionSection(Shell& shell)
     {
         controls.body = body;
         controls.message.clear();
+        controls.messageField.clear();
     }
     if (!sectionHeader("Selection"))
         return;
@@ -239,10 +275,10 @@ void selectionSection(Shell& shell)
         ImGui::TextWrapped("Click a body to select it");
         return;
     }
-    const SceneNames* names = shell.FileTest() != nullptr ? &shell.FileTest()->Names() : nullptr;
+    const SceneNames* names = &shell.CurrentTest()->Names();
     if (body != nullptr)
     {
-        bodyControls(body, names, *shell.CurrentTest());
+        bodyControls(body, *shell.CurrentTest());
         if (edited != nullptr)
             nameField(*edited, static_cast<const b2Body*>(body), "##bodyName");
         int index = 0;
@@ -257,8 +293,6 @@ void selectionSection(Shell& shell)
     }
     if (joint != nullptr && edited != nullptr)
         jointControls(joint, *edited);
-    if (!controls.message.empty())
-        message(controls.message, false);
     // While a level is edited each change is one step of its undo history; a joint's values are
     // then read back as the library writes them.
     if (editor.Editing() && controls.jointEdited)

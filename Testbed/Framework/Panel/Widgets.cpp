@@ -25,6 +25,10 @@ bool sectionHeader(const char* label, ImGuiTreeNodeFlags flags)
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(style.ItemSpacing.x, k_headerSpacingY));
     bool open = ImGui::CollapsingHeader(label, flags);
     ImGui::PopStyleVar(2);
+    // A section opened near the bottom would open out of sight: the panel scrolls its header up
+    // as far as the panel's length allows.
+    if (open && ImGui::IsItemToggledOpen())
+        ImGui::SetScrollHereY(0.0f);
     noteControl(label);
     return open;
 }
@@ -68,4 +72,14 @@ void clearPanelControls()
 const std::vector<PanelControl>& panelControls()
 {
     return g_controls;
+}
+
+std::string panelControlLines()
+{
+    std::string lines;
+    for (const PanelControl& control : g_controls)
+        lines += std::to_string(control.x) + ' ' + std::to_string(control.y) + ' ' +
+                 std::to_string(control.width) + ' ' + std::to_string(control.height) + ' ' +
+                 control.name + '\n';
+    return lines;
 }

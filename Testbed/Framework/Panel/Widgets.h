@@ -42,3 +42,5 @@ void recordPanelControls(bool record);
 void clearPanelControls();
 // The panel's named controls in the order the last frame drew them, while they are recorded.
 const std::vector<PanelControl>& panelControls();
+// The same as the layout log's text: "X Y WIDTH HEIGHT NAME" a line.
+std::string panelControlLines();

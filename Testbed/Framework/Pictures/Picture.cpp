@@ -1,6 +1,8 @@
 #include "Framework/Pictures/Picture.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 bool parsePictureSize(const std::string& text, PictureSize& size, std::string& error)
 {
@@ -19,4 +21,18 @@ bool parsePictureSize(const std::string& text, PictureSize& size, std::string& e
     size.width = width;
     size.height = height;
     return true;
+}
+
+std::string partFilePath(const std::string& path)
+{
+    return path + ".part";
+}
+
+bool nameFinishedFile(const std::string& part, const std::string& path, std::string& error)
+{
+    if (std::rename(part.c_str(), path.c_str()) == 0)
+        return true;
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    std::remove(part.c_str());
+    return false;
 }

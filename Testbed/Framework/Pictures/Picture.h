@@ -21,3 +21,8 @@ struct PictureSize
     int height = 720;
 };
 bool parsePictureSize(const std::string& text, PictureSize& size, std::string& error);
+
+// A file that appears whole or not at all is written under a part name beside it and named on
+// success; nameFinishedFile removes the part when the rename fails, and error says why.
+std::string partFilePath(const std::string& path);
+bool nameFinishedFile(const std::string& part, const std::string& path, std::string& error);

@@ -3,6 +3,7 @@
 #include "Framework/Pictures/Picture.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 
 struct GifFileType;
@@ -70,7 +71,12 @@ class ClipRecording
   public:
     using Capture = std::function<Picture()>;
 
-    explicit ClipRecording(int framesPerSecond) : m_timer(framesPerSecond) {}
+    // A clip of a set length ends there even when the last frame's steps go past it.
+    explicit ClipRecording(int framesPerSecond,
+                           double length = std::numeric_limits<double>::infinity())
+        : m_timer(framesPerSecond), m_length(length)
+    {
+    }
     bool Start(const std::string& path, int width, int height, std::string& error);
     bool IsRecording() const { return m_clip.IsOpen(); }
     // The simulated seconds recorded so far.
@@ -86,5 +92,6 @@ class ClipRecording
   private:
     GifClip m_clip;
     ClipTimer m_timer;
+    double m_length;
     double m_seconds = 0.0;
 };

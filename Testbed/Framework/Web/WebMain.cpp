@@ -3,9 +3,11 @@
 // once per display refresh and steps at the native window's pace, the batched WebGL2 back end of
 // the renderer, and the page's way in for files, addresses and its tests.
 
+#include "Framework/ClipRecord.h"
 #include "Framework/MouseRouting.h"
 #include "Framework/Panel/Panel.h"
 #include "Framework/Panel/Widgets.h"
+#include "Framework/Pictures/PanelClip.h"
 #include "Framework/Shell.h"
 #include "Framework/StepPacer.h"
 #include "Framework/Web/DrawBackendWebGL.h"
@@ -61,6 +63,8 @@ double sceneMilliseconds = 0.0;
 // The character each held key typed, so that its release reaches the scene as that character.
 unsigned char typedByKey[k_keyCount] = {};
 int lastPressedKey = GLFW_KEY_UNKNOWN;
+// The core's modifier bits of the last key pressed, for the character it types.
+int lastModifiers = 0;
 MouseRouting mouseRouting;
 // Drawing-buffer pixels per window pixel, which the page sets to fit the canvas to the screen at
 // its pixel density; the window keeps its size in the page's pixels.
@@ -154,6 +158,67 @@ void offerDownload(const std::string& path)
                 Module.onSaved(UTF8ToString($0));
         },
         path.c_str());
+}
+
+// Whether this frame has drawn the scene on the canvas (the panel then goes over it): a frame
+// that would draw what the canvas shows leaves it as it is.
+bool sceneDrawn = false;
+
+void drawScene()
+{
+    if (sceneDrawn)
+        return;
+    glViewport(0, 0, static_cast<GLsizei>(std::lround(shell.width * pixelScale.x)),
+               static_cast<GLsizei>(std::lround(shell.height * pixelScale.y)));
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer.DrawFrame();
+    sceneDrawn = true;
+}
+
+// The canvas's pixels of the scene viewport, read before the panel is drawn over them: WebGL
+// reads RGBA rows from the bottom, a picture keeps RGB rows from the top.
+Picture readCanvas(int width, int height)
+{
+    drawScene();
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(static_cast<size_t>(width) * height * Picture::k_channels);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const unsigned char* from =
+                &rgba[(static_cast<size_t>(height - 1 - row) * width + column) * 4];
+            unsigned char* to =
+                &picture.rgb[(static_cast<size_t>(row) * width + column) * Picture::k_channels];
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    return picture;
+}
+
+// The panel's Record hands the clip to the user as a download and keeps no copy in the page's
+// memory.
+void downloadClip(const std::string& path)
+{
+    offerDownload(path);
+    std::remove(path.c_str());
+}
+
+PanelClip clip(readCanvas, downloadClip);
+
+// The panel's Share: the page puts the running level in a link.
+void shareLevel()
+{
+    EM_ASM({
+        if (Module.onShare)
+            Module.onShare();
+    });
 }
 
 // The page's status line says why the world paused itself, as the scene's text does.
@@ -255,7 +320,7 @@ void typed(int glfwKey, unsigned char character)
     if (glfwKey >= 0 && glfwKey < k_keyCount)
         typedByKey[glfwKey] = character;
     if (!imguiTakesKeys())
-        shell.Keyboard(character);
+        shell.Keyboard(character, lastModifiers);
 }
 
 void released(int glfwKey)
@@ -277,6 +342,14 @@ void Key(GLFWwindow* w, int key, int scancode, int action, int mods)
         return;
     }
     lastPressedKey = key;
+    lastModifiers = translateModifiers(mods, GLFW_MOD_SHIFT, GLFW_MOD_CONTROL, GLFW_MOD_ALT);
+    // The browser types no character with Ctrl held: the editor's Ctrl+Z, Ctrl+Y and Ctrl+D
+    // come as their letters with the modifier.
+    if ((mods & GLFW_MOD_CONTROL) != 0 && key >= GLFW_KEY_A && key <= GLFW_KEY_Z)
+    {
+        typed(key, static_cast<unsigned char>('a' + (key - GLFW_KEY_A)));
+        return;
+    }
     // A held Escape repeats: only a second press ends the application.
     if (key == GLFW_KEY_ESCAPE && (action == GLFW_REPEAT || panelTakesEscape() || !escapeEnds()))
         return;
@@ -560,21 +633,24 @@ BufferSize bufferSize()
 // as it is: the browser keeps showing the last frame drawn.
 void Frame()
 {
+    sceneDrawn = false;
     updatePixelScale();
+    double simulated = shell.CurrentTest()->SimulatedSeconds();
     if (stepScene() > 0)
         DebugDraw::Flush();
+    BufferSize buffer = bufferSize();
+    if (renderer.FrameChanged() || buffer.width != drawnBuffer.width ||
+        buffer.height != drawnBuffer.height)
+        drawScene();
+    // A clip's capture draws the scene first when this frame did not.
+    clip.AfterFrame(shell, shell.CurrentTest()->SimulatedSeconds() - simulated, pixelScale.x,
+                    pixelScale.y);
     ImDrawData* panelData = buildPanelFrame();
     reportTextInput();
-    BufferSize buffer = bufferSize();
-    bool resized = buffer.width != drawnBuffer.width || buffer.height != drawnBuffer.height;
-    if (panelChanged(*panelData) || renderer.FrameChanged() || resized)
+    if (panelChanged(*panelData))
+        drawScene();
+    if (sceneDrawn)
     {
-        glViewport(0, 0, static_cast<GLsizei>(std::lround(shell.width * pixelScale.x)),
-                   static_cast<GLsizei>(std::lround(shell.height * pixelScale.y)));
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderer.DrawFrame();
         ImGui_ImplOpenGL3_RenderDrawData(panelData);
         drawnBuffer = buffer;
         ++framesDrawn;
@@ -664,10 +740,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE double testbed_step_milliseconds()
 }
 
 // Whether the left button went down on the scene but on no body, so that the page turns a
-// one-finger touch there into a pan.
+// one-finger touch there into a pan; while a level is edited a finger is always the editor's.
 extern "C" EMSCRIPTEN_KEEPALIVE int testbed_left_press_missed()
 {
-    return mouseRouting.SceneHoldsButton() && !shell.CurrentTest()->DraggingBody();
+    return mouseRouting.SceneHoldsButton() && !shell.Editor().Editing() &&
+           !shell.CurrentTest()->DraggingBody();
 }
 
 // Whether the panel shows a list open, for the page's tests.
@@ -754,6 +831,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_state()
     return state;
 }
 
+// The panel's named controls where the last frame drew them, in the native window's layout log's
+// lines, for the page's tests. The first call starts keeping them: until the next frame there are
+// none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_controls()
+{
+    static std::string lines;
+    recordPanelControls(true);
+    lines = panelControlLines();
+    return lines.c_str();
+}
+
 // Switches to the scene the address names (on the next frame); false, changing nothing, for a
 // name no scene has.
 extern "C" EMSCRIPTEN_KEEPALIVE int testbed_select_scene(const char* name)
@@ -791,6 +879,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_open_file(const char* path)
     return "";
 }
 
+// The running level or scene as the scene-file library writes it, for a link that carries it;
+// the empty string when the world holds what a file cannot.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_level_document()
+{
+    static std::string document;
+    std::string error;
+    document = writeLevel(*shell.CurrentTest()->GetWorld(), shell.CurrentTest()->Names(), error);
+    if (document.empty())
+        std::printf("testbed: this world cannot be shared: %s\n", error.c_str());
+    return document.c_str();
+}
+
+// Opens a level a link carried, in edit mode under this title; the empty string when it runs,
+// else why it was refused.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_open_level(const char* document,
+                                                               const char* title)
+{
+    static std::string error;
+    if (!shell.OpenLevel(document, title, error))
+        return error.c_str();
+    publishScene();
+    return "";
+}
+
 namespace
 {
 // Creates the first scene: the one named, when a scene has that name. Returns whether one had.
@@ -798,6 +910,7 @@ bool startShell(const char* scene)
 {
     shell.SetQuitFunction(quitPage);
     shell.SetSavedFunction(offerDownload);
+    shell.SetShareFunction(shareLevel);
     shell.SetPauseAfterHeavySteps(true);
     shell.SetHeavyPauseFunction(showHeavyPause);
     bool named = scene != nullptr && sceneRow(scene) >= 0;
@@ -844,6 +957,7 @@ int main(int argc, char** argv)
     DebugDraw::SetBackend(&renderer);
     listen();
     initImGui();
+    clipRecord().SetOffered(true);
     WindowSize(window, shell.width, shell.height);
     publishScene();
     EM_ASM(

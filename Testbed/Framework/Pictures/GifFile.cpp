@@ -1,12 +1,10 @@
 #include "Framework/Pictures/PictureFiles.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -18,69 +16,7 @@ constexpr char k_loopApplication[] = "NETSCAPE2.0";
 constexpr unsigned char k_loopForever[] = {1, 0, 0};
 // A clip frame's time in frames of its rate is whole up to this, against float steps.
 constexpr double k_frameSlack = 1e-6;
-
-std::string partPath(const std::string& path)
-{
-    return path + ".part";
-}
-
-bool giveName(const std::string& part, const std::string& path, std::string& error)
-{
-    if (std::rename(part.c_str(), path.c_str()) == 0)
-        return true;
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    std::remove(part.c_str());
-    return false;
-}
-
-// libpng reports its errors through longjmp; nothing here needs unwinding past it.
-bool writePngRows(FILE* file, const Picture& picture)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr)
-    {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    size_t rowBytes = static_cast<size_t>(picture.width) * Picture::k_channels;
-    for (int row = 0; row < picture.height; ++row)
-        png_write_row(png, &picture.rgb[row * rowBytes]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 } // namespace
-
-bool writePng(const std::string& path, const Picture& picture, std::string& error)
-{
-    std::string part = partPath(path);
-    FILE* file = std::fopen(part.c_str(), "wb");
-    if (file == nullptr)
-    {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    bool written = writePngRows(file, picture);
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-    {
-        error = "cannot write '" + path + "': the disk refused the picture";
-        std::remove(part.c_str());
-        return false;
-    }
-    return giveName(part, path, error);
-}
 
 GifClip::~GifClip()
 {
@@ -98,7 +34,7 @@ bool GifClip::Open(const std::string& path, int width, int height, std::string& 
 {
     Abandon();
     m_path = path;
-    m_partPath = partPath(path);
+    m_partPath = partFilePath(path);
     m_width = width;
     m_height = height;
     m_frames = 0;
@@ -168,7 +104,7 @@ bool GifClip::Finish(std::string& error)
         std::remove(m_partPath.c_str());
         return false;
     }
-    return giveName(m_partPath, m_path, error);
+    return nameFinishedFile(m_partPath, m_path, error);
 }
 
 void GifClip::Abandon()
@@ -214,7 +150,7 @@ bool ClipRecording::Start(const std::string& path, int width, int height, std::s
 
 bool ClipRecording::AfterFrame(double stepSeconds, const Capture& capture, std::string& error)
 {
-    m_seconds += stepSeconds;
+    m_seconds = std::min(m_seconds + stepSeconds, m_length);
     int delay = m_timer.FrameDue(m_seconds);
     return delay == 0 || m_clip.AddFrame(capture(), delay, error);
 }

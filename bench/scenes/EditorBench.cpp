@@ -1,0 +1,170 @@
+// The level editor's own work on a level of 10,000 bodies, beside the frame it runs in: a click
+// that picks a body through the world's AABB query, a drag that moves the selection, drawing the
+// grid, the selection and its handles into the frame's batches, and an edit's undo snapshot, and
+// for scale the frame that draws and steps the level.
+
+#include "Framework/DrawBackend.h"
+#include "Framework/Shell.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr int k_bodies = 10000;
+constexpr int k_columns = 100;
+constexpr float k_spacing = 1.2f;
+constexpr float k_halfSize = 0.5f;
+
+// Takes every batch and draws nothing: the batches are filled as in the window.
+class NullBackend : public DrawBackend
+{
+  public:
+    void SetView(int, int, int, int, const b2Vec2&, const b2Vec2&) override {}
+    void Draw(DrawBatch&) override {}
+};
+NullBackend g_backend;
+
+// A resting grid of boxes and circles on a static floor, half each, as the piles of the
+// window's frame-rate benchmark.
+std::string pileLevel()
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2BodyDef floorDef;
+    b2Body* floor = world.CreateBody(&floorDef);
+    b2PolygonShape floorShape;
+    floorShape.SetAsBox(k_columns * k_spacing, 0.5f, b2Vec2(0.5f * k_columns * k_spacing, -0.5f),
+                        0.0f);
+    floor->CreateFixture(&floorShape, 0.0f);
+    for (int i = 0; i < k_bodies; ++i)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(k_spacing * static_cast<float>(i % k_columns),
+                         k_halfSize + k_spacing * static_cast<float>(i / k_columns));
+        b2Body* body = world.CreateBody(&def);
+        b2PolygonShape box;
+        box.SetAsBox(k_halfSize, k_halfSize);
+        b2CircleShape circle;
+        circle.m_radius = k_halfSize;
+        body->CreateFixture(i % 2 == 0 ? static_cast<b2Shape*>(&box) : &circle, 1.0f);
+    }
+    std::string error;
+    return writeLevel(world, SceneNames(), error);
+}
+
+// The pile as a level in edit mode, the view on its lower left corner as a user works there.
+struct EditedPile
+{
+    Shell shell;
+    EditedPile()
+    {
+        static const std::string document = pileLevel();
+        DebugDraw::SetBackend(&g_backend);
+        std::string error;
+        shell.OpenLevel(document, "pile", error);
+        shell.settings.viewCenter.Set(10.0f, 10.0f);
+        shell.Resize(shell.width, shell.height);
+    }
+    ~EditedPile() { DebugDraw::SetBackend(nullptr); }
+    LevelEditor& editor() { return shell.Editor(); }
+};
+
+const b2Vec2 k_bodyPoint(k_spacing * 3.0f, k_halfSize);
+const b2Vec2 k_emptyPoint(-5.0f, 5.0f);
+
+void BM_EditorPick(benchmark::State& state)
+{
+    EditedPile pile;
+    for (auto _ : state)
+    {
+        pile.editor().MouseDown(k_bodyPoint, false);
+        pile.editor().MouseUp(k_bodyPoint);
+    }
+    benchmark::DoNotOptimize(pile.editor().Selection().size());
+}
+BENCHMARK(BM_EditorPick)->Unit(benchmark::kMicrosecond);
+
+// One frame of a drag: the selected body follows the pointer (the snapshot comes at release).
+void BM_EditorDragFrame(benchmark::State& state)
+{
+    EditedPile pile;
+    pile.editor().MouseDown(k_bodyPoint, false);
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x = x > 1.0f ? 0.0f : x + 0.01f;
+        pile.editor().MouseMove(k_bodyPoint + b2Vec2(x, 0.0f));
+    }
+}
+BENCHMARK(BM_EditorDragFrame)->Unit(benchmark::kMicrosecond);
+
+// The grid, a selection of a hundred bodies with its rotate handle, drawn into the batches.
+void BM_EditorOverlay(benchmark::State& state)
+{
+    EditedPile pile;
+    pile.editor().SetGridSize(LevelEditor::k_defaultGridSize);
+    pile.editor().MouseDown(k_emptyPoint, false);
+    pile.editor().MouseUp(b2Vec2(k_spacing * 10.0f, k_spacing * 10.0f - 0.1f));
+    DebugDraw& draw = pile.shell.CurrentTest()->Renderer();
+    b2Vec2 lower = pile.shell.ConvertScreenToWorld(0, pile.shell.th);
+    b2Vec2 upper = pile.shell.ConvertScreenToWorld(pile.shell.tw, 0);
+    for (auto _ : state)
+    {
+        pile.editor().DrawGrid(draw, lower, upper);
+        pile.editor().DrawOverlay(draw);
+        DebugDraw::Flush();
+    }
+    state.counters["selected"] = static_cast<double>(pile.editor().Selection().size());
+}
+BENCHMARK(BM_EditorOverlay)->Unit(benchmark::kMicrosecond);
+
+// An edit's undo snapshot: the level written as the library writes it (once an edit, not once
+// a frame), and an undo that reads it back.
+void BM_EditorSnapshot(benchmark::State& state)
+{
+    EditedPile pile;
+    pile.editor().MouseDown(k_bodyPoint, false);
+    pile.editor().MouseUp(k_bodyPoint);
+    float angle = 0.0f;
+    for (auto _ : state)
+    {
+        angle = -angle + 1.0f;
+        pile.editor().RotateSelection(angle);
+    }
+}
+BENCHMARK(BM_EditorSnapshot)->Unit(benchmark::kMillisecond);
+
+void BM_EditorUndo(benchmark::State& state)
+{
+    EditedPile pile;
+    pile.editor().MouseDown(k_bodyPoint, false);
+    pile.editor().MouseUp(k_bodyPoint);
+    pile.editor().RotateSelection(1.0f);
+    for (auto _ : state)
+    {
+        pile.editor().Undo();
+        pile.editor().Redo();
+    }
+}
+BENCHMARK(BM_EditorUndo)->Unit(benchmark::kMillisecond);
+
+// For scale: the whole frame of the edited level, drawn into the batches, and of the level
+// playing.
+void BM_LevelFrame(benchmark::State& state)
+{
+    EditedPile pile;
+    if (state.range(0) != 0)
+        pile.shell.PlayLevel();
+    for (auto _ : state)
+    {
+        pile.shell.RunFrame();
+        DebugDraw::Flush();
+    }
+}
+BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(1)->ArgName("playing")->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
