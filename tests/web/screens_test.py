@@ -503,6 +503,43 @@ def portrait_shows_the_native_width(page):
         browser.new_tab()
 
 
+MINUS_BAND = (1015, 50, 30, 70)  # the "-" buttons of Vel Iters, Pos Iters and Hertz
+
+
+def glyph_rows(picture, region):
+    """The bright (text) pixels of the region, grouped into runs of rows: one group a glyph."""
+    rows = sorted({y for _, y, c in picture.pixels(region) if min(c) > 200})
+    groups = []
+    for y in rows:
+        if groups and y - groups[-1][-1] <= 2:
+            groups[-1].append(y)
+        else:
+            groups.append([y])
+    return [(group[0], group[-1]) for group in groups]
+
+
+def panel_glyphs_at_every_scale(page):
+    """The "-" of the Iters and Hertz spinners, one pixel thin, shows at every scale the page
+    draws the window at (0.958, 0.857 at 1366 x 657, 0.83 and 0.74), not only at 1."""
+    browser = page.browser
+    page.open("Buoyancy")
+    page.key("p")
+    minus = glyph_rows(page.picture(), MINUS_BAND)
+    expect(len(minus) == 3, "at full size the '-' buttons show %s" % minus)
+    for viewport in [(1600, 730), (1366, 657), (1366, 638), (1366, 573)]:
+        browser.set_viewport(*viewport)
+        page.frames_pass(3)
+        picture = page.picture()
+        scale = picture.width / cdp.WINDOW_WIDTH
+        for top, bottom in minus:
+            region = (int(MINUS_BAND[0] * scale), int(top * scale) - 1, int(MINUS_BAND[2] * scale),
+                      int((bottom - top + 1) * scale) + 3)
+            brightest = max(max(c) for _, _, c in picture.pixels(region))
+            expect(brightest > 140, "at %s (scale %.3f) the '-' at row %d is blank (brightest %d)"
+                   % (viewport, scale, top, brightest))
+    page.fit_canvas()
+
+
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web", "serve.py")
 
 
@@ -548,7 +585,8 @@ def main():
               escape_twice_ends, wheel_zooms_in_proportion, page_width_and_density,
               addresses_of_files, functools.partial(server_sends_gzip, site=site),
               unchanged_frames_are_not_drawn, heavy_steps_take_one_a_frame, phone_drives_scenes,
-              phone_types_into_fields, save_as_offers_a_name, portrait_shows_the_native_width]
+              phone_types_into_fields, save_as_offers_a_name, portrait_shows_the_native_width,
+              panel_glyphs_at_every_scale]
     try:
         return cdp.run_checks("screens", site, checks)
     finally:
