@@ -744,12 +744,14 @@ def pace_holds_at_any_display_rate(page):
                "%d frames a second took %d steps in 10 s, not %d" % (rate, steps, wanted))
 
 
-# A display the test drives: requestAnimationFrame and the page's clock move only when told.
+# A display the test drives: requestAnimationFrame and the page's clock move only when told, and
+# each read of the clock costs window.clockCost ms (none unless a test sets it).
 FAKE_DISPLAY = """
 (() => {
   let now = 0;
   let callbacks = [];
-  performance.now = () => now;
+  window.clockCost = 0;
+  performance.now = () => (now += window.clockCost);
   window.requestAnimationFrame = callback => { callbacks.push(callback); return callbacks.length; };
   window.cancelAnimationFrame = () => {};
   window.testDisplay = {

@@ -20,9 +20,9 @@ import tempfile
 import urllib.request
 
 import cdp
-from browser_test import (PHONE_SCREEN, TRACK_FILE, draw_finger, drop_file, file_input_node,
-                          not_black, page_per_window_pixel, panel_state, phone_point,
-                          served_folder, status, tap, tap_button, wait_for_title)
+from browser_test import (FAKE_DISPLAY, PHONE_SCREEN, TRACK_FILE, draw_finger, drop_file,
+                          file_input_node, not_black, page_per_window_pixel, panel_state,
+                          phone_point, served_folder, status, tap, tap_button, wait_for_title)
 from cdp import expect
 
 QUIT_BUTTON = (1050, 550)
@@ -45,7 +45,9 @@ HOLD_PROGRAM = """
 def loading(page, viewport):
     page.browser.set_viewport(*viewport)
     page.open("Buoyancy", add_script=HOLD_PROGRAM, ready=False)
-    page.browser.wait_for("document.readyState === 'complete'")
+    # The page's script has run (it defines Module) and the document is laid out.
+    page.browser.wait_for("location.href !== 'about:blank' && typeof Module === 'object' && "
+                          "document.readyState === 'complete'")
     page.browser.pump(0.2)
 
 
@@ -292,30 +294,6 @@ def unchanged_frames_are_not_drawn(page):
     expect(frames_drawn(page) >= drawn + 4, "the running scene was not drawn")
 
 
-# Each read of the page's clock costs COST ms of a display the test drives, as if every step took
-# that long; requestAnimationFrame runs only when told.
-COSTLY_CLOCK = """
-(() => {
-  let now = 0;
-  let callbacks = [];
-  window.clockCost = 0;
-  performance.now = () => (now += window.clockCost);
-  window.requestAnimationFrame = callback => { callbacks.push(callback); return callbacks.length; };
-  window.cancelAnimationFrame = () => {};
-  window.testDisplay = {
-    run(frames, interval) {
-      for (let i = 0; i < frames; ++i) {
-        now += interval;
-        const due = callbacks;
-        callbacks = [];
-        due.forEach(callback => callback(now));
-      }
-    },
-  };
-})();
-"""
-
-
 def heavy_steps_take_one_a_frame(page):
     """At 10 frames a second a frame is due 4 steps: with steps that take no time it takes them
     all; with steps of over 10 ms it takes one and one only, rather than catching up for 4 steps'
@@ -323,7 +301,7 @@ def heavy_steps_take_one_a_frame(page):
     step, and not the physics library's many reads of it."""
     browser = page.browser
     for cost, wanted in [(0, 4), (6, 1)]:
-        page.open("Buoyancy", add_script=COSTLY_CLOCK, ready=False)
+        page.open("Buoyancy", add_script=FAKE_DISPLAY, ready=False)
         browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true")
         browser.evaluate("window.testDisplay.run(5, 100)")
         browser.evaluate("document.getElementById('canvas').focus()")
