@@ -60,6 +60,15 @@ done <<'CASES'
 --frames 10 --hertz 10 --gif-fps 50 --size 160x100|10|100
 CASES
 [ "$(awk '{ print $2 }' "$tmp/frames" | sort -u)" = 160x100 ] || fail "clip frames are not 160x100"
+# One renderer: a clip's last frame is the run's picture, pixel for pixel (a scene's frame has
+# fewer than 256 colours, which the clip keeps exactly); both as readable as any file written.
+umask 022
+"$run" --scene Buoyancy --frames 90 --gif "$tmp/same.gif" --png "$tmp/same.png" || fail "--gif with --png failed"
+convert "$tmp/same.gif[-1]" "$tmp/last.png"
+[ "$(compare -metric AE "$tmp/same.png" "$tmp/last.png" null: 2>&1)" = 0 ] ||
+  fail "the clip's last frame differs from the picture of the same frame"
+[ "$(stat -c %a "$tmp/same.gif") $(stat -c %a "$tmp/same.png")" = "644 644" ] ||
+  fail "the clip and the picture are not readable by all: $(stat -c %a "$tmp/same.gif" "$tmp/same.png")"
 expect_status 1 "$run" --scene Buoyancy --set pause=1 --frames 5 --gif "$tmp/paused.gif"
 [ ! -e "$tmp/paused.gif" ] && [ ! -e "$tmp/paused.gif.part" ] || fail "a clip of no step left a file"
 
