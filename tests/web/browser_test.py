@@ -5,8 +5,8 @@ drags and pinches, scene files open from the picker, a drop or a link and Save a
 Record downloads a clip, keys reach the scene only while it has the focus, Escape closes the
 panel's list before two end the application, Back and Forward switch scenes, the page fits the
 screen sharply, the scene keeps the native pace at any display rate, the page says so when there
-is no WebGL2, and the console stays free of errors and warnings throughout. Every wait is on the page's own state:
-steps taken, frames drawn, the list shown open, the title changed.
+is no WebGL2, and the console stays free of errors and warnings throughout. Every wait is on the
+page's own state: steps taken, frames drawn, the list shown open, the title changed.
 Usage: browser_test.py SITE_DIR [SCENEFILE_PROGRAM]"""
 
 import functools
