@@ -2,12 +2,11 @@
 draws, the panel answers real clicks, each scene's own keys do what they do in the native window,
 the mouse drags bodies and slingshots bombs (and lets go wherever the button is released), touch
 drags and pinches, scene files open from the picker, a drop or a link and Save as downloads,
-Record downloads a clip,
-keys reach the scene only while it has the focus, Escape closes the panel's list before two end
-the application, Back and Forward switch scenes, the page fits the screen sharply, the scene
-keeps the native pace at any display rate, the page says so when there is no WebGL2, and the
-console stays free of errors and warnings throughout. Every wait is on the page's own state:
-steps taken, frames drawn, the list shown open, the title changed.
+Record downloads a clip, keys reach the scene only while it has the focus, Escape closes the
+panel's list before two end the application, Back and Forward switch scenes, the page fits the
+screen sharply, the scene keeps the native pace at any display rate, the page says so when there
+is no WebGL2, and the console stays free of errors and warnings throughout. Every wait is on the
+page's own state: steps taken, frames drawn, the list shown open, the title changed.
 Usage: browser_test.py SITE_DIR [SCENEFILE_PROGRAM]"""
 
 import functools
