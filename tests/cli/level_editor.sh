@@ -182,6 +182,12 @@ check "$tmp/asked.json" 'assert len(b) == 1, d'
 level "$tmp/restarted.json" "${build[@]:0:5}" restart restart
 check "$tmp/restarted.json" 'assert not b, d'
 
+# So does a switch to another scene: the first ] keeps the level, a second one goes on.
+level "$tmp/kept.json" "${build[@]:0:5}" "key ]"
+check "$tmp/kept.json" 'assert len(b) == 1, d'
+level "$tmp/switched.json" "${build[@]:0:5}" "key ]" "key ]"
+check "$tmp/switched.json" 'assert len(b) > 1, d'
+
 # A running scene entered into edit mode becomes a level with the same world, bodies in order.
 "$run" --scene Buoyancy --frames 30 --dump "$tmp/scene.json" || fail "the scene's run failed"
 "$run" --scene Buoyancy --frames 40 --at 30:edit --dump "$tmp/scene-level.json" ||

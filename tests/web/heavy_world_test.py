@@ -11,7 +11,7 @@ import sys
 import time
 
 import cdp
-from cdp import expect, PAUSE_BUTTON
+from cdp import expect
 
 NOTE = re.compile(r"stepping takes [0-9.]+ (ms|s) a frame; paused: p steps on")
 HEAVY_SECONDS = 120
@@ -49,7 +49,7 @@ def heavy_world_pauses(page, level):
 
     # The resumed world steps once and pauses again, which its second note says: the unpaused
     # moment between two frames is too short to be seen from outside.
-    browser.click(*PAUSE_BUTTON)
+    browser.click(*page.control_point("Pause"))
     start = time.monotonic()
     wait_for_note(browser, 2)
     pause_ms = 1000 * (time.monotonic() - start)

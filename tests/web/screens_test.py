@@ -22,10 +22,9 @@ import urllib.request
 import cdp
 from browser_test import (FAKE_DISPLAY, PHONE_SCREEN, TRACK_FILE, draw_finger, drop_file,
                           file_input_node, not_black, page_per_window_pixel, panel_state,
-                          phone_point, served_folder, status, tap, tap_button, wait_for_title)
+                          served_folder, status, tap, tap_button, wait_for_title, window_point)
 from cdp import expect
 
-QUIT_BUTTON = (1050, 550)
 VIEW_CENTRE_X = 476  # the middle of the scene's viewport, which the wheel zooms about
 RIGHT_OF_CENTRE = (VIEW_CENTRE_X, 40, 940 - VIEW_CENTRE_X, 660)
 
@@ -155,7 +154,8 @@ def escape_twice_ends(page):
     browser.evaluate("document.getElementById('start-again').click()")
     page.wait_until_running()
     page.frames_pass(2)
-    browser.click(*QUIT_BUTTON)
+    # The page ends within the frames a click takes, so the wait is for its end, not its frames.
+    browser.click(*page.control_point("Quit"))
     browser.wait_for("document.getElementById('status').textContent.includes('ended')")
 
     browser.evaluate("document.getElementById('start-again').click()")
@@ -398,20 +398,20 @@ def phone_types_into_fields(page):
         state = panel_state(page)
         top = browser.canvas_origin()[1]
         visible = (PHONE_SCREEN[1] - top) / page_per_window_pixel(page) / state["scale"]
-        scroll = cdp.SAVE_AS_BUTTON[1] + 40 - visible
-        finger = phone_point(page, (cdp.PATH_FIELD[0], 300))
+        scroll = page.control_point("Save as")[1] / state["scale"] + 40 - visible
+        finger = window_point(page, page.control_point("Path"))
         draw_finger(page, (finger[0], 0.8 * PHONE_SCREEN[1]),
                     -scroll * state["scale"] * page_per_window_pixel(page))
-        tap(page, phone_point(page, cdp.PATH_FIELD))
+        tap(page, window_point(page, page.control_point("Path")))
         browser.wait_for("!document.getElementById('text-entry').hidden")
         expect(browser.evaluate("document.activeElement.id") == "text-entry",
                "the page's field did not take the focus")
         browser.page("Input.insertText", text="belts.json")
         page.frames_pass(3)
-        tap(page, phone_point(page, cdp.SAVE_AS_BUTTON))
+        tap(page, window_point(page, page.control_point("Save as")))
         browser.wait_for_file(os.path.join(downloads, "belts.json"))
 
-        tap(page, phone_point(page, cdp.PATH_FIELD))
+        tap(page, window_point(page, page.control_point("Path")))
         browser.wait_for("!document.getElementById('text-entry').hidden")
         expect(browser.evaluate("document.getElementById('text-entry').value") == "belts.json",
                "the page's field shows '%s'" %
@@ -431,8 +431,8 @@ def save_as_offers_a_name(page):
     try:
         browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
         page.open("Conveyor belts")
-        page.click(*cdp.SAVE_AS_BUTTON)
-        page.click(*cdp.SAVE_AS_BUTTON)
+        page.click_control("Save as")
+        page.click_control("Save as")
         browser.wait_for_file(os.path.join(downloads, "conveyor-belts.json"))
     finally:
         shutil.rmtree(downloads, ignore_errors=True)

@@ -543,6 +543,8 @@ ImDrawData* buildPanelFrame()
     closePopups = false;
     if (panelShown())
         drawPanel(shell, io.DisplaySize.x, io.DisplaySize.y);
+    else
+        clearPanelControls();
     ImGui::Render();
     return ImGui::GetDrawData();
 }
@@ -832,13 +834,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_state()
 }
 
 // The panel's named controls where the last frame drew them, in the native window's layout log's
-// lines, for the page's tests. The first call starts keeping them: until the next frame there are
-// none.
+// lines in window pixels, for the page's tests. The first call starts keeping them: until the
+// next frame there are none.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_controls()
 {
     static std::string lines;
     recordPanelControls(true);
-    lines = panelControlLines();
+    lines = panelControlLines(panel.scale);
     return lines.c_str();
 }
 

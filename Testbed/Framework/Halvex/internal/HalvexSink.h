@@ -1,6 +1,8 @@
 // Where the writer puts a document: into a Json::Value (b2j), or straight into
 // text laid out as JsonCpp's styled writers lay out that value, with no tree
 // in between. The writer says what each object holds once, for both.
+// The text is written in key order, so an object's or an array's fill may run after the call
+// that hands it over has returned: a fill holds what it needs by value.
 #pragma once
 
 #include "Halvex.h"
@@ -8,9 +10,11 @@
 
 #include <box2d/box2d.h>
 #include <json/json.h>
+#include <rapidjson/document.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace halvex
 {
@@ -33,9 +37,9 @@ class ObjectSink
     virtual void commentedInteger(const char* key, int value, const char* comment) = 0;
     // {"x": [...], "y": [...]}
     virtual void vertices(const char* key, const b2Vec2* points, int count) = 0;
-    virtual void object(const char* key, const Fill& fill) = 0;
+    virtual void object(const char* key, Fill fill) = 0;
     // An array of count objects; nothing at all when count is 0.
-    virtual void objects(const char* key, size_t count, const FillElement& fill) = 0;
+    virtual void objects(const char* key, size_t count, FillElement fill) = 0;
 };
 
 // Fills a Json::Value object.
@@ -56,8 +60,8 @@ class ValueSink final : public ObjectSink
     void text(const char* key, const std::string& value) override;
     void commentedInteger(const char* key, int value, const char* comment) override;
     void vertices(const char* key, const b2Vec2* points, int count) override;
-    void object(const char* key, const Fill& fill) override;
-    void objects(const char* key, size_t count, const FillElement& fill) override;
+    void object(const char* key, Fill fill) override;
+    void objects(const char* key, size_t count, FillElement fill) override;
 
   private:
     Json::Value& m_object;
@@ -79,8 +83,28 @@ struct Unwritten
     Error place;         // the body, fixture and joint, and the key path
 };
 
+// Checks the elements of some of the document's lists as they are written: each such element's
+// values are given, as the reader takes their text, to a document of its own.
+class ElementCheck
+{
+  public:
+    using Write = std::function<void(rapidjson::Document& document)>;
+
+    virtual ~ElementCheck() = default;
+    virtual bool checks(const char* key) const = 0;
+    // Calls write once, which writes the element and gives its values to the document.
+    virtual void check(const char* key, size_t index, const Write& write) = 0;
+};
+
+// A text in pieces, one after the other.
+using TextPieces = std::vector<std::string>;
+
 // The text of the document the fill makes, with its keys sorted as a
 // Json::Value sorts them.
 std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                       Unwritten& unwritten);
+                       Unwritten& unwritten, ElementCheck* check = nullptr);
+// The same in pieces of about pieceSize bytes, each ending between two elements of the
+// document's lists, so that a large text takes no room beyond its own while it is made.
+TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
+                        Unwritten& unwritten, ElementCheck* check, size_t pieceSize);
 } // namespace halvex
