@@ -981,12 +981,12 @@ void LevelEditor::DeleteSelection()
             if (doomed.count(gear->GetJoint1()) > 0 || doomed.count(gear->GetJoint2()) > 0)
                 doomed.insert(gear);
         }
-    for (b2Joint* joint : doomed)
-        if (joint->GetType() == e_gearJoint)
-            ForgetJoint(joint);
-    for (b2Joint* joint : doomed)
-        if (joint->GetType() != e_gearJoint)
-            ForgetJoint(joint);
+    // Gears first: each is gone before the joints it reads.
+    std::vector<b2Joint*> order(doomed.begin(), doomed.end());
+    std::stable_partition(order.begin(), order.end(),
+                          [](const b2Joint* joint) { return joint->GetType() == e_gearJoint; });
+    for (b2Joint* joint : order)
+        ForgetJoint(joint);
     std::vector<b2Body*> bodies;
     bodies.swap(m_selection);
     for (b2Body* body : bodies)

@@ -164,7 +164,7 @@ int Shell::FindScene(const std::string& name) const
 void Shell::DeleteTest()
 {
     m_editor.Detach();
-    m_restartAsked = false;
+    m_dropAsked = DropAction::None;
     m_test.reset();
     m_fileTest = nullptr;
 }
@@ -401,6 +401,11 @@ void Shell::SwitchSceneIfSelected()
 {
     if (testSelection == testIndex)
         return;
+    if (AskBeforeDropping(DropAction::Switch, testSelection))
+    {
+        testSelection = testIndex;
+        return;
+    }
     testIndex = testSelection;
     LeaveScene();
     CreateTest();
@@ -608,7 +613,7 @@ bool Shell::RunLevel(SceneFileLoad load, const std::string& title, std::string& 
 
 void Shell::EditLevel()
 {
-    m_restartAsked = false;
+    m_dropAsked = DropAction::None;
     if (m_editor.Mode() == EditorMode::Play)
     {
         m_editor.SetMode(EditorMode::Edit);
@@ -642,7 +647,7 @@ void Shell::PlayLevel()
 {
     if (!m_editor.Editing())
         return;
-    m_restartAsked = false;
+    m_dropAsked = DropAction::None;
     // Whatever changed the level since the last edit (a world switch of the panel, say) is an
     // edit too, so that Stop brings back the level exactly as it was written just now.
     m_editor.Commit();
@@ -654,7 +659,7 @@ void Shell::StopLevel()
 {
     if (m_editor.Mode() != EditorMode::Play)
         return;
-    m_restartAsked = false;
+    m_dropAsked = DropAction::None;
     m_editor.SetMode(EditorMode::Edit);
     m_editor.Restore(m_playStart);
 }
@@ -694,11 +699,8 @@ bool Shell::OpenLevel(const std::string& document, const std::string& title, std
 
 void Shell::RestartLevel()
 {
-    if (m_editor.Unsaved() && !m_restartAsked)
-    {
-        m_restartAsked = true;
+    if (AskBeforeDropping(DropAction::Restart))
         return;
-    }
     std::string title = m_fileTest->Title();
     std::string error;
     bool restarted = false;
@@ -710,7 +712,7 @@ void Shell::RestartLevel()
     }
     else
         restarted = RunLevel(readLevel(m_levelOrigin), title, error);
-    m_restartAsked = false;
+    m_dropAsked = DropAction::None;
     if (!restarted && !error.empty())
         std::fprintf(stderr, "testbed: %s\n", error.c_str());
     Resize(width, height);
@@ -762,6 +764,25 @@ void Shell::ShowEditorStatus()
     else
         status = "Playing (Stop brings back the level)";
     std::string message =
-        m_restartAsked ? "Unsaved edits: Restart again to drop them" : m_editor.Message();
+        m_dropAsked == DropAction::Restart  ? "Unsaved edits: Restart again to drop them"
+        : m_dropAsked == DropAction::Switch ? "Unsaved edits: choose the scene again to drop them"
+                                            : m_editor.Message();
     m_fileTest->SetEditorLines(status, message);
+}
+
+bool Shell::AskBeforeDropping(DropAction action, int row)
+{
+    if (!m_editor.Active() || !m_editor.Unsaved() || (m_dropAsked == action && m_switchRow == row))
+        return false;
+    m_dropAsked = action;
+    m_switchRow = row;
+    return true;
+}
+
+void Shell::ConfirmDrop()
+{
+    if (m_dropAsked == DropAction::Restart)
+        Restart();
+    else if (m_dropAsked == DropAction::Switch)
+        testSelection = m_switchRow;
 }

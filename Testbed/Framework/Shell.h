@@ -90,9 +90,11 @@ class Shell
     void NewLevel();
     // Opens a level document as a level in edit mode under this title (a link's, say).
     bool OpenLevel(const std::string& document, const std::string& title, std::string& error);
-    // Restart on a level with unsaved edits asks first: a second Restart drops them.
-    bool RestartAsked() const { return m_restartAsked; }
-    void CancelRestart() { m_restartAsked = false; }
+    // Restart, or a switch to another scene, on a level with unsaved edits asks first: doing it
+    // again, or ConfirmDrop, drops them; CancelDrop keeps them.
+    bool DropAsked() const { return m_dropAsked != DropAction::None; }
+    void ConfirmDrop();
+    void CancelDrop() { m_dropAsked = DropAction::None; }
 
     void Pause();
     void SingleStep();
@@ -192,7 +194,16 @@ class Shell
     bool m_levelFromFile = false;
     std::string m_levelOrigin;
     std::string m_playStart; // the level as Play found it
-    bool m_restartAsked = false;
+    enum class DropAction
+    {
+        None,
+        Restart,
+        Switch, // to m_switchRow
+    };
+    DropAction m_dropAsked = DropAction::None;
+    int m_switchRow = -1;
+    // Whether this action must ask first, which it does by being refused once.
+    bool AskBeforeDropping(DropAction action, int row = -1);
     // The panel's world switches from before a scene file's own took their place.
     std::optional<std::array<int32, 4>> m_switchesBeforeFile;
 };

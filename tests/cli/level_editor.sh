@@ -151,6 +151,16 @@ level "$tmp/geared.json" "${joints_level[@]}" "joint revolute" "mousedown -4 4.5
   "mousedown 4 4.5" "mouseup 0 0.2" "tool select" "mousedown -4 4.5" "mouseup -4 4.5" \
   "shiftmousedown 4 4.5" "mouseup 4 4.5" "joint gear"
 check "$tmp/geared.json" 'assert sorted(x["type"] for x in j) == ["gear", "revolute", "revolute"], j'
+# A level with a gear and a joint made after it comes back exactly too.
+gear_level=("${joints_level[@]}" "joint revolute" "mousedown -4 4.5" "mouseup 0 0.5"
+  "mousedown 4 4.5" "mouseup 0 0.2" "tool select" "mousedown -4 4.5" "mouseup -4 4.5"
+  "shiftmousedown 4 4.5" "mouseup 4 4.5" "joint gear" "joint distance" "mousedown -4.8 4.2"
+  "mouseup 4.8 4.2")
+level "$tmp/gear-last.json" "${gear_level[@]}"
+level "$tmp/gear-again.json" "${gear_level[@]}" undo undo redo redo
+cmp -s "$tmp/gear-last.json" "$tmp/gear-again.json" || fail "undo and redo changed a geared level"
+check "$tmp/gear-last.json" '
+assert sorted(x["type"] for x in j) == ["distance", "gear", "revolute", "revolute"], j'
 
 # More than 100 steps undo one by one back to the start and redo to the end, exactly.
 turns=()
@@ -171,6 +181,12 @@ level "$tmp/asked.json" "${build[@]:0:5}" restart
 check "$tmp/asked.json" 'assert len(b) == 1, d'
 level "$tmp/restarted.json" "${build[@]:0:5}" restart restart
 check "$tmp/restarted.json" 'assert not b, d'
+
+# So does a switch to another scene: the first ] keeps the level, a second one goes on.
+level "$tmp/kept.json" "${build[@]:0:5}" "key ]"
+check "$tmp/kept.json" 'assert len(b) == 1, d'
+level "$tmp/switched.json" "${build[@]:0:5}" "key ]" "key ]"
+check "$tmp/switched.json" 'assert len(b) > 1, d'
 
 # A running scene entered into edit mode becomes a level with the same world, bodies in order.
 "$run" --scene Buoyancy --frames 30 --dump "$tmp/scene.json" || fail "the scene's run failed"

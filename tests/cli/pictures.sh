@@ -42,6 +42,13 @@ title="$(convert "$tmp/default.png" -crop 300x20+0+0 +repage png:- | count_colou
 "$run" --scene Buoyancy --frames 30 --set drawAABBs=1 --png "$tmp/aabbs.png" || fail "--set drawAABBs=1 --png failed"
 [ "$(count_colour "$tmp/aabbs.png" "$AABB_COLOUR")" -gt 500 ] || fail "no AABBs with drawAABBs=1"
 
+# A run that Escape ends early pictures the last frame that ran: the fifth.
+"$run" --scene "Buoyancy - boat" --at "0:key a" --frames 5 --png "$tmp/five.png" || fail "--frames 5 --png failed"
+"$run" --scene "Buoyancy - boat" --at "0:key a" --frames 100 --at "5:key "$'\x1b' --png "$tmp/quit.png" ||
+  fail "a run that Escape ended wrote no picture"
+[ "$(compare -metric AE "$tmp/five.png" "$tmp/quit.png" null: 2>&1)" = 0 ] ||
+  fail "a run that Escape ended at frame 5 does not picture its fifth frame"
+
 # Clips: frame count and length, the delays in hundredths adding up to the simulated time.
 # "ARGS|FRAMES|CENTISECONDS": 60 steps at 60 Hz, one second; 61 steps at 20 frames a second end
 # on a shorter frame; 40 steps around a pause; a frame rate above the step rate.
@@ -60,6 +67,15 @@ done <<'CASES'
 --frames 10 --hertz 10 --gif-fps 50 --size 160x100|10|100
 CASES
 [ "$(awk '{ print $2 }' "$tmp/frames" | sort -u)" = 160x100 ] || fail "clip frames are not 160x100"
+# One renderer: a clip's last frame is the run's picture, pixel for pixel (a scene's frame has
+# fewer than 256 colours, which the clip keeps exactly); both as readable as any file written.
+umask 022
+"$run" --scene Buoyancy --frames 90 --gif "$tmp/same.gif" --png "$tmp/same.png" || fail "--gif with --png failed"
+convert "$tmp/same.gif[-1]" "$tmp/last.png"
+[ "$(compare -metric AE "$tmp/same.png" "$tmp/last.png" null: 2>&1)" = 0 ] ||
+  fail "the clip's last frame differs from the picture of the same frame"
+[ "$(stat -c %a "$tmp/same.gif") $(stat -c %a "$tmp/same.png")" = "644 644" ] ||
+  fail "the clip and the picture are not readable by all: $(stat -c %a "$tmp/same.gif" "$tmp/same.png")"
 expect_status 1 "$run" --scene Buoyancy --set pause=1 --frames 5 --gif "$tmp/paused.gif"
 [ ! -e "$tmp/paused.gif" ] && [ ! -e "$tmp/paused.gif.part" ] || fail "a clip of no step left a file"
 

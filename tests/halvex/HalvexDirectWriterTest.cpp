@@ -105,3 +105,32 @@ TEST(DirectWriter, OddValuesAndNamesGiveStyledWritersBytes)
         expectStyledBytes(halvex, &empty, "empty world");
     }
 }
+
+// A file's text is made in pieces of about a megabyte: one far larger reads as one text.
+TEST(DirectWriter, AFileOfManyPiecesGivesStyledStreamWritersBytes)
+{
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2Body* previous = nullptr;
+    for (int i = 0; i < 2500; ++i)
+    {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(static_cast<float>(i) * 1.5f, 0.1f * static_cast<float>(i % 7));
+        b2Body* body = world.CreateBody(&def);
+        b2PolygonShape box;
+        box.SetAsBox(0.5f, 0.25f, b2Vec2(0.1f, 0.0f), 0.01f * static_cast<float>(i));
+        body->CreateFixture(&box, 1.0f);
+        if (previous)
+        {
+            b2RevoluteJointDef hinge;
+            hinge.Initialize(previous, body, body->GetPosition());
+            world.CreateJoint(&hinge);
+        }
+        previous = body;
+    }
+    for (bool decimal : {false, true})
+    {
+        Halvex halvex(decimal);
+        expectStyledBytes(halvex, &world, decimal ? "decimal" : "hex");
+    }
+}

@@ -440,29 +440,87 @@ TEST(Writer, AFullDiskWithoutATemporaryFileKeepsTheOldFile)
     unmount(folder);
 }
 
-TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
+namespace
 {
-    b2World world(b2Vec2(0.0f, -10.0f));
-    addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
-    addBody(world, b2_dynamicBody, b2Vec2(3e7f, 0.0f));
-    std::string path = testing::TempDir() + "halvex_beyond.json";
+// A save of a world the reader would refuse fails with the refusal and its place, and keeps
+// the old file.
+void expectUnreadableSave(Halvex& halvex, b2World& world, const std::string& path,
+                          const std::string& refusal, int body, int joint, const std::string& key)
+{
     std::ofstream(path) << "old contents";
-    Halvex halvex(true);
-    const std::string refusal =
-        "it would not read back: Invalid scene: body 0: \"position\" (3e+07, 0) "
-        "is beyond 1e+07 in size, where stepping stays finite";
-
     EXPECT_FALSE(halvex.writeToFile(&world, path.c_str()));
-    EXPECT_EQ("Could not write file " + path + ": " + refusal, halvex.lastError());
+    EXPECT_EQ("Could not write file " + path +
+                  ": it would not read back: Invalid scene: " + refusal,
+              halvex.lastError());
     EXPECT_EQ("old contents", readText(path));
     const halvex::Error& info = halvex.lastErrorInfo();
     EXPECT_EQ(halvex::ErrorCode::notReadable, info.code);
-    EXPECT_EQ(0, info.body);
-    EXPECT_EQ("position", info.key);
+    EXPECT_EQ(body, info.body);
+    EXPECT_EQ(joint, info.joint);
+    EXPECT_EQ(key, info.key);
+}
 
-    std::string text = halvex.writeToString(&world);
-    EXPECT_EQ("The written scene: " + refusal, halvex.lastError());
-    EXPECT_NE(std::string::npos, text.find("30000000"));
+} // namespace
+
+// Each object is read back as it is written, by the reader's rules: those of one value, of
+// the world's settings, of a body's mass data and of a joint against its bodies.
+TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
+{
+    auto massData = [](b2Body* body, float mass, float inertia)
+    {
+        b2MassData data{mass, b2Vec2(0.0f, 0.0f), inertia};
+        body->SetMassData(&data);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(b2World&, b2Body* ground, b2Body* loose)> spoil;
+        std::string refusal;
+        int body;
+        int joint;
+        std::string key;
+    } cases[] = {
+        {"a position beyond the size",
+         [](b2World&, b2Body*, b2Body* loose) { loose->SetTransform(b2Vec2(3e7f, 0.0f), 0.0f); },
+         "body 0: \"position\" (3e+07, 0) is beyond 1e+07 in size, where stepping stays finite", 0,
+         -1, "position"},
+        {"gravity beyond the size",
+         [](b2World& world, b2Body*, b2Body*) { world.SetGravity(b2Vec2(0.0f, -3e7f)); },
+         "\"gravity\" (0, -3e+07) is beyond 1e+07 in size, where stepping stays finite", -1, -1,
+         "gravity"},
+        {"a mass too small to invert",
+         [&](b2World&, b2Body*, b2Body* loose) { massData(loose, 1e-30f, 0.0f); },
+         "body 0: \"massData-mass\" 1e-30 is outside 1e-15 to 1e+15, where stepping stays finite",
+         0, -1, "massData-mass"},
+        {"a joint whose body turns too easily about its anchor",
+         [&](b2World& world, b2Body* ground, b2Body* loose)
+         {
+             massData(loose, 1.0f, 1e-12f);
+             b2RevoluteJointDef hinge;
+             hinge.Initialize(ground, loose, loose->GetPosition() + b2Vec2(6.0f, 0.0f));
+             world.CreateJoint(&hinge);
+         },
+         "joint 0: body 0 is too light for this joint: 1 / mass + (distance from its centre to "
+         "the anchor)^2 / rotational inertia is 3.6e+13, beyond 1e+12, where the joint solver "
+         "overflows",
+         -1, 0, ""},
+    };
+    std::string path = testing::TempDir() + "halvex_beyond.json";
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        b2World world(b2Vec2(0.0f, -10.0f));
+        b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
+        b2Body* loose = addBody(world, b2_dynamicBody, b2Vec2(0.0f, 2.0f));
+        test.spoil(world, ground, loose);
+        Halvex halvex(true);
+        expectUnreadableSave(halvex, world, path, test.refusal, test.body, test.joint, test.key);
+
+        std::string text = halvex.writeToString(&world);
+        EXPECT_EQ("The written scene: it would not read back: Invalid scene: " + test.refusal,
+                  halvex.lastError());
+        EXPECT_EQ(parse(text), parse(Halvex(true).b2j(&world).toStyledString()));
+    }
     std::remove(path.c_str());
 }
 
@@ -619,20 +677,13 @@ TEST(Writer, AValueThatIsNotFiniteIsNoSaveInEitherSpelling)
             hinge.Initialize(ground, loose, b2Vec2(0.0f, 0.0f));
             world.CreateJoint(&hinge);
             test.spoil(world);
-            std::ofstream(path) << "old contents";
             Halvex halvex(decimal);
-            std::string printed =
-                printedBy([&] { EXPECT_FALSE(halvex.writeToFile(&world, path.c_str())); });
+            std::string printed = printedBy(
+                [&] {
+                    expectUnreadableSave(halvex, world, path, test.refusal, test.body, test.joint,
+                                         test.key);
+                });
             EXPECT_EQ(halvex.lastError() + "\n", printed);
-            EXPECT_EQ("Could not write file " + path +
-                          ": it would not read back: Invalid scene: " + test.refusal,
-                      halvex.lastError());
-            EXPECT_EQ("old contents", readText(path));
-            const halvex::Error& info = halvex.lastErrorInfo();
-            EXPECT_EQ(halvex::ErrorCode::notReadable, info.code);
-            EXPECT_EQ(test.body, info.body);
-            EXPECT_EQ(test.joint, info.joint);
-            EXPECT_EQ(test.key, info.key);
         }
     }
     std::remove(path.c_str());

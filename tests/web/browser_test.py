@@ -2,12 +2,11 @@
 draws, the panel answers real clicks, each scene's own keys do what they do in the native window,
 the mouse drags bodies and slingshots bombs (and lets go wherever the button is released), touch
 drags and pinches, scene files open from the picker, a drop or a link and Save as downloads,
-Record downloads a clip,
-keys reach the scene only while it has the focus, Escape closes the panel's list before two end
-the application, Back and Forward switch scenes, the page fits the screen sharply, the scene
-keeps the native pace at any display rate, the page says so when there is no WebGL2, and the
-console stays free of errors and warnings throughout. Every wait is on the page's own state:
-steps taken, frames drawn, the list shown open, the title changed.
+Record downloads a clip, keys reach the scene only while it has the focus, Escape closes the
+panel's list before two end the application, Back and Forward switch scenes, the page fits the
+screen sharply, the scene keeps the native pace at any display rate, the page says so when there
+is no WebGL2, and the console stays free of errors and warnings throughout. Every wait is on the
+page's own state: steps taken, frames drawn, the list shown open, the title changed.
 Usage: browser_test.py SITE_DIR [SCENEFILE_PROGRAM]"""
 
 import functools
@@ -20,14 +19,13 @@ import tempfile
 
 import cdp
 import scene_list
-from cdp import expect, PATH_FIELD, PAUSE_BUTTON, SAVE_AS_BUTTON
+from cdp import expect
 
 # Regions (x, y, width, height) of the 1152 x 720 canvas, as in the native window tests.
 SCENE_REGION = (0, 0, 952, 720)
 TITLE_REGION = (0, 0, 300, 20)
 TEXT_LINES_REGION = (0, 20, 300, 30)
 PANEL_REGION = (952, 0, 200, 720)
-SCENE_LIST_REGION = (957, 22, 190, 24)
 TEXT_COLOUR = (230, 153, 153)
 BLACK = (0, 0, 0)
 RED = (255, 0, 0)
@@ -39,12 +37,6 @@ AABB_COLOUR = (230, 76, 230)
 # Outlines of dynamic bodies, awake and asleep.
 BODY_COLOURS = {(230, 178, 178), (153, 153, 153)}
 
-# Panel controls, in canvas pixels.
-SCENE_LIST = (1050, 34)
-STATISTICS_BOX = (975, 431)
-AABBS_BOX = (975, 293)
-PROFILE_BOX = (975, 454)
-QUIT_BUTTON = (1050, 550)
 MOUSE_JOINT_COLOUR = (0, 255, 0)
 TRACK_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Testbed",
                           "Data", "racetrack.json")
@@ -114,27 +106,27 @@ def panel_answers_clicks(page):
     page.open("Buoyancy")
     before = page.picture()
     expect(before.count(TEXT_LINES_REGION, TEXT_COLOUR) < 20, "text lines before Statistics")
-    page.click(*STATISTICS_BOX)
+    page.click_control("Statistics")
     page.frames_pass(2)
     expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > 100,
            "a click on Statistics showed no statistics")
-    page.click(*STATISTICS_BOX)
+    page.click_control("Statistics")
 
-    page.click(*PAUSE_BUTTON)
+    page.click_control("Pause")
     paused = page.picture()
     page.wait(0.5)
     expect(paused.changed(page.picture(), (0, 40, 952, 680)) == 0, "Pause did not stop the scene")
-    page.click(*PAUSE_BUTTON)
+    page.click_control("Pause")
     page.wait(0.5)
     expect(paused.changed(page.picture(), (0, 40, 952, 680)) > 0, "Pause did not resume")
 
-    page.click(*AABBS_BOX)
+    page.click_control("AABBs")
     page.frames_pass(2)
     boxes = page.picture().count(SCENE_REGION, AABB_COLOUR)
     expect(boxes > 200, "ticking AABBs drew %d pixels of bounding boxes" % boxes)
-    page.click(*AABBS_BOX)
+    page.click_control("AABBs")
 
-    page.click(*SCENE_LIST)
+    page.click_control("Tests")
     page.browser.wait_for("Module._testbed_panel_list_open() !== 0")
     row = SCENES.index("Top-down car race")
     page.click(1000, FIRST_LIST_ROW_Y + LIST_ROW_HEIGHT * row)
@@ -156,7 +148,7 @@ def laptop_screen(page):
            "the canvas (%d, %d, %d x %d) does not fit a 1024 x 600 window" %
            (left, top, width, height))
     expect(abs(width / height - 1.6) < 0.01, "the canvas lost its proportions")
-    page.click(*STATISTICS_BOX)
+    page.click_control("Statistics")
     page.fit_canvas()
     expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > 100,
            "a click on Statistics in the scaled page showed no statistics")
@@ -345,7 +337,7 @@ def touch_drags_and_pinches(page):
            "picture by %d" % (new[2] - old[2]))
 
     statistics = page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR)
-    browser.touch("touchStart", [STATISTICS_BOX])
+    browser.touch("touchStart", [page.control_point("Statistics")])
     browser.touch("touchEnd", [])
     page.frames_pass(3)
     expect(page.picture().count(TEXT_LINES_REGION, TEXT_COLOUR) > statistics + 100,
@@ -433,10 +425,10 @@ def scene_files(page, scenefile):
     try:
         browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
         page.open("Conveyor belts")
-        page.click(*PATH_FIELD)
+        page.click_control("Path")
         for character in "belts.json":
             page.key(character)
-        page.click(*SAVE_AS_BUTTON)
+        page.click_control("Save as")
         saved = os.path.join(downloads, "belts.json")
         browser.wait_for_file(saved)
         check = subprocess.run([scenefile, "check", saved], capture_output=True, text=True)
@@ -513,7 +505,7 @@ def escape_closes_list_then_ends(page):
     then end it, frames stop, and Start again starts it afresh."""
     browser = page.browser
     page.open("Buoyancy")
-    page.click(*SCENE_LIST)
+    page.click_control("Tests")
     browser.wait_for("Module._testbed_panel_list_open() !== 0")
     page.key("Escape")
     browser.wait_for("Module._testbed_panel_list_open() === 0")
@@ -612,6 +604,13 @@ def phone_point(page, point):
             top + scale * state["scale"] * (point[1] - state["scroll"]))
 
 
+def window_point(page, point):
+    """Where a point of the window is on the page, however large the page shows the window."""
+    left, top = page.browser.canvas_origin()
+    scale = page_per_window_pixel(page)
+    return left + scale * point[0], top + scale * point[1]
+
+
 def tap(page, point):
     page.browser.touch_page("touchStart", [point])
     page.browser.touch_page("touchEnd", [])
@@ -677,15 +676,15 @@ def phone_panel(page):
 
         # Pause 40 panel pixels above the screen's bottom.
         visible = shown_height / page_per_window_pixel(page) / state["scale"]
-        scroll = PAUSE_BUTTON[1] + 40 - visible
-        finger = phone_point(page, (PAUSE_BUTTON[0], PAUSE_BUTTON[1]))
+        scroll = page.control_point("Pause")[1] / state["scale"] + 40 - visible
+        finger = window_point(page, page.control_point("Pause"))
         draw_finger(page, (finger[0], 0.8 * height), -scroll * state["scale"] *
                     page_per_window_pixel(page))
         scrolled = panel_state(page)["scroll"]
         expect(abs(scrolled - scroll) <= 1, "a finger drawn %d panel pixels up scrolled the panel "
                "by %d" % (scroll, scrolled))
 
-        pause = phone_point(page, PAUSE_BUTTON)
+        pause = window_point(page, page.control_point("Pause"))
         picture = page.picture()
         button = run_length(picture, round(density * (pause[0] - 60)),
                             round(density * (pause[1] - top)),
@@ -713,7 +712,7 @@ def phone_panel(page):
 
         draw_finger(page, (finger[0], 0.2 * height), 0.6 * height)
         expect(panel_state(page)["scroll"] == 0, "a finger drawn down left the panel scrolled")
-        tap(page, phone_point(page, SCENE_LIST))
+        tap(page, window_point(page, page.control_point("Tests")))
         browser.wait_for("Module._testbed_panel_list_open() !== 0")
         row = SCENES.index("Top-down car race")
         tap(page, phone_point(page, (1000, FIRST_LIST_ROW_Y + LIST_ROW_HEIGHT * row)))

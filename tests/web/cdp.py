@@ -24,10 +24,6 @@ WINDOW_WIDTH = 1152
 WINDOW_HEIGHT = 720
 # The native window's timer steps every 16 ms, and the page keeps its pace.
 STEPS_PER_SECOND = 1000 / 16
-# Panel controls in canvas pixels of the window, as the panel starts.
-PAUSE_BUTTON = (1050, 481)
-PATH_FIELD = (1043, 590)
-SAVE_AS_BUTTON = (1026, 613)
 # Where the wheel turns to scroll the panel.
 PANEL_POINT = (1050, 400)
 
@@ -456,7 +452,7 @@ class TestbedPage:
         """Writes text into the page's file system at path and opens it as a user would: the path
         typed into the panel's path field, then Enter."""
         self.browser.evaluate("Module.FS.writeFile(%s, %s)" % (json.dumps(path), json.dumps(text)))
-        self.browser.click(*PATH_FIELD)
+        self.browser.click(*self.control_point("Path"))
         self.wait(0.1)
         for character in path:
             self.browser.key(character)
@@ -476,9 +472,13 @@ class TestbedPage:
                 return int(x), int(y), int(width), int(height)
         raise Failure("the panel drew no control named '%s'" % name)
 
-    def click_control(self, name):
+    def control_point(self, name):
+        """The middle of the panel's named control, in window pixels."""
         x, y, width, height = self.control(name)
-        self.click(x + width // 2, y + height // 2)
+        return x + width // 2, y + height // 2
+
+    def click_control(self, name):
+        self.click(*self.control_point(name))
 
     def scroll_panel(self, delta):
         """Turns the wheel over the panel until it has scrolled to its end (delta > 0) or top."""

@@ -11,7 +11,7 @@ import sys
 import time
 
 import cdp
-from cdp import expect, PAUSE_BUTTON
+from cdp import expect
 
 NOTE = re.compile(r"stepping takes [0-9.]+ (ms|s) a frame; paused: p steps on")
 HEAVY_SECONDS = 120
@@ -47,7 +47,7 @@ def heavy_world_pauses(page, level):
     page.wait(0.2)
     expect(page.frames() > frames, "the paused page shows no frames")
 
-    browser.click(*PAUSE_BUTTON)
+    browser.click(*page.control_point("Pause"))
     pause_ms = milliseconds_until(browser, "Module._testbed_paused() === 0")
     wait_for_note(browser, 2)
     expect(browser.evaluate("Module._testbed_paused()") == 1,

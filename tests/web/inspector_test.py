@@ -11,7 +11,7 @@ import json
 import sys
 
 import cdp
-from cdp import expect, PATH_FIELD, SAVE_AS_BUTTON
+from cdp import expect
 
 BOX = '"vertices": {"x": [-2, 2, 2, -2], "y": [-2, -2, 2, 2]}'
 # The world's settings in full, so that the loader has no note to print to the console.
@@ -73,7 +73,7 @@ def inspector_edits_and_saves(page):
     # and the panel is laid out as in the native test.
     page.click_control("Decimal")
     page.wait(0.1)
-    browser.click(*PATH_FIELD)
+    browser.click(*page.control_point("Path"))
     page.wait(0.1)
     clear_field(page, len("/level.json"))
     type_text(page, "/saved.json")
@@ -112,7 +112,7 @@ def inspector_edits_and_saves(page):
     browser.key("Enter", hold=0.1)
     page.wait(0.2)
     page.scroll_panel(-120)
-    browser.click(*SAVE_AS_BUTTON)
+    browser.click(*page.control_point("Save as"))
     page.wait(0.4)
     saved = browser.evaluate("Module.FS.analyzePath('/saved.json').exists ? "
                              "Module.FS.readFile('/saved.json', {encoding: 'utf8'}) : ''")

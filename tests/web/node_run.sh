@@ -55,4 +55,11 @@ while read -r scene; do
   same_world "$scene as built" no --scene "$scene" --frames 0 --at "0:key space"
   same_world "$scene after 600 frames" yes --scene "$scene" --frames 600 "${input[@]}"
 done <scenes
+# A level built with the editor's actions, played and stopped, then played on.
+same_world "a level built and played" yes --scene Buoyancy --frames 200 --at "1:new" \
+  --at "2:bodytype static" --at "3:tool box" --at "4:mousedown -10 0" --at "5:mouseup 10 1" \
+  --at "6:bodytype dynamic" --at "7:mousedown -1 4" --at "8:mouseup 1 5" --at "9:tool circle" \
+  --at "10:mousedown 3 6" --at "11:mouseup 4 6" --at "12:joint revolute" \
+  --at "13:mousedown 0 4.5" --at "14:mouseup 0 0.5" --at "15:undo" --at "16:redo" \
+  --at "17:play" --at "80:stop" --at "81:play"
 echo "node_run: passed ($(wc -l <scenes) scenes)"

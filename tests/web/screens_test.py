@@ -23,7 +23,6 @@ from browser_test import (TRACK_FILE, drop_file, file_input_node, not_black, ser
                           status, wait_for_title)
 from cdp import expect
 
-QUIT_BUTTON = (1050, 550)
 VIEW_CENTRE_X = 476  # the middle of the scene's viewport, which the wheel zooms about
 RIGHT_OF_CENTRE = (VIEW_CENTRE_X, 40, 940 - VIEW_CENTRE_X, 660)
 
@@ -151,7 +150,8 @@ def escape_twice_ends(page):
     browser.evaluate("document.getElementById('start-again').click()")
     page.wait_until_running()
     page.frames_pass(2)
-    page.click(*QUIT_BUTTON)
+    # The page ends within the frames a click takes, so the wait is for its end, not its frames.
+    browser.click(*page.control_point("Quit"))
     browser.wait_for("document.getElementById('status').textContent.includes('ended')")
 
     browser.evaluate("document.getElementById('start-again').click()")

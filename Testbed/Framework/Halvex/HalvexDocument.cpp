@@ -23,6 +23,41 @@ ReadJoint readJoint(const JointContext& context, const JointPlan& plan)
 }
 } // namespace
 
+void addBody(JointContext& context, const BodyPlan& body)
+{
+    context.bodyMasses.push_back(compat::loadedBodyMass(body.def.type, body.massData.mass));
+    context.bodyTypes.push_back(body.def.type);
+    context.bodyEnabled.push_back(body.def.enabled);
+    context.bodyTransforms.emplace_back(body.def.position, b2Rot(body.def.angle));
+    compat::Inverses inverses =
+        compat::loadedInverses(body.def.type, body.def.fixedRotation, body.massData);
+    context.bodyInverses.push_back({inverses.mass, inverses.inertia, body.massData.center});
+}
+
+template <class Node>
+bool SceneDecoder<Node>::decodeBodyAt(int index, const Node& body, BodyPlan& plan)
+{
+    m_where = Where();
+    m_refusal = Refusal();
+    m_where.body = index;
+    return decodeBody(body, plan);
+}
+
+template <class Node>
+bool SceneDecoder<Node>::decodeJointAt(int index, const Node& joint, JointContext& context,
+                                       JointPlan& plan)
+{
+    m_where = Where();
+    m_refusal = Refusal();
+    m_where.joint = index;
+    if (!decodeJoint(joint, context, plan))
+    {
+        return false;
+    }
+    context.readJoints.push_back(readJoint(context, plan));
+    return true;
+}
+
 template <class Node> bool SceneDecoder<Node>::decodeScene(const Node& root, ScenePlan& scene)
 {
     m_where = Where();
@@ -80,13 +115,7 @@ template <class Node> bool SceneDecoder<Node>::decodeJoints(const Node& root, Sc
     context.bodyTypes.reserve(scene.bodies.size());
     for (const BodyPlan& body : scene.bodies)
     {
-        context.bodyMasses.push_back(compat::loadedBodyMass(body.def.type, body.massData.mass));
-        context.bodyTypes.push_back(body.def.type);
-        context.bodyEnabled.push_back(body.def.enabled);
-        context.bodyTransforms.emplace_back(body.def.position, b2Rot(body.def.angle));
-        compat::Inverses inverses =
-            compat::loadedInverses(body.def.type, body.def.fixedRotation, body.massData);
-        context.bodyInverses.push_back({inverses.mass, inverses.inertia, body.massData.center});
+        addBody(context, body);
     }
     std::vector<std::string> types(joints.size());
     for (size_t i = 0; i < joints.size(); ++i)

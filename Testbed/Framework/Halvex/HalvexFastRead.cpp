@@ -670,28 +670,53 @@ class Grammar
 };
 } // namespace
 
-FastRead fastRead(const char* text, size_t length, const ReadRules& rules, ScenePlan& scene,
-                  Refusal& refusal, std::vector<std::string>& warnings)
+namespace
+{
+// The text as a document; when it is none, the verdict and, for a strict rule, the refusal.
+FastRead parse(const char* text, size_t length, bool strict, rapidjson::Document& document,
+               Refusal& refusal)
 {
     size_t mark = codec::byteOrderMarkLength(text, length);
-    rapidjson::Document document;
     bool parsed = false;
-    Grammar grammar(text + mark, text + length, rules.strict, document);
+    Grammar grammar(text + mark, text + length, strict, document);
     auto generate = [&](rapidjson::Document&)
     {
         parsed = grammar.parse();
         return parsed;
     };
     document.Populate(generate);
-    if (!parsed)
+    if (parsed)
     {
-        if (!grammar.problemAt())
-        {
-            return FastRead::notJson;
-        }
-        refusal.message = grammar.problemText();
-        refusal.parseAt = static_cast<size_t>(grammar.problemAt() - text);
-        return FastRead::refused;
+        return FastRead::decoded;
+    }
+    if (!grammar.problemAt())
+    {
+        return FastRead::notJson;
+    }
+    refusal.message = grammar.problemText();
+    refusal.parseAt = static_cast<size_t>(grammar.problemAt() - text);
+    return FastRead::refused;
+}
+
+// Room for the document of one object of the library's own text; a larger one takes more.
+const size_t k_objectRoom = 16 * 1024;
+
+ReadRules ownTextRules()
+{
+    ReadRules rules;
+    rules.checkKeys = false;
+    return rules;
+}
+} // namespace
+
+FastRead fastRead(const char* text, size_t length, const ReadRules& rules, ScenePlan& scene,
+                  Refusal& refusal, std::vector<std::string>& warnings)
+{
+    rapidjson::Document document;
+    FastRead verdict = parse(text, length, rules.strict, document, refusal);
+    if (verdict != FastRead::decoded)
+    {
+        return verdict;
     }
     SceneDecoder<RapidNode> decoder(rules);
     bool decoded = decoder.decodeScene(RapidNode(document), scene);
@@ -702,5 +727,64 @@ FastRead fastRead(const char* text, size_t length, const ReadRules& rules, Scene
         return FastRead::refused;
     }
     return FastRead::decoded;
+}
+
+ReadBack::ReadBack()
+    : m_room(k_objectRoom), m_allocator(m_room.data(), m_room.size()), m_document(&m_allocator),
+      m_decoder(ownTextRules())
+{
+}
+
+bool ReadBack::parsed(const char* text, size_t length)
+{
+    m_refusal = Refusal();
+    m_allocator.Clear();
+    FastRead verdict = parse(text, length, false, m_document, m_refusal);
+    if (verdict == FastRead::notJson)
+    {
+        m_refusal.message = "the text is not JSON";
+    }
+    return verdict == FastRead::decoded;
+}
+
+bool ReadBack::settings(const std::string& text)
+{
+    ScenePlan scene;
+    if (!parsed(text.data(), text.size()))
+    {
+        return false;
+    }
+    bool decoded = m_decoder.decodeScene(RapidNode(m_document), scene);
+    m_refusal = m_decoder.refusal();
+    return decoded;
+}
+
+bool ReadBack::body(size_t index, const char* text, size_t length)
+{
+    BodyPlan plan;
+    if (!parsed(text, length))
+    {
+        return false;
+    }
+    if (!m_decoder.decodeBodyAt(static_cast<int>(index), RapidNode(m_document), plan))
+    {
+        m_refusal = m_decoder.refusal();
+        return false;
+    }
+    addBody(m_context, plan);
+    return true;
+}
+
+bool ReadBack::joint(size_t index, const char* text, size_t length)
+{
+    JointPlan plan;
+    if (!parsed(text, length))
+    {
+        return false;
+    }
+    bool decoded =
+        m_decoder.decodeJointAt(static_cast<int>(index), RapidNode(m_document), m_context, plan);
+    m_refusal = m_decoder.refusal();
+    return decoded;
 }
 } // namespace halvex

@@ -14,12 +14,12 @@ namespace numbers
 {
 #if defined(__cpp_lib_to_chars)
 // to_chars and from_chars never look at the locale.
-std::string general(double value, int precision)
+void appendGeneral(std::string& out, double value, int precision)
 {
     char digits[40];
     std::to_chars_result written =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
-    return std::string(digits, written.ptr);
+    out.append(digits, written.ptr);
 }
 
 namespace
@@ -55,11 +55,11 @@ bool parseFloat(const char* begin, const char* end, float& value)
 // A standard library without floating-point to_chars (libc++, which the web build uses) sits on a
 // C library whose printf and strtod have no locale of their own (the web's musl): they are what
 // to_chars and from_chars are defined as.
-std::string general(double value, int precision)
+void appendGeneral(std::string& out, double value, int precision)
 {
     char digits[40];
     int length = std::snprintf(digits, sizeof digits, "%.*g", precision, value);
-    return std::string(digits, static_cast<size_t>(length));
+    out.append(digits, static_cast<size_t>(length));
 }
 
 namespace
@@ -90,5 +90,12 @@ bool parseFloat(const char* begin, const char* end, float& value)
            errno != ERANGE;
 }
 #endif
+
+std::string general(double value, int precision)
+{
+    std::string text;
+    appendGeneral(text, value, precision);
+    return text;
+}
 } // namespace numbers
 } // namespace halvex

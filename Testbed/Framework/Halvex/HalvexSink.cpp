@@ -4,6 +4,7 @@
 #include "HalvexNumbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -59,13 +60,13 @@ void ValueSink::vertices(const char* key, const b2Vec2* points, int count)
     codec::putVertexList(member(m_object, key), points, count, m_spelling);
 }
 
-void ValueSink::object(const char* key, const Fill& fill)
+void ValueSink::object(const char* key, Fill fill)
 {
     ValueSink child(member(m_object, key), m_spelling);
     fill(child);
 }
 
-void ValueSink::objects(const char* key, size_t count, const FillElement& fill)
+void ValueSink::objects(const char* key, size_t count, FillElement fill)
 {
     for (size_t i = 0; i < count; ++i)
     {
@@ -81,6 +82,7 @@ namespace
 const int k_indentSize = 3;
 const size_t k_rightMargin = 74;
 const int k_realDigits = 17;
+const char* const k_emptyObject = "{}";
 
 void indent(std::string& out, int depth)
 {
@@ -90,42 +92,47 @@ void indent(std::string& out, int depth)
 
 // JsonCpp's spelling of a double: 17 significant digits, and ".0" on what
 // would otherwise read back as an integer.
-std::string realText(double value)
+void appendReal(std::string& out, double value)
 {
     if (!std::isfinite(value))
     {
-        return Json::valueToString(value);
+        out += Json::valueToString(value);
+        return;
     }
-    std::string text = numbers::general(value, k_realDigits);
-    if (text.find_first_of(".e") == std::string::npos)
+    size_t start = out.size();
+    numbers::appendGeneral(out, value, k_realDigits);
+    if (out.find_first_of(".e", start) == std::string::npos)
     {
-        text += ".0";
+        out += ".0";
     }
-    return text;
 }
 
-std::string hexText(float value)
-{
-    std::string text(1, '"');
-    text += codec::hexDigits(value);
-    text += '"';
-    return text;
-}
-
-std::string scalarText(float value, codec::ScalarForm form)
+void appendScalar(std::string& out, float value, codec::ScalarForm form)
 {
     switch (form)
     {
     case codec::ScalarForm::zero:
-        return "0";
+        out += '0';
+        return;
     case codec::ScalarForm::one:
-        return "1";
+        out += '1';
+        return;
     case codec::ScalarForm::real:
-        return realText(static_cast<double>(value));
+        appendReal(out, static_cast<double>(value));
+        return;
     case codec::ScalarForm::hex:
         break;
     }
-    return hexText(value);
+    out += '"';
+    out += codec::hexDigits(value);
+    out += '"';
+}
+
+void appendInteger(std::string& out, long long value)
+{
+    char digits[24];
+    std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, written.ptr);
 }
 
 bool isPlainText(const std::string& text)
@@ -195,33 +202,34 @@ std::string quotedText(const std::string& text)
     return out + "\"";
 }
 
-struct Style
+std::string nonFiniteText(double value)
 {
-    Layout layout;
-    codec::Spelling spelling;
-    Unwritten& unwritten;
-};
+    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+}
 
 // Where an object lies in the document: its body, fixture and joint, and the keys above it
-// inside that one ("circle.").
+// inside that one. Each place is kept by the one who writes the object, for as long as it is
+// written, so that a place inside it can refer to it.
 struct Place
 {
     int body = -1;
     int fixture = -1;
     int joint = -1;
-    std::string path;
+    const Place* outer = nullptr; // none at the body, fixture or joint itself
+    const char* key = nullptr;    // this object's key in the outer one
 
     Place inside(const char* key) const
     {
         Place child = *this;
-        child.path += key;
-        child.path += '.';
+        child.outer = this;
+        child.key = key;
         return child;
     }
     Place element(const char* key, size_t index) const
     {
         Place child = *this;
-        child.path.clear();
+        child.outer = nullptr;
+        child.key = nullptr;
         int* list = std::strcmp(key, keys::World::body) == 0     ? &child.body
                     : std::strcmp(key, keys::Body::fixture) == 0 ? &child.fixture
                     : std::strcmp(key, keys::World::joint) == 0  ? &child.joint
@@ -232,216 +240,225 @@ struct Place
         }
         return child;
     }
+    // The keys down to this object, each followed by a dot ("circle.").
+    std::string path() const { return outer ? outer->path() + key + '.' : std::string(); }
     std::string said() const { return placeText(body, fixture, joint); }
 };
 
-std::string nonFiniteText(double value)
+enum class Kind
 {
-    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
-}
+    scalar,
+    real,
+    flag,
+    integer,
+    text,
+    vector,
+    vertices,
+    object,
+    objects
+};
 
-// An array of ready element texts at this depth.
-std::string arrayText(const std::vector<std::string>& items, bool holdsObjects, int depth)
+// A member as its object's fill gave it, kept until the object is written in key order.
+struct Member
 {
-    size_t lineLength = 4 + (items.size() - 1) * 2;
-    for (const std::string& item : items)
-    {
-        lineLength += item.size();
-    }
-    bool multiline =
-        holdsObjects || items.size() * 3 >= k_rightMargin || lineLength >= k_rightMargin;
-    std::string out;
-    out.reserve(lineLength + items.size() * static_cast<size_t>(depth + 2) * k_indentSize + 8);
-    out += multiline ? "[" : "[ ";
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        if (multiline)
-        {
-            indent(out, depth + 1);
-        }
-        out += items[i];
-        if (i + 1 < items.size())
-        {
-            out += multiline ? "," : ", ";
-        }
-    }
-    if (multiline)
-    {
-        indent(out, depth);
-        out += ']';
-    }
-    else
-    {
-        out += " ]";
-    }
-    return out;
-}
+    const char* key = nullptr;
+    Kind kind = Kind::flag;
+    float scalar = 0.0f;
+    double real = 0.0;
+    long long integer = 0;
+    b2Vec2 vector{0.0f, 0.0f};
+    std::string text;
+    const b2Vec2* points = nullptr;
+    int count = 0;
+    size_t elements = 0;
+    const char* comment = nullptr;
+    ObjectSink::Fill fill;
+    ObjectSink::FillElement fillElement;
+};
 
-// One object at a depth (its braces indented that many levels): its members
-// are kept until it is finished, then sorted as a Json::Value sorts them.
+// Writes the text in one pass, straight to its end. An object's fill gives its members in any
+// order; they are kept (as values, not text) until the fill is done, then written sorted by
+// key, each object or array member's own fill running as its place in the text comes.
+class TextWriter
+{
+  public:
+    TextWriter(Layout layout, bool decimal, Unwritten& unwritten, const ElementWritten& written,
+               size_t pieceSize)
+        : m_layout(layout), m_spelling{decimal}, m_unwritten(unwritten), m_written(written),
+          m_pieceSize(pieceSize)
+    {
+        m_out.reserve(2 * m_pieceSize);
+    }
+
+    const codec::Spelling& spelling() const { return m_spelling; }
+    Unwritten& unwritten() { return m_unwritten; }
+    Member& add(const char* key, Kind kind)
+    {
+        m_order.push_back(m_members.size());
+        m_members.emplace_back();
+        m_members.back().key = key;
+        m_members.back().kind = kind;
+        return m_members.back();
+    }
+    size_t memberCount() const { return m_members.size(); }
+
+    // The object whose fill gave the members from first on, its braces at that depth.
+    void writeObject(size_t first, int depth, const Place& place);
+    TextPieces finish()
+    {
+        m_out += '\n';
+        m_pieces.push_back(std::move(m_out));
+        return std::move(m_pieces);
+    }
+
+  private:
+    void writeValue(size_t at, int depth, const Place& place);
+    void writeVector(b2Vec2 value, int depth);
+    void writeVertices(const b2Vec2* points, int count, int depth);
+    void writeFilled(const char* key, const ObjectSink::Fill& fill, int depth, const Place& place);
+    void writeElements(const char* key, size_t count, const ObjectSink::FillElement& fill,
+                       int depth, const Place& place);
+    // An object or array value that spans lines starts on the next line in the stream layout.
+    void openBlock(int depth)
+    {
+        if (m_layout == Layout::styledStreamWriter)
+        {
+            indent(m_out, depth);
+        }
+    }
+    void memberKey(const char* key, int depth)
+    {
+        indent(m_out, depth);
+        m_out += '"';
+        m_out += key;
+        m_out += "\" : ";
+    }
+    // An array of the items held, at a depth, as a member's value.
+    void writeItems(int depth);
+    void holdItem() { m_itemEnds.push_back(m_items.size()); }
+    // A new piece, between two elements that lie in no other element.
+    void startPieceIfFull()
+    {
+        if (m_pieceSize > 0 && m_openElements == 0 && m_out.size() >= m_pieceSize)
+        {
+            m_pieces.push_back(std::move(m_out));
+            m_out = std::string();
+            m_out.reserve(2 * m_pieceSize);
+        }
+    }
+    void emptyElement(const char* key, size_t index)
+    {
+        m_out += k_emptyObject;
+        if (m_written)
+        {
+            m_written(key, index, k_emptyObject, std::strlen(k_emptyObject));
+        }
+    }
+
+    Layout m_layout;
+    codec::Spelling m_spelling;
+    Unwritten& m_unwritten;
+    const ElementWritten& m_written;
+    // The piece being written; those before it are done.
+    std::string m_out;
+    TextPieces m_pieces;
+    size_t m_pieceSize; // 0: one piece
+    int m_openElements = 0;
+    // The members of the objects being written, each object's above its outer one's, and
+    // their order by key.
+    std::vector<Member> m_members;
+    std::vector<size_t> m_order;
+    // The texts of a number array's items, one after another.
+    std::string m_items;
+    std::vector<size_t> m_itemEnds;
+};
+
+// What an object's fill writes to: its members, kept for the writer.
 class TextObject final : public ObjectSink
 {
   public:
-    TextObject(const Style& style, int depth, Place place = Place())
-        : m_style(style), m_depth(depth), m_place(std::move(place))
-    {
-    }
+    TextObject(TextWriter& writer, const Place& place) : m_writer(writer), m_place(place) {}
 
     void scalar(const char* key, float value) override
     {
         checkFinite(key, value);
-        add(key, scalarText(value, codec::scalarForm(value, m_style.spelling)));
+        m_writer.add(key, Kind::scalar).scalar = value;
     }
     void vector(const char* key, b2Vec2 value) override
     {
-        if (value.x == 0.0f && value.y == 0.0f)
-        {
-            add(key, "0");
-            return;
-        }
-        TextObject child(m_style, m_depth + 1, m_place.inside(key));
-        child.scalar(keys::Vector::x, value.x);
-        child.scalar(keys::Vector::y, value.y);
-        addBlock(key, child.finish());
+        checkFinite(key, value.x, -1, keys::Vector::x);
+        checkFinite(key, value.y, -1, keys::Vector::y);
+        m_writer.add(key, Kind::vector).vector = value;
     }
     void real(const char* key, double value) override
     {
         checkFinite(key, value);
-        add(key, realText(value));
+        m_writer.add(key, Kind::real).real = value;
     }
-    void flag(const char* key, bool value) override { add(key, value ? "true" : "false"); }
-    void integer(const char* key, int value) override { add(key, std::to_string(value)); }
+    void flag(const char* key, bool value) override
+    {
+        m_writer.add(key, Kind::flag).integer = value;
+    }
+    void integer(const char* key, int value) override
+    {
+        m_writer.add(key, Kind::integer).integer = value;
+    }
     void unsignedInteger(const char* key, unsigned value) override
     {
-        add(key, std::to_string(value));
+        m_writer.add(key, Kind::integer).integer = value;
     }
-    void text(const char* key, const std::string& value) override { add(key, quotedText(value)); }
+    void text(const char* key, const std::string& value) override
+    {
+        m_writer.add(key, Kind::text).text = value;
+    }
     void commentedInteger(const char* key, int value, const char* comment) override
     {
-        add(key, std::to_string(value));
-        m_members.back().comment = comment;
+        Member& member = m_writer.add(key, Kind::integer);
+        member.integer = value;
+        member.comment = comment;
     }
     void vertices(const char* key, const b2Vec2* points, int count) override
     {
-        std::vector<std::string> xs;
-        std::vector<std::string> ys;
         for (int i = 0; i < count; ++i)
         {
             checkFinite(key, points[i].x, i);
             checkFinite(key, points[i].y, i);
-            xs.push_back(scalarText(points[i].x, codec::vertexForm(points[i].x, m_style.spelling)));
-            ys.push_back(scalarText(points[i].y, codec::vertexForm(points[i].y, m_style.spelling)));
         }
-        TextObject child(m_style, m_depth + 1, m_place.inside(key));
-        child.addArray(keys::Vector::x, arrayText(xs, false, m_depth + 2));
-        child.addArray(keys::Vector::y, arrayText(ys, false, m_depth + 2));
-        addBlock(key, child.finish());
+        Member& member = m_writer.add(key, Kind::vertices);
+        member.points = points;
+        member.count = count;
     }
-    void object(const char* key, const Fill& fill) override
+    void object(const char* key, Fill fill) override
     {
-        TextObject child(m_style, m_depth + 1, m_place.inside(key));
-        fill(child);
-        addBlock(key, child.finish());
+        m_writer.add(key, Kind::object).fill = std::move(fill);
     }
-    void objects(const char* key, size_t count, const FillElement& fill) override
+    void objects(const char* key, size_t count, FillElement fill) override
     {
         if (count == 0)
         {
             return;
         }
-        std::vector<std::string> items;
-        items.reserve(count);
-        bool holdsObjects = false;
-        for (size_t i = 0; i < count; ++i)
-        {
-            TextObject element(m_style, m_depth + 2, m_place.element(key, i));
-            fill(i, element);
-            holdsObjects = holdsObjects || !element.m_members.empty();
-            items.push_back(element.finish());
-        }
-        addArray(key, arrayText(items, holdsObjects, m_depth + 1));
-    }
-
-    std::string finish()
-    {
-        if (m_members.empty())
-        {
-            return "{}";
-        }
-        std::sort(m_members.begin(), m_members.end(),
-                  [](const Member& a, const Member& b) { return std::strcmp(a.key, b.key) < 0; });
-        // Room for everything at once: the members' texts are copied only once more.
-        size_t size = 4 + static_cast<size_t>(m_depth) * k_indentSize;
-        for (const Member& member : m_members)
-        {
-            size += member.value.size() + std::strlen(member.key) + 16 +
-                    2 * static_cast<size_t>(m_depth + 1) * k_indentSize;
-        }
-        std::string out;
-        out.reserve(size);
-        out += '{';
-        for (size_t i = 0; i < m_members.size(); ++i)
-        {
-            const Member& member = m_members[i];
-            indent(out, m_depth + 1);
-            out += '"';
-            out += member.key;
-            out += "\" : ";
-            if (member.opensBlock && m_style.layout == Layout::styledStreamWriter)
-            {
-                indent(out, m_depth + 1);
-            }
-            out += member.value;
-            if (i + 1 < m_members.size())
-            {
-                out += ',';
-            }
-            if (member.comment)
-            {
-                out += ' ';
-                out += member.comment;
-            }
-        }
-        indent(out, m_depth);
-        out += '}';
-        return out;
+        Member& member = m_writer.add(key, Kind::objects);
+        member.elements = count;
+        member.fillElement = std::move(fill);
     }
 
   private:
-    struct Member
+    // The first value that is not finite is kept, with its place; a vertex list's by its point,
+    // a vector's by its axis.
+    void checkFinite(const char* key, double value, int point = -1, const char* axis = nullptr)
     {
-        const char* key;
-        std::string value;
-        bool opensBlock;
-        const char* comment;
-    };
-
-    void add(const char* key, std::string value)
-    {
-        m_members.push_back({key, std::move(value), false, nullptr});
-    }
-    // An object value opens a block unless it is empty.
-    void addBlock(const char* key, std::string value)
-    {
-        bool opens = value != "{}";
-        m_members.push_back({key, std::move(value), opens, nullptr});
-    }
-    // An array value opens a block when it spans lines.
-    void addArray(const char* key, std::string value)
-    {
-        bool opens = value.size() > 1 && value[1] != ' ';
-        m_members.push_back({key, std::move(value), opens, nullptr});
-    }
-
-    // The first value that is not finite is kept, with its place; a vertex list's by its point.
-    void checkFinite(const char* key, double value, int point = -1)
-    {
-        Unwritten& unwritten = m_style.unwritten;
+        Unwritten& unwritten = m_writer.unwritten();
         if (std::isfinite(value) || unwritten.found)
         {
             return;
         }
-        std::string path = m_place.path + key;
+        std::string path = m_place.path() + key;
+        if (axis)
+        {
+            path += '.';
+            path += axis;
+        }
         unwritten.found = true;
         unwritten.message = "Invalid scene: " + m_place.said() + "\"" + path + "\" " +
                             (point >= 0 ? "point " + std::to_string(point) + " " : "") + "is " +
@@ -452,19 +469,258 @@ class TextObject final : public ObjectSink
         unwritten.place.key = path;
     }
 
-    const Style& m_style;
-    int m_depth;
-    Place m_place;
-    std::vector<Member> m_members;
+    TextWriter& m_writer;
+    const Place& m_place;
 };
+
+void TextWriter::writeObject(size_t first, int depth, const Place& place)
+{
+    size_t end = m_members.size();
+    if (first == end)
+    {
+        m_out += k_emptyObject;
+        return;
+    }
+    std::sort(m_order.begin() + static_cast<std::ptrdiff_t>(first), m_order.end(),
+              [this](size_t a, size_t b)
+              { return std::strcmp(m_members[a].key, m_members[b].key) < 0; });
+    m_out += '{';
+    for (size_t i = first; i < end; ++i)
+    {
+        size_t at = m_order[i];
+        memberKey(m_members[at].key, depth + 1);
+        writeValue(at, depth + 1, place);
+        if (i + 1 < end)
+        {
+            m_out += ',';
+        }
+        if (m_members[at].comment)
+        {
+            m_out += ' ';
+            m_out += m_members[at].comment;
+        }
+    }
+    indent(m_out, depth);
+    m_out += '}';
+    m_members.resize(first);
+    m_order.resize(first);
+}
+
+// A member's value, at its member's depth. Members are looked up by place each time, as the
+// fills that run here add to them.
+void TextWriter::writeValue(size_t at, int depth, const Place& place)
+{
+    const Member& member = m_members[at];
+    switch (member.kind)
+    {
+    case Kind::scalar:
+        appendScalar(m_out, member.scalar, codec::scalarForm(member.scalar, m_spelling));
+        break;
+    case Kind::real:
+        appendReal(m_out, member.real);
+        break;
+    case Kind::flag:
+        m_out += member.integer ? "true" : "false";
+        break;
+    case Kind::integer:
+        appendInteger(m_out, member.integer);
+        break;
+    case Kind::text:
+        m_out += quotedText(member.text);
+        break;
+    case Kind::vector:
+        writeVector(member.vector, depth);
+        break;
+    case Kind::vertices:
+        writeVertices(member.points, member.count, depth);
+        break;
+    case Kind::object:
+    {
+        ObjectSink::Fill fill = std::move(m_members[at].fill);
+        writeFilled(member.key, fill, depth, place);
+        break;
+    }
+    case Kind::objects:
+    {
+        ObjectSink::FillElement fill = std::move(m_members[at].fillElement);
+        writeElements(member.key, member.elements, fill, depth, place);
+        break;
+    }
+    }
+}
+
+// {"x": ..., "y": ...}, or 0 when both are 0.
+void TextWriter::writeVector(b2Vec2 value, int depth)
+{
+    if (value.x == 0.0f && value.y == 0.0f)
+    {
+        m_out += '0';
+        return;
+    }
+    openBlock(depth);
+    m_out += '{';
+    memberKey(keys::Vector::x, depth + 1);
+    appendScalar(m_out, value.x, codec::scalarForm(value.x, m_spelling));
+    m_out += ',';
+    memberKey(keys::Vector::y, depth + 1);
+    appendScalar(m_out, value.y, codec::scalarForm(value.y, m_spelling));
+    indent(m_out, depth);
+    m_out += '}';
+}
+
+// {"x": [...], "y": [...]}
+void TextWriter::writeVertices(const b2Vec2* points, int count, int depth)
+{
+    openBlock(depth);
+    m_out += '{';
+    for (float b2Vec2::*axis : {&b2Vec2::x, &b2Vec2::y})
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            float value = points[i].*axis;
+            appendScalar(m_items, value, codec::vertexForm(value, m_spelling));
+            holdItem();
+        }
+        memberKey(axis == &b2Vec2::x ? keys::Vector::x : keys::Vector::y, depth + 1);
+        writeItems(depth + 1);
+        if (axis == &b2Vec2::x)
+        {
+            m_out += ',';
+        }
+    }
+    indent(m_out, depth);
+    m_out += '}';
+}
+
+void TextWriter::writeFilled(const char* key, const ObjectSink::Fill& fill, int depth,
+                             const Place& place)
+{
+    Place inner = place.inside(key);
+    size_t first = m_members.size();
+    TextObject object(*this, inner);
+    fill(object);
+    if (m_members.size() > first)
+    {
+        openBlock(depth);
+    }
+    writeObject(first, depth, inner);
+}
+
+// An array of objects spans lines once one of them has a member: the elements before the first
+// such one are written then, and each after it as its fill is done.
+void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::FillElement& fill,
+                               int depth, const Place& place)
+{
+    size_t emptyBefore = 0;
+    bool multiline = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        Place elementPlace = place.element(key, i);
+        size_t first = m_members.size();
+        TextObject element(*this, elementPlace);
+        fill(i, element);
+        if (!multiline && m_members.size() == first)
+        {
+            ++emptyBefore;
+            continue;
+        }
+        if (!multiline)
+        {
+            multiline = true;
+            openBlock(depth);
+            m_out += '[';
+            for (size_t empty = 0; empty < emptyBefore; ++empty)
+            {
+                indent(m_out, depth + 1);
+                emptyElement(key, empty);
+                m_out += ',';
+            }
+        }
+        else
+        {
+            m_out += ',';
+        }
+        indent(m_out, depth + 1);
+        size_t start = m_out.size();
+        ++m_openElements;
+        writeObject(first, depth + 1, elementPlace);
+        --m_openElements;
+        if (m_written)
+        {
+            m_written(key, i, m_out.data() + start, m_out.size() - start);
+        }
+        startPieceIfFull();
+    }
+    if (!multiline)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            m_items += k_emptyObject;
+            holdItem();
+            if (m_written)
+            {
+                m_written(key, i, k_emptyObject, std::strlen(k_emptyObject));
+            }
+        }
+        writeItems(depth);
+        return;
+    }
+    indent(m_out, depth);
+    m_out += ']';
+}
+
+void TextWriter::writeItems(int depth)
+{
+    size_t count = m_itemEnds.size();
+    size_t lineLength = 4 + (count - 1) * 2 + m_items.size();
+    bool multiline = count * 3 >= k_rightMargin || lineLength >= k_rightMargin;
+    if (multiline)
+    {
+        openBlock(depth);
+    }
+    m_out += multiline ? "[" : "[ ";
+    size_t start = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (multiline)
+        {
+            indent(m_out, depth + 1);
+        }
+        m_out.append(m_items, start, m_itemEnds[i] - start);
+        start = m_itemEnds[i];
+        if (i + 1 < count)
+        {
+            m_out += multiline ? "," : ", ";
+        }
+    }
+    if (multiline)
+    {
+        indent(m_out, depth);
+        m_out += ']';
+    }
+    else
+    {
+        m_out += " ]";
+    }
+    m_items.clear();
+    m_itemEnds.clear();
+}
 } // namespace
 
-std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                       Unwritten& unwritten)
+TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
+                        Unwritten& unwritten, const ElementWritten& written, size_t pieceSize)
 {
-    Style style{layout, {decimal}, unwritten};
-    TextObject root(style, 0);
-    fillRoot(root);
-    return root.finish() + "\n";
+    TextWriter writer(layout, decimal, unwritten, written, pieceSize);
+    Place root;
+    TextObject object(writer, root);
+    fillRoot(object);
+    writer.writeObject(0, 0, root);
+    return writer.finish();
+}
+
+std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
+                       Unwritten& unwritten, const ElementWritten& written)
+{
+    return std::move(styledPieces(layout, decimal, fillRoot, unwritten, written, 0).front());
 }
 } // namespace halvex

@@ -27,14 +27,28 @@
 namespace
 {
 const char* const k_bodyTypeComments[] = {"//static", "//kinematic", "//dynamic"};
+// A file's text is made in pieces of about this size.
+const size_t k_filePieceSize = size_t(1) << 20;
+
+using halvex::TextPieces;
+
+size_t sizeOf(const TextPieces& text)
+{
+    size_t size = 0;
+    for (const std::string& piece : text)
+    {
+        size += piece.size();
+    }
+    return size;
+}
 
 // Each step says whether it worked; errno says why not.
-bool writeAll(int descriptor, const std::string& text)
+bool writeAll(int descriptor, const std::string& piece)
 {
     size_t written = 0;
-    while (written < text.size())
+    while (written < piece.size())
     {
-        ssize_t count = write(descriptor, text.data() + written, text.size() - written);
+        ssize_t count = write(descriptor, piece.data() + written, piece.size() - written);
         if (count < 0 && errno != EINTR)
         {
             return false;
@@ -42,6 +56,13 @@ bool writeAll(int descriptor, const std::string& text)
         written += count > 0 ? static_cast<size_t>(count) : 0;
     }
     return true;
+}
+
+bool writeAll(int descriptor, const TextPieces& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [descriptor](const std::string& piece)
+                       { return writeAll(descriptor, piece); });
 }
 
 bool closeKeepingReason(int descriptor, bool ok)
@@ -55,7 +76,7 @@ bool closeKeepingReason(int descriptor, bool ok)
     return closed && ok;
 }
 
-bool writeAndClose(int descriptor, const std::string& text, bool sync)
+bool writeAndClose(int descriptor, const TextPieces& text, bool sync)
 {
     bool ok = writeAll(descriptor, text) && (!sync || fsync(descriptor) == 0);
     return closeKeepingReason(descriptor, ok);
@@ -77,8 +98,9 @@ bool reserveSpace(int descriptor, size_t size)
 // Straight into a regular file that takes no temporary file beside it: the old text is
 // overwritten only once the disk holds room for the whole new one, so a full disk leaves it as
 // it was.
-bool writeOverFile(const char* path, const std::string& text)
+bool writeOverFile(const char* path, const TextPieces& text)
 {
+    size_t size = sizeOf(text);
     int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0)
     {
@@ -86,10 +108,9 @@ bool writeOverFile(const char* path, const std::string& text)
     }
     struct stat old;
     bool ok = fstat(descriptor, &old) == 0 &&
-              (static_cast<uintmax_t>(old.st_size) >= text.size() ||
-               reserveSpace(descriptor, text.size())) &&
-              writeAll(descriptor, text) &&
-              ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 && fsync(descriptor) == 0;
+              (static_cast<uintmax_t>(old.st_size) >= size || reserveSpace(descriptor, size)) &&
+              writeAll(descriptor, text) && ftruncate(descriptor, static_cast<off_t>(size)) == 0 &&
+              fsync(descriptor) == 0;
     return closeKeepingReason(descriptor, ok);
 }
 
@@ -136,7 +157,7 @@ class BrokenPipeAsError
 };
 
 // What is not a regular file (a FIFO, a terminal, /dev/stdout) takes the text as a stream.
-bool writeToStream(const char* path, const std::string& text)
+bool writeToStream(const char* path, const TextPieces& text)
 {
     int descriptor = open(path, O_WRONLY | O_CLOEXEC);
     if (descriptor < 0)
@@ -185,7 +206,7 @@ int createTemporary(const std::string& path, std::string& temporary)
 // Writes beside the file and renames over it only once everything is on disk,
 // so a failed write leaves the old file as it was. The new file keeps the old
 // one's mode and, where allowed, its owner.
-Replaced replaceFile(const std::string& path, const std::string& text, const struct stat* old)
+Replaced replaceFile(const std::string& path, const TextPieces& text, const struct stat* old)
 {
     std::string temporary;
     int descriptor = createTemporary(path, temporary);
@@ -224,7 +245,7 @@ std::string linkTarget(const char* filename)
     return path;
 }
 
-bool writeText(const char* filename, const std::string& text)
+bool writeText(const char* filename, const TextPieces& text)
 {
     struct stat old;
     if (stat(filename, &old) != 0)
@@ -267,31 +288,27 @@ halvex::codec::Spelling Halvex::Impl::spelling() const
 std::string Halvex::Impl::writeToString(b2World* world)
 {
     begin();
-    std::string text;
     if (!world)
     {
         refuseNull("writeToString: the world is null");
-        return text;
+        return std::string();
     }
-    if (writtenText(world, halvex::Layout::styledWriter, text, "The written scene"))
-    {
-        readsBack(text, "The written scene");
-    }
-    return text;
+    TextPieces text;
+    writtenText(world, halvex::Layout::styledWriter, 0, text, "The written scene");
+    return text.empty() ? std::string() : std::move(text.front());
 }
 
 bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
 {
     begin();
-    std::string text;
+    TextPieces text;
     if (!world || !filename)
     {
         refuseNull(std::string("writeToFile: the ") + (world ? "file name" : "world") + " is null");
         return false;
     }
     std::string what = std::string("Could not write file ") + filename;
-    if (!writtenText(world, halvex::Layout::styledStreamWriter, text, what) ||
-        !readsBack(text, what))
+    if (!writtenText(world, halvex::Layout::styledStreamWriter, k_filePieceSize, text, what))
     {
         return false;
     }
@@ -308,20 +325,52 @@ bool Halvex::Impl::writeToFile(b2World* world, const char* filename)
     return true;
 }
 
-bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::string& text,
-                               const std::string& what)
+// A document that the reader would refuse is no save: each object is read back as it is
+// written, and the refusal names the first value that cannot be (one that is not finite, or
+// beyond the sizes the reader accepts).
+bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, size_t pieceSize,
+                               TextPieces& text, const std::string& what)
 {
     try
     {
+        bool decimal = m_options.decimalFloats;
         halvex::Unwritten unwritten;
-        text = halvex::styledText(
-            layout, m_options.decimalFloats,
-            [this, world](halvex::ObjectSink& root) { writeWorld(root, world); }, unwritten);
+        halvex::ReadBack readBack;
+        bool readable = readBack.settings(halvex::styledText(
+            layout, decimal,
+            [this, world](halvex::ObjectSink& root) { writeSettings(root, world); }, unwritten));
+        auto readEach =
+            [&readBack, &readable](const char* key, size_t index, const char* at, size_t length)
+        {
+            using K = halvex::keys::World;
+            if (readable && std::strcmp(key, K::body) == 0)
+            {
+                readable = readBack.body(index, at, length);
+            }
+            else if (readable && std::strcmp(key, K::joint) == 0)
+            {
+                readable = readBack.joint(index, at, length);
+            }
+        };
+        text = halvex::styledPieces(
+            layout, decimal, [this, world](halvex::ObjectSink& root) { writeWorld(root, world); },
+            unwritten, readEach, pieceSize);
         if (unwritten.found)
         {
             failUnreadable(what, unwritten.message, unwritten.place);
+            return false;
         }
-        return !unwritten.found;
+        if (!readable)
+        {
+            const halvex::Refusal& refusal = readBack.refusal();
+            halvex::Error info;
+            info.body = refusal.body;
+            info.fixture = refusal.fixture;
+            info.joint = refusal.joint;
+            info.key = refusal.key;
+            failUnreadable(what, refusal.message, info);
+        }
+        return readable;
     }
     catch (const std::exception& error)
     {
@@ -329,34 +378,6 @@ bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, std::strin
              std::string("Could not write the scene: ") + error.what());
         return false;
     }
-}
-
-// A document that the reader would refuse is no save: the refusal names the first value that
-// cannot be read back (one beyond the sizes the reader accepts).
-bool Halvex::Impl::readsBack(const std::string& text, const std::string& what)
-{
-    halvex::ScenePlan scene;
-    halvex::Refusal refusal;
-    std::vector<std::string> notes;
-    halvex::ReadRules rules;
-    rules.checkKeys = false;
-    halvex::FastRead verdict =
-        halvex::fastRead(text.data(), text.size(), rules, scene, refusal, notes);
-    if (verdict == halvex::FastRead::decoded)
-    {
-        return true;
-    }
-    if (verdict == halvex::FastRead::notJson)
-    {
-        refusal.message = "the text is not JSON";
-    }
-    halvex::Error info;
-    info.body = refusal.body;
-    info.fixture = refusal.fixture;
-    info.joint = refusal.joint;
-    info.key = refusal.key;
-    failUnreadable(what, refusal.message, info);
-    return false;
 }
 
 void Halvex::Impl::failUnreadable(const std::string& what, const std::string& refusal,
@@ -398,10 +419,8 @@ Json::Value Halvex::Impl::b2j(b2Joint* joint)
     return object;
 }
 
-void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
+void Halvex::Impl::writeSettings(halvex::ObjectSink& out, b2World* world)
 {
-    m_bodyIndexOf.clear();
-    m_jointIndexOf.clear();
     using K = halvex::keys::World;
     out.vector(K::gravity, world->GetGravity());
     out.flag(K::allowSleep, world->GetAllowSleeping());
@@ -409,6 +428,14 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
     out.flag(K::warmStarting, world->GetWarmStarting());
     out.flag(K::continuousPhysics, world->GetContinuousPhysics());
     out.flag(K::subStepping, world->GetSubStepping());
+}
+
+void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
+{
+    m_bodyIndexOf.clear();
+    m_jointIndexOf.clear();
+    using K = halvex::keys::World;
+    writeSettings(out, world);
 
     std::vector<b2Body*> bodies;
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
@@ -416,8 +443,9 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
         m_bodyIndexOf[body] = static_cast<int>(bodies.size());
         bodies.push_back(body);
     }
-    out.objects(K::body, bodies.size(),
-                [this, &bodies](size_t i, halvex::ObjectSink& object)
+    size_t bodyCount = bodies.size();
+    out.objects(K::body, bodyCount,
+                [this, bodies = std::move(bodies)](size_t i, halvex::ObjectSink& object)
                 { writeBody(object, bodies[i]); });
 
     // Gear joints last, so that every joint they refer to has its place.
@@ -433,8 +461,9 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
             }
         }
     }
-    out.objects(K::joint, joints.size(),
-                [this, &joints](size_t i, halvex::ObjectSink& object)
+    size_t jointCount = joints.size();
+    out.objects(K::joint, jointCount,
+                [this, joints = std::move(joints)](size_t i, halvex::ObjectSink& object)
                 { writeJoint(object, joints[i]); });
 }
 
@@ -514,8 +543,9 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
     {
         fixtures.push_back(fixture);
     }
-    out.objects(K::fixture, fixtures.size(),
-                [this, &fixtures](size_t i, halvex::ObjectSink& object)
+    size_t fixtureCount = fixtures.size();
+    out.objects(K::fixture, fixtureCount,
+                [this, fixtures = std::move(fixtures)](size_t i, halvex::ObjectSink& object)
                 { writeFixture(object, fixtures[i]); });
 }
 

@@ -140,16 +140,16 @@ void pulleyControls(LevelEditor& editor)
     }
 }
 
-void restartQuestion(Shell& shell)
+void dropQuestion(Shell& shell)
 {
-    if (!shell.RestartAsked())
+    if (!shell.DropAsked())
         return;
-    message("Restart drops the unsaved edits", true);
+    message("This drops the unsaved edits", true);
     if (button("Drop edits"))
-        shell.Restart();
+        shell.ConfirmDrop();
     ImGui::SameLine();
     if (button("Keep"))
-        shell.CancelRestart();
+        shell.CancelDrop();
 }
 } // namespace
 
@@ -157,10 +157,10 @@ void editorSection(Shell& shell)
 {
     LevelEditor& editor = shell.Editor();
     // The section opens and comes into view by itself when a level starts to be edited (F2, say)
-    // and when Restart asks about unsaved edits.
-    bool show = (editor.Active() && !g_wasActive) || (shell.RestartAsked() && !g_wasAsked);
+    // and when a restart or a switch asks about unsaved edits.
+    bool show = (editor.Active() && !g_wasActive) || (shell.DropAsked() && !g_wasAsked);
     g_wasActive = editor.Active();
-    g_wasAsked = shell.RestartAsked();
+    g_wasAsked = shell.DropAsked();
     if (show)
         ImGui::SetNextItemOpen(true);
     bool open = sectionHeader("Level editor");
@@ -169,7 +169,7 @@ void editorSection(Shell& shell)
     if (!open)
         return;
     modeButtons(shell);
-    restartQuestion(shell);
+    dropQuestion(shell);
     if (!editor.Editing())
     {
         ImGui::TextWrapped(editor.Active() ? "Playing: Stop brings the level back"

@@ -2,6 +2,8 @@
 
 #include "Framework/DebugDraw.h"
 
+#include <cmath>
+
 namespace
 {
 // The controls drawn in this frame, for the layout log; kept only while a log asks for them.
@@ -74,12 +76,13 @@ const std::vector<PanelControl>& panelControls()
     return g_controls;
 }
 
-std::string panelControlLines()
+std::string panelControlLines(float scale)
 {
+    auto pixels = [scale](int panelPixels)
+    { return std::to_string(std::lround(scale * static_cast<float>(panelPixels))); };
     std::string lines;
     for (const PanelControl& control : g_controls)
-        lines += std::to_string(control.x) + ' ' + std::to_string(control.y) + ' ' +
-                 std::to_string(control.width) + ' ' + std::to_string(control.height) + ' ' +
-                 control.name + '\n';
+        lines += pixels(control.x) + ' ' + pixels(control.y) + ' ' + pixels(control.width) + ' ' +
+                 pixels(control.height) + ' ' + control.name + '\n';
     return lines;
 }

@@ -42,5 +42,6 @@ void recordPanelControls(bool record);
 void clearPanelControls();
 // The panel's named controls in the order the last frame drew them, while they are recorded.
 const std::vector<PanelControl>& panelControls();
-// The same as the layout log's text: "X Y WIDTH HEIGHT NAME" a line.
-std::string panelControlLines();
+// The same as the layout log's text: "X Y WIDTH HEIGHT NAME" a line, in window pixels for a panel
+// drawn `scale` window pixels to each of its own.
+std::string panelControlLines(float scale = 1.0f);

@@ -1,10 +1,16 @@
 #include "Framework/Pictures/PictureFiles.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -16,6 +22,47 @@ constexpr char k_loopApplication[] = "NETSCAPE2.0";
 constexpr unsigned char k_loopForever[] = {1, 0, 0};
 // A clip frame's time in frames of its rate is whole up to this, against float steps.
 constexpr double k_frameSlack = 1e-6;
+
+// A frame of at most 256 colours, as the scenes' frames mostly are, keeps every pixel exactly;
+// false when it has more.
+bool exactPalette(const Picture& picture, std::vector<GifByteType>& indices,
+                  GifColorType (&palette)[k_paletteSize])
+{
+    std::unordered_map<uint32_t, GifByteType> known;
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        const unsigned char* rgb = &picture.rgb[Picture::k_channels * i];
+        uint32_t key = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+        auto found = known.find(key);
+        if (found == known.end())
+        {
+            if (known.size() == k_paletteSize)
+                return false;
+            GifByteType index = static_cast<GifByteType>(known.size());
+            palette[index] = {rgb[0], rgb[1], rgb[2]};
+            found = known.emplace(key, index).first;
+        }
+        indices[i] = found->second;
+    }
+    return true;
+}
+
+// The 256 colours that suit a frame of more best, by the library's median cut.
+bool quantisedPalette(const Picture& picture, int width, int height,
+                      std::vector<GifByteType>& indices, GifColorType (&palette)[k_paletteSize])
+{
+    size_t pixels = indices.size();
+    std::vector<GifByteType> red(pixels), green(pixels), blue(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        red[i] = picture.rgb[Picture::k_channels * i];
+        green[i] = picture.rgb[Picture::k_channels * i + 1];
+        blue[i] = picture.rgb[Picture::k_channels * i + 2];
+    }
+    int colors = k_paletteSize;
+    return GifQuantizeBuffer(width, height, &colors, red.data(), green.data(), blue.data(),
+                             indices.data(), palette) != GIF_ERROR;
+}
 } // namespace
 
 GifClip::~GifClip()
@@ -38,10 +85,20 @@ bool GifClip::Open(const std::string& path, int width, int height, std::string& 
     m_width = width;
     m_height = height;
     m_frames = 0;
+    // Opened here rather than by the library, which would make the file readable by its owner
+    // only: a clip is as readable as any file the user writes.
+    int file = open(m_partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (file < 0)
+    {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
     int code = 0;
-    m_gif = EGifOpenFileName(m_partPath.c_str(), false, &code);
+    m_gif = EGifOpenFileHandle(file, &code);
     if (m_gif == nullptr)
     {
+        close(file);
+        std::remove(m_partPath.c_str());
         error = "cannot write '" + path + "': " + GifErrorString(code);
         return false;
     }
@@ -59,17 +116,10 @@ bool GifClip::Open(const std::string& path, int width, int height, std::string& 
 bool GifClip::AddFrame(const Picture& picture, int delayCentiseconds, std::string& error)
 {
     size_t pixels = static_cast<size_t>(m_width) * m_height;
-    std::vector<GifByteType> red(pixels), green(pixels), blue(pixels), indices(pixels);
-    for (size_t i = 0; i < pixels; ++i)
-    {
-        red[i] = picture.rgb[Picture::k_channels * i];
-        green[i] = picture.rgb[Picture::k_channels * i + 1];
-        blue[i] = picture.rgb[Picture::k_channels * i + 2];
-    }
-    int colors = k_paletteSize;
+    std::vector<GifByteType> indices(pixels);
     GifColorType palette[k_paletteSize] = {};
-    if (GifQuantizeBuffer(m_width, m_height, &colors, red.data(), green.data(), blue.data(),
-                          indices.data(), palette) == GIF_ERROR)
+    if (!exactPalette(picture, indices, palette) &&
+        !quantisedPalette(picture, m_width, m_height, indices, palette))
         return Fail("the frame's colours", E_GIF_ERR_NOT_ENOUGH_MEM, error);
 
     GraphicsControlBlock control{};

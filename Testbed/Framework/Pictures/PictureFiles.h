@@ -12,8 +12,8 @@ struct GifFileType;
 // name stays when writing fails, and error says why.
 bool writePng(const std::string& path, const Picture& picture, std::string& error);
 
-// An animated GIF written a frame at a time, each frame with its own palette of the 256 colours
-// that suit it best, looping for ever. Like the PNG, the file appears whole on Finish or not at
+// An animated GIF written a frame at a time, each frame with its own palette: its own colours
+// exactly when it has 256 or fewer, else the 256 that suit it best; looping for ever. Like the PNG, the file appears whole on Finish or not at
 // all.
 class GifClip
 {

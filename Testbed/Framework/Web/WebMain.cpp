@@ -455,6 +455,8 @@ void drawPanelFrame()
     closePopups = false;
     if (panelShown())
         drawPanel(shell, io.DisplaySize.x, io.DisplaySize.y);
+    else
+        clearPanelControls();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -647,13 +649,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_state()
 }
 
 // The panel's named controls where the last frame drew them, in the native window's layout log's
-// lines, for the page's tests. The first call starts keeping them: until the next frame there are
-// none.
+// lines in window pixels, for the page's tests. The first call starts keeping them: until the
+// next frame there are none.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* testbed_panel_controls()
 {
     static std::string lines;
     recordPanelControls(true);
-    lines = panelControlLines();
+    lines = panelControlLines(panel.scale);
     return lines.c_str();
 }
 

@@ -43,6 +43,9 @@ struct JointContext
     std::vector<ReadJoint> readJoints;
 };
 
+// What joints read after a body need of it.
+void addBody(JointContext& context, const BodyPlan& body);
+
 // A refused document: the message, the places of the objects (-1 for none) and the key. A
 // text refused before decoding (a strict rule of the text) has its offset in parseAt.
 struct Refusal
@@ -235,6 +238,11 @@ template <class Node> class SceneDecoder : public JointDecoder<Node>
     using JointDecoder<Node>::JointDecoder;
     bool decodeScene(const Node& root, ScenePlan& scene);
     bool decodeBody(const Node& body, BodyPlan& plan);
+    // One body or joint on its own, read and named as decodeScene reads it in that place of the
+    // lists; a joint is read against the bodies and joints added to the context before it (in
+    // the reader's joint list order), and then added to it.
+    bool decodeBodyAt(int index, const Node& body, BodyPlan& plan);
+    bool decodeJointAt(int index, const Node& joint, JointContext& context, JointPlan& plan);
     using JointDecoder<Node>::decodeFixture;
     using JointDecoder<Node>::decodeJoint;
 

@@ -83,13 +83,13 @@ class Halvex::Impl
                       std::vector<b2Fixture*>* created);
     b2Joint* buildJoint(b2World* world, const halvex::JointPlan& plan);
     halvex::codec::Spelling spelling() const;
-    // What the document of each part holds, for b2j and for the direct writer.
-    // The text, or false with the first value that would not read back (what: the failure's
-    // opening words).
-    bool writtenText(b2World* world, halvex::Layout layout, std::string& text,
-                     const std::string& what);
-    bool readsBack(const std::string& text, const std::string& what);
+    // The text in pieces of about that size (0: one piece), or false with the first value that
+    // would not read back (what: the failure's opening words).
+    bool writtenText(b2World* world, halvex::Layout layout, size_t pieceSize,
+                     halvex::TextPieces& text, const std::string& what);
     void failUnreadable(const std::string& what, const std::string& refusal, halvex::Error place);
+    // What the document of each part holds, for b2j and for the direct writer.
+    void writeSettings(halvex::ObjectSink& out, b2World* world);
     void writeWorld(halvex::ObjectSink& out, b2World* world);
     void writeBody(halvex::ObjectSink& out, b2Body* body);
     void writeFixture(halvex::ObjectSink& out, b2Fixture* fixture);

@@ -11,6 +11,8 @@ namespace numbers
 {
 // printf's "%.*g": the shortest of fixed and scientific with that many significant digits.
 std::string general(double value, int precision);
+// The same, added to the end of out.
+void appendGeneral(std::string& out, double value, int precision);
 // The double nearest to the whole text as a C++ stream reads it: a zero below the double range,
 // false beyond it or when the text is not all one number.
 bool parseDouble(const char* begin, const char* end, double& value);

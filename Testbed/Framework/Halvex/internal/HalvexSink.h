@@ -1,6 +1,8 @@
 // Where the writer puts a document: into a Json::Value (b2j), or straight into
 // text laid out as JsonCpp's styled writers lay out that value, with no tree
 // in between. The writer says what each object holds once, for both.
+// The text is written in key order, so an object's or an array's fill may run after the call
+// that hands it over has returned: a fill holds what it needs by value.
 #pragma once
 
 #include "Halvex.h"
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace halvex
 {
@@ -33,9 +36,9 @@ class ObjectSink
     virtual void commentedInteger(const char* key, int value, const char* comment) = 0;
     // {"x": [...], "y": [...]}
     virtual void vertices(const char* key, const b2Vec2* points, int count) = 0;
-    virtual void object(const char* key, const Fill& fill) = 0;
+    virtual void object(const char* key, Fill fill) = 0;
     // An array of count objects; nothing at all when count is 0.
-    virtual void objects(const char* key, size_t count, const FillElement& fill) = 0;
+    virtual void objects(const char* key, size_t count, FillElement fill) = 0;
 };
 
 // Fills a Json::Value object.
@@ -56,8 +59,8 @@ class ValueSink final : public ObjectSink
     void text(const char* key, const std::string& value) override;
     void commentedInteger(const char* key, int value, const char* comment) override;
     void vertices(const char* key, const b2Vec2* points, int count) override;
-    void object(const char* key, const Fill& fill) override;
-    void objects(const char* key, size_t count, const FillElement& fill) override;
+    void object(const char* key, Fill fill) override;
+    void objects(const char* key, size_t count, FillElement fill) override;
 
   private:
     Json::Value& m_object;
@@ -79,8 +82,20 @@ struct Unwritten
     Error place;         // the body, fixture and joint, and the key path
 };
 
+// Told of each element of an array once its text is written: the array's key, the element's
+// place in it and its text.
+using ElementWritten =
+    std::function<void(const char* key, size_t index, const char* text, size_t length)>;
+
+// A text in pieces, one after the other.
+using TextPieces = std::vector<std::string>;
+
 // The text of the document the fill makes, with its keys sorted as a
 // Json::Value sorts them.
 std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                       Unwritten& unwritten);
+                       Unwritten& unwritten, const ElementWritten& written = nullptr);
+// The same in pieces of about pieceSize bytes, each ending between two elements of the
+// document's lists, so that a large text takes no room beyond its own while it is made.
+TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
+                        Unwritten& unwritten, const ElementWritten& written, size_t pieceSize);
 } // namespace halvex
