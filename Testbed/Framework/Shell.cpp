@@ -292,14 +292,32 @@ void Shell::ReloadChangedFile()
 
 void Shell::ResetCamera()
 {
+    SetHomeView();
+    m_home = {ViewportRatio(), viewZoom, settings.viewCenter};
+}
+
+void Shell::SetHomeView()
+{
     b2AABB bounds;
     if (m_fileTest != nullptr && m_fileTest->HomeBounds(bounds))
     {
         FrameBounds(bounds);
         return;
     }
-    viewZoom = 1.0f;
+    viewZoom = HomeZoom();
     settings.viewCenter = k_defaultViewCenter;
+}
+
+// The native window's viewport at start, 952 x 720 pixels, shows 66 m across at zoom 1; a viewport
+// narrower than that shape (a phone upright) zooms out until it shows as much.
+float Shell::HomeZoom() const
+{
+    return b2Max(1.0f, k_nativeViewportRatio / ViewportRatio());
+}
+
+float Shell::ViewportRatio() const
+{
+    return static_cast<float>(tw) / static_cast<float>(th);
 }
 
 void Shell::FrameBounds(const b2AABB& bounds)
@@ -328,6 +346,10 @@ void Shell::Resize(int w, int h)
     ty = 0;
     tw = b2Max(w - m_dockedPanelWidth, 1);
     th = b2Max(h, 1);
+    // A camera still at its home view gets the home view of the viewport's new shape.
+    if (ViewportRatio() != m_home.ratio && viewZoom == m_home.zoom &&
+        settings.viewCenter == m_home.center)
+        ResetCamera();
     m_editor.SetPixelSize(2.0f * k_viewHalfHeight * viewZoom / static_cast<float>(th));
     ApplyProjection();
 }

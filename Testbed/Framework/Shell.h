@@ -23,6 +23,9 @@ class Shell
     static constexpr int k_initialHeight = 720;
     static constexpr int k_panelWidth = 200;
     static constexpr int k_framePeriodMs = 16;
+    // The scene viewport's shape in the window at start.
+    static constexpr float k_nativeViewportRatio =
+        static_cast<float>(k_initialWidth - k_panelWidth) / k_initialHeight;
 
     using QuitFcn = void (*)(int code);
     using SavedFcn = void (*)(const std::string& path);
@@ -163,6 +166,10 @@ class Shell
     void ReloadChangedFile();
     void FrameBounds(const b2AABB& bounds);
     void ResetCamera();
+    void SetHomeView();
+    float HomeZoom() const;
+    // The scene viewport's width over its height.
+    float ViewportRatio() const;
     void ApplyProjection() const;
     void ViewBounds(b2Vec2& lower, b2Vec2& upper) const;
     void TakeWorldSwitches(const b2World& world);
@@ -189,6 +196,14 @@ class Shell
     NoteFcn m_heavyPaused = nullptr;
     bool m_pausedAfterHeavyStep = false; // the pause is the guard's, not the user's
     int m_dockedPanelWidth = k_panelWidth;
+    // The viewport's shape and the camera as the last reset left them.
+    struct HomeView
+    {
+        float ratio;
+        float zoom;
+        b2Vec2 center;
+    };
+    HomeView m_home{k_nativeViewportRatio, 1.0f, Settings().viewCenter};
     LevelEditor m_editor;
     // Where Restart takes an edited level back to: its file, or this document.
     bool m_levelFromFile = false;

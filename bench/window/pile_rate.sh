@@ -7,7 +7,7 @@
 # machine shared with other work compares like with like. Prints the median of the rounds, with
 # the step's and the rest of the frame's milliseconds and the share of frames whose scene was the
 # last frame's pixels copied back. Where the web page is built, the resting piles are then opened
-# on the page in headless Chromium with the moving 1,000, once each.
+# on the page in headless Chromium with the moving ones, once each.
 # Usage: bench/window/pile_rate.sh [ROUNDS, default 3]; needs BUILD_DIR.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -97,7 +97,7 @@ echo
 echo "| World | Frames per second | Share of the default scene's rate | Steps per second | Scene ms a frame |"
 echo "|---|---|---|---|---|"
 files=()
-for world in "${sizes[@]}" moving-1000; do files+=("$world=$window_tmp/pile-$world.json"); done
+for world in "${sizes[@]}" moving-1000 moving-10000; do files+=("$world=$window_tmp/pile-$world.json"); done
 /usr/bin/python3 "$root/bench/web/pile_rate.py" "$site" "${files[@]}" |
   awk '$1 == "default" { d = $2 } { print $1, $2, 100 * $2 / d, $3, $4 }' |
   while read -r world fps share steps busy; do

@@ -42,6 +42,13 @@ title="$(convert "$tmp/default.png" -crop 300x20+0+0 +repage png:- | count_colou
 "$run" --scene Buoyancy --frames 30 --set drawAABBs=1 --png "$tmp/aabbs.png" || fail "--set drawAABBs=1 --png failed"
 [ "$(count_colour "$tmp/aabbs.png" "$AABB_COLOUR")" -gt 500 ] || fail "no AABBs with drawAABBs=1"
 
+# A run that Escape ends early pictures the last frame that ran: the fifth.
+"$run" --scene "Buoyancy - boat" --at "0:key a" --frames 5 --png "$tmp/five.png" || fail "--frames 5 --png failed"
+"$run" --scene "Buoyancy - boat" --at "0:key a" --frames 100 --at "5:key "$'\x1b' --png "$tmp/quit.png" ||
+  fail "a run that Escape ended wrote no picture"
+[ "$(compare -metric AE "$tmp/five.png" "$tmp/quit.png" null: 2>&1)" = 0 ] ||
+  fail "a run that Escape ended at frame 5 does not picture its fifth frame"
+
 # Clips: frame count and length, the delays in hundredths adding up to the simulated time.
 # "ARGS|FRAMES|CENTISECONDS": 60 steps at 60 Hz, one second; 61 steps at 20 frames a second end
 # on a shorter frame; 40 steps around a pause; a frame rate above the step rate.

@@ -103,6 +103,12 @@ if float(crates[1]["x"]) != 9 or float(crates[1]["speed"]) != 0:
   --trace-body crate 2>/dev/null || fail "a paused trace failed"
 [ "$(wc -l <"$tmp/paused.csv")" = 1 ] || fail "paused frames added rows: $(cat "$tmp/paused.csv")"
 
+# A restart builds the scene anew: its steps and time count from the start again.
+"$run" --file "$tmp/crates.json" --frames 4 --at 2:restart --trace "$tmp/restart.csv" \
+  --trace-body "wall, left" 2>/dev/null || fail "a restarted trace failed"
+[ "$(cut -d, -f1 "$tmp/restart.csv" | tail -n +2 | tr '\n' ' ')" = "1 2 1 2 " ] ||
+  fail "the steps after a restart: $(cat "$tmp/restart.csv")"
+
 # A name no body has fails with one line that lists the names there are.
 "$run" --file "$tmp/crates.json" --frames 2 --trace "$tmp/none.csv" --trace-body crates \
   >/dev/null 2>"$tmp/err"

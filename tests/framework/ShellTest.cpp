@@ -141,22 +141,48 @@ TEST_F(ShellFixture, WheelStopsWhereTheCameraStaysFinite)
 }
 
 // A panel that opens over the scene leaves the whole window to the scene's viewport, which keeps
-// the view's height and centre; the window's pixels still map to the same world as before.
+// the view's centre and shape.
 TEST_F(ShellFixture, APanelOverTheSceneGivesTheSceneTheWholeWindow)
 {
     shell.Resize(375, 600);
     EXPECT_EQ(shell.tw, 175);
-    b2Vec2 docked = shell.ConvertScreenToWorld(0, 0);
     shell.SetDockedPanelWidth(0);
     EXPECT_EQ(shell.tw, 375);
     EXPECT_EQ(shell.th, 600);
     b2Vec2 topLeft = shell.ConvertScreenToWorld(0, 0);
     b2Vec2 bottomRight = shell.ConvertScreenToWorld(375, 600);
-    EXPECT_NEAR(topLeft.y, docked.y, 1e-4f);
+    // Both viewports are narrower than the native one's shape: each shows the native width.
+    EXPECT_NEAR(bottomRight.x - topLeft.x, 2 * 25.0f * Shell::k_nativeViewportRatio, 1e-3f);
     EXPECT_NEAR((topLeft.x + bottomRight.x) / 2, shell.settings.viewCenter.x, 1e-4f);
     EXPECT_NEAR((bottomRight.x - topLeft.x) / (topLeft.y - bottomRight.y), 375.0f / 600.0f, 1e-4f);
     shell.SetDockedPanelWidth(Shell::k_panelWidth);
     EXPECT_EQ(shell.tw, 175);
+}
+
+float viewWidth(const Shell& shell)
+{
+    return shell.ConvertScreenToWorld(shell.tw, 0).x - shell.ConvertScreenToWorld(0, 0).x;
+}
+
+// A viewport narrower than the native window's shape (a phone upright) starts, and comes Home,
+// zoomed out to show the width the native window shows at start, also when it takes that shape
+// before the camera moved; one the user zoomed keeps its zoom; a wider one shows 50 m of height.
+TEST_F(ShellFixture, ANarrowViewportsHomeShowsTheNativeWidth)
+{
+    const float nativeWidth = 2 * 25.0f * Shell::k_nativeViewportRatio;
+    shell.SetDockedPanelWidth(0);
+    shell.Resize(375, 600);
+    EXPECT_NEAR(viewWidth(shell), nativeWidth, 1e-3f);
+    shell.Keyboard('x');
+    float zoomed = shell.viewZoom;
+    shell.Resize(360, 640);
+    EXPECT_EQ(shell.viewZoom, zoomed);
+    shell.KeyboardSpecial(SpecialKey::Home);
+    EXPECT_NEAR(viewWidth(shell), nativeWidth, 1e-3f);
+    shell.Resize(1000, 400);
+    EXPECT_EQ(shell.viewZoom, 1.0f);
+    EXPECT_NEAR(shell.ConvertScreenToWorld(0, 0).y - shell.ConvertScreenToWorld(0, 400).y, 50.0f,
+                1e-3f);
 }
 
 TEST_F(ShellFixture, CameraKeys)

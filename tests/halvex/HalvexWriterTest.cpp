@@ -508,18 +508,26 @@ TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
     std::string path = testing::TempDir() + "halvex_beyond.json";
     for (const auto& test : cases)
     {
-        SCOPED_TRACE(test.what);
-        b2World world(b2Vec2(0.0f, -10.0f));
-        b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
-        b2Body* loose = addBody(world, b2_dynamicBody, b2Vec2(0.0f, 2.0f));
-        test.spoil(world, ground, loose);
-        Halvex halvex(true);
-        expectUnreadableSave(halvex, world, path, test.refusal, test.body, test.joint, test.key);
+        for (bool decimal : {true, false})
+        {
+            SCOPED_TRACE(std::string(test.what) + (decimal ? " in decimal" : " in hex"));
+            b2World world(b2Vec2(0.0f, -10.0f));
+            b2Body* ground = addBody(world, b2_staticBody, b2Vec2(0.0f, 0.0f));
+            b2Body* loose = addBody(world, b2_dynamicBody, b2Vec2(0.0f, 2.0f));
+            test.spoil(world, ground, loose);
+            Halvex halvex(decimal);
+            expectUnreadableSave(halvex, world, path, test.refusal, test.body, test.joint,
+                                 test.key);
 
-        std::string text = halvex.writeToString(&world);
-        EXPECT_EQ("The written scene: it would not read back: Invalid scene: " + test.refusal,
-                  halvex.lastError());
-        EXPECT_EQ(parse(text), parse(Halvex(true).b2j(&world).toStyledString()));
+            std::string text = halvex.writeToString(&world);
+            EXPECT_EQ("The written scene: it would not read back: Invalid scene: " + test.refusal,
+                      halvex.lastError());
+            // The reader refuses the text itself for the same reason.
+            Halvex reader(decimal);
+            reader.setQuiet(true);
+            EXPECT_EQ(nullptr, reader.readFromString(text));
+            EXPECT_EQ("Invalid scene: " + test.refusal, reader.lastError());
+        }
     }
     std::remove(path.c_str());
 }

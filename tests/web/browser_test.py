@@ -2,12 +2,11 @@
 draws, the panel answers real clicks, each scene's own keys do what they do in the native window,
 the mouse drags bodies and slingshots bombs (and lets go wherever the button is released), touch
 drags and pinches, scene files open from the picker, a drop or a link and Save as downloads,
-Record downloads a clip,
-keys reach the scene only while it has the focus, Escape closes the panel's list before two end
-the application, Back and Forward switch scenes, the page fits the screen sharply, the scene
-keeps the native pace at any display rate, the page says so when there is no WebGL2, and the
-console stays free of errors and warnings throughout. Every wait is on the page's own state:
-steps taken, frames drawn, the list shown open, the title changed.
+Record downloads a clip, keys reach the scene only while it has the focus, Escape closes the
+panel's list before two end the application, Back and Forward switch scenes, the page fits the
+screen sharply, the scene keeps the native pace at any display rate, the page says so when there
+is no WebGL2, and the console stays free of errors and warnings throughout. Every wait is on the
+page's own state: steps taken, frames drawn, the list shown open, the title changed.
 Usage: browser_test.py SITE_DIR [SCENEFILE_PROGRAM]"""
 
 import functools
@@ -744,12 +743,14 @@ def pace_holds_at_any_display_rate(page):
                "%d frames a second took %d steps in 10 s, not %d" % (rate, steps, wanted))
 
 
-# A display the test drives: requestAnimationFrame and the page's clock move only when told.
+# A display the test drives: requestAnimationFrame and the page's clock move only when told, and
+# each read of the clock costs window.clockCost ms (none unless a test sets it).
 FAKE_DISPLAY = """
 (() => {
   let now = 0;
   let callbacks = [];
-  performance.now = () => now;
+  window.clockCost = 0;
+  performance.now = () => (now += window.clockCost);
   window.requestAnimationFrame = callback => { callbacks.push(callback); return callbacks.length; };
   window.cancelAnimationFrame = () => {};
   window.testDisplay = {

@@ -47,9 +47,12 @@ def heavy_world_pauses(page, level):
     page.wait(0.2)
     expect(page.frames() > frames, "the paused page shows no frames")
 
+    # The resumed world steps once and pauses again, which its second note says: the unpaused
+    # moment between two frames is too short to be seen from outside.
     browser.click(*page.control_point("Pause"))
-    pause_ms = milliseconds_until(browser, "Module._testbed_paused() === 0")
+    start = time.monotonic()
     wait_for_note(browser, 2)
+    pause_ms = 1000 * (time.monotonic() - start)
     expect(browser.evaluate("Module._testbed_paused()") == 1,
            "the resumed world did not pause again after its step")
 

@@ -4,7 +4,8 @@ while the program loads opens once it runs; Escape ends the page only when press
 panel's Quit at once, and Start again keeps the files of the visit; the wheel zooms in proportion
 to its delta; the page's width leaves out the scroll bar and follows a change of pixel density;
 Back reopens a picked file the page still has; a folder link, a typed #scene and the library's
-notes are handled as a user expects; the site's own server sends the gzipped copies.
+notes are handled as a user expects; the site's own server sends the gzipped copies; a frame
+that would draw what the canvas shows is not drawn, and a heavy step takes a frame alone.
 Usage: screens_test.py SITE_DIR"""
 
 import functools
@@ -19,8 +20,9 @@ import tempfile
 import urllib.request
 
 import cdp
-from browser_test import (TRACK_FILE, drop_file, file_input_node, not_black, served_folder,
-                          status, wait_for_title)
+from browser_test import (FAKE_DISPLAY, PHONE_SCREEN, TRACK_FILE, draw_finger, drop_file,
+                          file_input_node, not_black, page_per_window_pixel, panel_state,
+                          served_folder, status, tap, tap_button, wait_for_title, window_point)
 from cdp import expect
 
 VIEW_CENTRE_X = 476  # the middle of the scene's viewport, which the wheel zooms about
@@ -42,7 +44,9 @@ HOLD_PROGRAM = """
 def loading(page, viewport):
     page.browser.set_viewport(*viewport)
     page.open("Buoyancy", add_script=HOLD_PROGRAM, ready=False)
-    page.browser.wait_for("document.readyState === 'complete'")
+    # The page's script has run (it defines Module) and the document is laid out.
+    page.browser.wait_for("location.href !== 'about:blank' && typeof Module === 'object' && "
+                          "document.readyState === 'complete'")
     page.browser.pump(0.2)
 
 
@@ -260,6 +264,260 @@ def addresses_of_files(page):
     expect(browser.evaluate("location.search") == "", "the address kept ?file= for a scene")
 
 
+def frames_drawn(page):
+    return page.browser.evaluate("Module._testbed_frames_drawn()")
+
+
+def unchanged_frames_are_not_drawn(page):
+    """A paused scene under a still pointer draws the same frame again and again: the page leaves
+    the canvas as it is (no frame drawn anew), which keeps showing the scene; a change of the
+    canvas's size, and the scene running on, draw again."""
+    browser = page.browser
+    page.open("Conveyor belts")
+    page.key("p")
+    page.frames_pass(3)
+    shown = page.picture()
+    drawn = frames_drawn(page)
+    page.frames_pass(20)
+    expect(frames_drawn(page) == drawn, "%d of 20 unchanged frames were drawn anew" %
+           (frames_drawn(page) - drawn))
+    expect(shown.changed(page.picture(), (0, 0, 1152, 720)) == 0,
+           "the canvas left as it was shows another picture")
+    page.fit_canvas(1000, 625)
+    page.fit_canvas()
+    page.frames_pass(2)
+    expect(shown.changed(page.picture(), (0, 0, 1152, 720)) == 0,
+           "the canvas resized and back shows another picture")
+    page.key("p")
+    drawn = frames_drawn(page)
+    page.frames_pass(5)
+    expect(frames_drawn(page) >= drawn + 4, "the running scene was not drawn")
+
+
+def heavy_steps_take_one_a_frame(page):
+    """At 10 frames a second a frame is due 4 steps: with steps that take no time it takes them
+    all; with steps of over 10 ms it takes one and one only, rather than catching up for 4 steps'
+    time. The scene is paused, so that a step's time is the clock's cost, read a few times a
+    step, and not the physics library's many reads of it."""
+    browser = page.browser
+    for cost, wanted in [(0, 4), (6, 1)]:
+        page.open("Buoyancy", add_script=FAKE_DISPLAY, ready=False)
+        browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true")
+        browser.evaluate("window.testDisplay.run(5, 100)")
+        browser.evaluate("document.getElementById('canvas').focus()")
+        browser.key("p")
+        browser.evaluate("window.testDisplay.run(2, 100); window.clockCost = %d" % cost)
+        before = page.steps()
+        browser.evaluate("window.testDisplay.run(50, 100)")
+        steps = page.steps() - before
+        expect(steps == 50 * wanted, "steps costing %d ms of clock took %d steps in 50 frames, "
+               "not %d" % (cost, steps, 50 * wanted))
+
+
+WHITE = (255, 255, 255)
+YELLOW = (255, 255, 0)
+
+
+def on_phone(page, scene):
+    width, height, density = PHONE_SCREEN
+    page.browser.emulate_phone(width, height, density)
+    page.open(scene, ready=False)
+    page.wait_until_running()
+    page.frames_pass(2)
+
+
+def key_button(page, label):
+    """The page point at the middle of the on-screen key labelled so."""
+    box = page.browser.evaluate(
+        "(() => { const b = [...document.querySelectorAll('#touch-keys button')].find("
+        "b => b.textContent === %s); if (!b) return null; const r = b.getBoundingClientRect();"
+        " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % json.dumps(label))
+    expect(box is not None, "no on-screen key '%s'" % label)
+    return tuple(box)
+
+
+def key_labels(page):
+    return page.browser.evaluate(
+        "[...document.querySelectorAll('#touch-keys button')].map(b => b.textContent)")
+
+
+def phone_drives_scenes(page):
+    """On a phone the running scene's keys and the bomb are buttons over the scene: two held at
+    once push the hovercar right and lift it while the fingers stay, and both let go with them;
+    taps on a tapped key (Trajectories' launch speed) act once each; the buttons follow the
+    scene; a desktop shows none."""
+    browser = page.browser
+    try:
+        on_phone(page, "Hovercar suspension")
+        expect(key_labels(page) == ["\u25c0 push", "push \u25b6", "lift", "bomb"],
+               "the hovercar's buttons are %s" % key_labels(page))
+        page.wait(2.0)
+        ray = page.picture().box((0, 0, 750, 1334), lambda c: c == WHITE)
+        expect(ray is not None, "no ray under the hovercar")
+        browser.touch_page("touchStart", [key_button(page, "push \u25b6"),
+                                          key_button(page, "lift")])
+        page.wait(1.2)
+        held = page.picture().box((0, 0, 750, 1334), lambda c: c == WHITE)
+        expect(browser.evaluate("document.querySelectorAll('#touch-keys .down').length") == 2,
+               "two fingers hold %d buttons" %
+               browser.evaluate("document.querySelectorAll('#touch-keys .down').length"))
+        browser.touch_page("touchEnd", [])
+        page.frames_pass(2)
+        expect(held[0] - ray[0] > 20 and ray[1] - held[1] > 20,
+               "holding push and lift moved the ray from %s to %s" % (ray[:2], held[:2]))
+        expect(browser.evaluate("document.querySelectorAll('#touch-keys .down').length") == 0,
+               "buttons stayed down after the fingers left")
+
+        browser.evaluate("location.hash = '#Trajectories'")
+        wait_for_title(page, "Trajectories")
+        expect("speed +" in key_labels(page), "Trajectories' buttons are %s" % key_labels(page))
+        page.wait(0.3)
+        path = page.picture().box((0, 0, 750, 1334), lambda c: c == YELLOW)
+        for _ in range(10):
+            tap(page, key_button(page, "speed +"))
+        page.wait(0.3)
+        faster = page.picture().box((0, 0, 750, 1334), lambda c: c == YELLOW)
+        expect(path != faster, "ten taps on speed + left the path at %s" % (path,))
+    finally:
+        browser.new_tab()
+    page.open("Hovercar suspension")
+    expect(browser.evaluate("document.getElementById('touch-keys').hidden"),
+           "a desktop shows on-screen keys")
+
+
+def phone_types_into_fields(page):
+    """On a phone a tap on the panel's path field shows the page's own field with the path's
+    text; what is typed there goes into the panel's field (Save as downloads under that name),
+    and Enter there is the panel's Enter: the field is done and the page's field goes."""
+    browser = page.browser
+    downloads = tempfile.mkdtemp(prefix="testbed-downloads-")
+    try:
+        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        on_phone(page, "Conveyor belts")
+        tap_button(page, "panel-toggle")
+        state = panel_state(page)
+        top = browser.canvas_origin()[1]
+        visible = (PHONE_SCREEN[1] - top) / page_per_window_pixel(page) / state["scale"]
+        scroll = page.control_point("Save as")[1] / state["scale"] + 40 - visible
+        finger = window_point(page, page.control_point("Path"))
+        draw_finger(page, (finger[0], 0.8 * PHONE_SCREEN[1]),
+                    -scroll * state["scale"] * page_per_window_pixel(page))
+        tap(page, window_point(page, page.control_point("Path")))
+        browser.wait_for("!document.getElementById('text-entry').hidden")
+        expect(browser.evaluate("document.activeElement.id") == "text-entry",
+               "the page's field did not take the focus")
+        browser.page("Input.insertText", text="belts.json")
+        page.frames_pass(3)
+        tap(page, window_point(page, page.control_point("Save as")))
+        browser.wait_for_file(os.path.join(downloads, "belts.json"))
+
+        tap(page, window_point(page, page.control_point("Path")))
+        browser.wait_for("!document.getElementById('text-entry').hidden")
+        expect(browser.evaluate("document.getElementById('text-entry').value") == "belts.json",
+               "the page's field shows '%s'" %
+               browser.evaluate("document.getElementById('text-entry').value"))
+        browser.key("Enter")
+        browser.wait_for("document.getElementById('text-entry').hidden")
+    finally:
+        browser.new_tab()
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+def save_as_offers_a_name(page):
+    """Save as with no name puts the scene's own name in the field, and a second click saves
+    under it."""
+    browser = page.browser
+    downloads = tempfile.mkdtemp(prefix="testbed-downloads-")
+    try:
+        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        page.open("Conveyor belts")
+        page.click_control("Save as")
+        page.click_control("Save as")
+        browser.wait_for_file(os.path.join(downloads, "conveyor-belts.json"))
+    finally:
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+TEXT_COLOUR = (230, 153, 153)
+
+
+def path_span(picture, width):
+    """The left and right ends of Trajectories' yellow path as shares of the canvas's width."""
+    box = picture.box((0, 0, picture.width, picture.height), lambda c: c == YELLOW)
+    expect(box is not None, "no yellow path")
+    return box[0] / width, box[2] / width
+
+
+def portrait_shows_the_native_width(page):
+    """An upright phone (375 x 667) starts Trajectories showing the width in metres the native
+    window shows at start, and Home comes back to it: the path from the launcher to the target
+    spans the same share of the canvas as of the desktop's scene; the text lines shrink to fit
+    the width instead of being cut."""
+    browser = page.browser
+    page.open("Trajectories")
+    page.wait(0.3)
+    desktop = path_span(page.picture(), 952)
+    try:
+        on_phone(page, "Trajectories")
+        page.wait(0.3)
+        width = PHONE_SCREEN[0] * PHONE_SCREEN[2]
+        picture = page.picture()
+        phone = path_span(picture, width)
+        expect(all(abs(a - b) < 0.03 for a, b in zip(desktop, phone)),
+               "the path spans %.2f to %.2f of the phone's width, %.2f to %.2f on the desktop" %
+               (phone + desktop))
+        text = picture.box((0, 0, width, 120), lambda c: c == TEXT_COLOUR)
+        expect(text is not None and text[2] < width - 2,
+               "the text lines reach %s of %d pixels" % (text and text[2], width))
+        browser.evaluate("document.getElementById('canvas').focus()")
+        for key in "xxx":
+            page.key(key)
+        page.key("Home")
+        page.wait(0.2)
+        home = path_span(page.picture(), width)
+        expect(all(abs(a - b) < 0.03 for a, b in zip(desktop, home)),
+               "after Home the path spans %.2f to %.2f" % home)
+    finally:
+        browser.new_tab()
+
+
+MINUS_BAND = (1015, 50, 30, 70)  # the "-" buttons of Vel Iters, Pos Iters and Hertz
+
+
+def glyph_rows(picture, region):
+    """The bright (text) pixels of the region, grouped into runs of rows: one group a glyph."""
+    rows = sorted({y for _, y, c in picture.pixels(region) if min(c) > 200})
+    groups = []
+    for y in rows:
+        if groups and y - groups[-1][-1] <= 2:
+            groups[-1].append(y)
+        else:
+            groups.append([y])
+    return [(group[0], group[-1]) for group in groups]
+
+
+def panel_glyphs_at_every_scale(page):
+    """The "-" of the Iters and Hertz spinners, one pixel thin, shows at every scale the page
+    draws the window at (0.958, 0.857 at 1366 x 657, 0.83 and 0.74), not only at 1."""
+    browser = page.browser
+    page.open("Buoyancy")
+    page.key("p")
+    minus = glyph_rows(page.picture(), MINUS_BAND)
+    expect(len(minus) == 3, "at full size the '-' buttons show %s" % minus)
+    for viewport in [(1600, 730), (1366, 657), (1366, 638), (1366, 573)]:
+        browser.set_viewport(*viewport)
+        page.frames_pass(3)
+        picture = page.picture()
+        scale = picture.width / cdp.WINDOW_WIDTH
+        for top, bottom in minus:
+            region = (int(MINUS_BAND[0] * scale), int(top * scale) - 1, int(MINUS_BAND[2] * scale),
+                      int((bottom - top + 1) * scale) + 3)
+            brightest = max(max(c) for _, _, c in picture.pixels(region))
+            expect(brightest > 140, "at %s (scale %.3f) the '-' at row %d is blank (brightest %d)"
+                   % (viewport, scale, top, brightest))
+    page.fit_canvas()
+
+
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web", "serve.py")
 
 
@@ -303,7 +561,10 @@ def main():
     site = served_folder(sys.argv[1])
     checks = [functools.partial(loading_picture_fits, site=site), files_wait_for_the_program,
               escape_twice_ends, wheel_zooms_in_proportion, page_width_and_density,
-              addresses_of_files, functools.partial(server_sends_gzip, site=site)]
+              addresses_of_files, functools.partial(server_sends_gzip, site=site),
+              unchanged_frames_are_not_drawn, heavy_steps_take_one_a_frame, phone_drives_scenes,
+              phone_types_into_fields, save_as_offers_a_name, portrait_shows_the_native_width,
+              panel_glyphs_at_every_scale]
     try:
         return cdp.run_checks("screens", site, checks)
     finally:

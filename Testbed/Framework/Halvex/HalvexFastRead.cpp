@@ -735,37 +735,41 @@ ReadBack::ReadBack()
 {
 }
 
-bool ReadBack::parsed(const char* text, size_t length)
+void ReadBack::populate(const Write& write)
 {
     m_refusal = Refusal();
     m_allocator.Clear();
-    FastRead verdict = parse(text, length, false, m_document, m_refusal);
-    if (verdict == FastRead::notJson)
+    auto generate = [&write](rapidjson::Document& document)
     {
-        m_refusal.message = "the text is not JSON";
-    }
-    return verdict == FastRead::decoded;
+        write(document);
+        return true;
+    };
+    m_document.Populate(generate);
 }
 
 bool ReadBack::settings(const std::string& text)
 {
-    ScenePlan scene;
-    if (!parsed(text.data(), text.size()))
+    m_refusal = Refusal();
+    m_allocator.Clear();
+    FastRead verdict = parse(text.data(), text.size(), false, m_document, m_refusal);
+    if (verdict != FastRead::decoded)
     {
+        if (verdict == FastRead::notJson)
+        {
+            m_refusal.message = "the text is not JSON";
+        }
         return false;
     }
+    ScenePlan scene;
     bool decoded = m_decoder.decodeScene(RapidNode(m_document), scene);
     m_refusal = m_decoder.refusal();
     return decoded;
 }
 
-bool ReadBack::body(size_t index, const char* text, size_t length)
+bool ReadBack::body(size_t index, const Write& write)
 {
+    populate(write);
     BodyPlan plan;
-    if (!parsed(text, length))
-    {
-        return false;
-    }
     if (!m_decoder.decodeBodyAt(static_cast<int>(index), RapidNode(m_document), plan))
     {
         m_refusal = m_decoder.refusal();
@@ -775,16 +779,15 @@ bool ReadBack::body(size_t index, const char* text, size_t length)
     return true;
 }
 
-bool ReadBack::joint(size_t index, const char* text, size_t length)
+bool ReadBack::joint(size_t index, const Write& write)
 {
+    populate(write);
     JointPlan plan;
-    if (!parsed(text, length))
+    if (!m_decoder.decodeJointAt(static_cast<int>(index), RapidNode(m_document), m_context, plan))
     {
+        m_refusal = m_decoder.refusal();
         return false;
     }
-    bool decoded =
-        m_decoder.decodeJointAt(static_cast<int>(index), RapidNode(m_document), m_context, plan);
-    m_refusal = m_decoder.refusal();
-    return decoded;
+    return true;
 }
 } // namespace halvex

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace halvex
@@ -282,9 +284,9 @@ struct Member
 class TextWriter
 {
   public:
-    TextWriter(Layout layout, bool decimal, Unwritten& unwritten, const ElementWritten& written,
+    TextWriter(Layout layout, bool decimal, Unwritten& unwritten, ElementCheck* check,
                size_t pieceSize)
-        : m_layout(layout), m_spelling{decimal}, m_unwritten(unwritten), m_written(written),
+        : m_layout(layout), m_spelling{decimal}, m_unwritten(unwritten), m_check(check),
           m_pieceSize(pieceSize)
     {
         m_out.reserve(2 * m_pieceSize);
@@ -314,6 +316,7 @@ class TextWriter
   private:
     void writeValue(size_t at, int depth, const Place& place);
     void writeVector(b2Vec2 value, int depth);
+    void writeScalar(float value, codec::ScalarForm form);
     void writeVertices(const b2Vec2* points, int count, int depth);
     void writeFilled(const char* key, const ObjectSink::Fill& fill, int depth, const Place& place);
     void writeElements(const char* key, size_t count, const ObjectSink::FillElement& fill,
@@ -346,19 +349,75 @@ class TextWriter
             m_out.reserve(2 * m_pieceSize);
         }
     }
-    void emptyElement(const char* key, size_t index)
+    // The element, given to the check as it is written when its list is checked.
+    void writeElement(const char* key, size_t index, const std::function<void()>& write)
     {
-        m_out += k_emptyObject;
-        if (m_written)
+        if (!m_check || !m_check->checks(key))
         {
-            m_written(key, index, k_emptyObject, std::strlen(k_emptyObject));
+            write();
+            return;
+        }
+        m_check->check(key, index,
+                       [this, &write](rapidjson::Document& echo)
+                       {
+                           rapidjson::Document* outer = m_echo;
+                           m_echo = &echo;
+                           write();
+                           m_echo = outer;
+                       });
+    }
+    // What the reader makes of a value's text, given to the checked element's document.
+    void echoScalar(float value, codec::ScalarForm form)
+    {
+        if (!m_echo)
+        {
+            return;
+        }
+        switch (form)
+        {
+        case codec::ScalarForm::zero:
+            m_echo->Uint64(0);
+            return;
+        case codec::ScalarForm::one:
+            m_echo->Uint64(1);
+            return;
+        case codec::ScalarForm::real:
+            m_echo->Double(static_cast<double>(value));
+            return;
+        case codec::ScalarForm::hex:
+            break;
+        }
+        std::string digits = codec::hexDigits(value);
+        m_echo->String(digits.data(), static_cast<rapidjson::SizeType>(digits.size()), true);
+    }
+    void echoInteger(long long value)
+    {
+        if (m_echo)
+        {
+            value >= 0 ? m_echo->Uint64(static_cast<uint64_t>(value)) : m_echo->Int64(value);
+        }
+    }
+    void echoKey(const char* key)
+    {
+        if (m_echo)
+        {
+            m_echo->Key(key, static_cast<rapidjson::SizeType>(std::strlen(key)), true);
+        }
+    }
+    void echoEmptyObject()
+    {
+        if (m_echo)
+        {
+            m_echo->StartObject();
+            m_echo->EndObject(0);
         }
     }
 
     Layout m_layout;
     codec::Spelling m_spelling;
     Unwritten& m_unwritten;
-    const ElementWritten& m_written;
+    ElementCheck* m_check;
+    rapidjson::Document* m_echo = nullptr; // the checked element's document, while it is written
     // The piece being written; those before it are done.
     std::string m_out;
     TextPieces m_pieces;
@@ -479,16 +538,22 @@ void TextWriter::writeObject(size_t first, int depth, const Place& place)
     if (first == end)
     {
         m_out += k_emptyObject;
+        echoEmptyObject();
         return;
     }
     std::sort(m_order.begin() + static_cast<std::ptrdiff_t>(first), m_order.end(),
               [this](size_t a, size_t b)
               { return std::strcmp(m_members[a].key, m_members[b].key) < 0; });
     m_out += '{';
+    if (m_echo)
+    {
+        m_echo->StartObject();
+    }
     for (size_t i = first; i < end; ++i)
     {
         size_t at = m_order[i];
         memberKey(m_members[at].key, depth + 1);
+        echoKey(m_members[at].key);
         writeValue(at, depth + 1, place);
         if (i + 1 < end)
         {
@@ -502,6 +567,10 @@ void TextWriter::writeObject(size_t first, int depth, const Place& place)
     }
     indent(m_out, depth);
     m_out += '}';
+    if (m_echo)
+    {
+        m_echo->EndObject(static_cast<rapidjson::SizeType>(end - first));
+    }
     m_members.resize(first);
     m_order.resize(first);
 }
@@ -514,19 +583,33 @@ void TextWriter::writeValue(size_t at, int depth, const Place& place)
     switch (member.kind)
     {
     case Kind::scalar:
-        appendScalar(m_out, member.scalar, codec::scalarForm(member.scalar, m_spelling));
+        writeScalar(member.scalar, codec::scalarForm(member.scalar, m_spelling));
         break;
     case Kind::real:
         appendReal(m_out, member.real);
+        if (m_echo)
+        {
+            m_echo->Double(member.real);
+        }
         break;
     case Kind::flag:
         m_out += member.integer ? "true" : "false";
+        if (m_echo)
+        {
+            m_echo->Bool(member.integer != 0);
+        }
         break;
     case Kind::integer:
         appendInteger(m_out, member.integer);
+        echoInteger(member.integer);
         break;
     case Kind::text:
         m_out += quotedText(member.text);
+        if (m_echo)
+        {
+            m_echo->String(member.text.data(), static_cast<rapidjson::SizeType>(member.text.size()),
+                           true);
+        }
         break;
     case Kind::vector:
         writeVector(member.vector, depth);
@@ -555,17 +638,34 @@ void TextWriter::writeVector(b2Vec2 value, int depth)
     if (value.x == 0.0f && value.y == 0.0f)
     {
         m_out += '0';
+        echoInteger(0);
         return;
     }
     openBlock(depth);
     m_out += '{';
+    if (m_echo)
+    {
+        m_echo->StartObject();
+    }
     memberKey(keys::Vector::x, depth + 1);
-    appendScalar(m_out, value.x, codec::scalarForm(value.x, m_spelling));
+    echoKey(keys::Vector::x);
+    writeScalar(value.x, codec::scalarForm(value.x, m_spelling));
     m_out += ',';
     memberKey(keys::Vector::y, depth + 1);
-    appendScalar(m_out, value.y, codec::scalarForm(value.y, m_spelling));
+    echoKey(keys::Vector::y);
+    writeScalar(value.y, codec::scalarForm(value.y, m_spelling));
     indent(m_out, depth);
     m_out += '}';
+    if (m_echo)
+    {
+        m_echo->EndObject(2);
+    }
+}
+
+void TextWriter::writeScalar(float value, codec::ScalarForm form)
+{
+    appendScalar(m_out, value, form);
+    echoScalar(value, form);
 }
 
 // {"x": [...], "y": [...]}
@@ -573,15 +673,31 @@ void TextWriter::writeVertices(const b2Vec2* points, int count, int depth)
 {
     openBlock(depth);
     m_out += '{';
+    if (m_echo)
+    {
+        m_echo->StartObject();
+    }
     for (float b2Vec2::*axis : {&b2Vec2::x, &b2Vec2::y})
     {
+        const char* key = axis == &b2Vec2::x ? keys::Vector::x : keys::Vector::y;
+        echoKey(key);
+        if (m_echo)
+        {
+            m_echo->StartArray();
+        }
         for (int i = 0; i < count; ++i)
         {
             float value = points[i].*axis;
-            appendScalar(m_items, value, codec::vertexForm(value, m_spelling));
+            codec::ScalarForm form = codec::vertexForm(value, m_spelling);
+            appendScalar(m_items, value, form);
             holdItem();
+            echoScalar(value, form);
         }
-        memberKey(axis == &b2Vec2::x ? keys::Vector::x : keys::Vector::y, depth + 1);
+        if (m_echo)
+        {
+            m_echo->EndArray(static_cast<rapidjson::SizeType>(count));
+        }
+        memberKey(key, depth + 1);
         writeItems(depth + 1);
         if (axis == &b2Vec2::x)
         {
@@ -590,6 +706,10 @@ void TextWriter::writeVertices(const b2Vec2* points, int count, int depth)
     }
     indent(m_out, depth);
     m_out += '}';
+    if (m_echo)
+    {
+        m_echo->EndObject(2);
+    }
 }
 
 void TextWriter::writeFilled(const char* key, const ObjectSink::Fill& fill, int depth,
@@ -613,6 +733,10 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
 {
     size_t emptyBefore = 0;
     bool multiline = false;
+    if (m_echo)
+    {
+        m_echo->StartArray();
+    }
     for (size_t i = 0; i < count; ++i)
     {
         Place elementPlace = place.element(key, i);
@@ -621,6 +745,7 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
         fill(i, element);
         if (!multiline && m_members.size() == first)
         {
+            writeElement(key, i, [this] { echoEmptyObject(); }); // its text comes below
             ++emptyBefore;
             continue;
         }
@@ -632,7 +757,7 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
             for (size_t empty = 0; empty < emptyBefore; ++empty)
             {
                 indent(m_out, depth + 1);
-                emptyElement(key, empty);
+                m_out += k_emptyObject;
                 m_out += ',';
             }
         }
@@ -641,15 +766,14 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
             m_out += ',';
         }
         indent(m_out, depth + 1);
-        size_t start = m_out.size();
         ++m_openElements;
-        writeObject(first, depth + 1, elementPlace);
+        writeElement(key, i, [&] { writeObject(first, depth + 1, elementPlace); });
         --m_openElements;
-        if (m_written)
-        {
-            m_written(key, i, m_out.data() + start, m_out.size() - start);
-        }
         startPieceIfFull();
+    }
+    if (m_echo)
+    {
+        m_echo->EndArray(static_cast<rapidjson::SizeType>(count));
     }
     if (!multiline)
     {
@@ -657,10 +781,6 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
         {
             m_items += k_emptyObject;
             holdItem();
-            if (m_written)
-            {
-                m_written(key, i, k_emptyObject, std::strlen(k_emptyObject));
-            }
         }
         writeItems(depth);
         return;
@@ -708,9 +828,9 @@ void TextWriter::writeItems(int depth)
 } // namespace
 
 TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                        Unwritten& unwritten, const ElementWritten& written, size_t pieceSize)
+                        Unwritten& unwritten, ElementCheck* check, size_t pieceSize)
 {
-    TextWriter writer(layout, decimal, unwritten, written, pieceSize);
+    TextWriter writer(layout, decimal, unwritten, check, pieceSize);
     Place root;
     TextObject object(writer, root);
     fillRoot(object);
@@ -719,8 +839,8 @@ TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fil
 }
 
 std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                       Unwritten& unwritten, const ElementWritten& written)
+                       Unwritten& unwritten, ElementCheck* check)
 {
-    return std::move(styledPieces(layout, decimal, fillRoot, unwritten, written, 0).front());
+    return std::move(styledPieces(layout, decimal, fillRoot, unwritten, check, 0).front());
 }
 } // namespace halvex

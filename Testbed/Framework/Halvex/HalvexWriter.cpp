@@ -278,6 +278,33 @@ bool writeText(const char* filename, const TextPieces& text)
     }
     return replaced == Replaced::done;
 }
+// Reads each body and joint back as it is written, until one is refused.
+class ReadEach final : public halvex::ElementCheck
+{
+  public:
+    // Nothing is read once the settings were refused.
+    ReadEach(halvex::ReadBack& readBack, bool settingsRead)
+        : m_readBack(readBack), m_readable(settingsRead)
+    {
+    }
+
+    bool checks(const char* key) const override
+    {
+        return m_readable && (std::strcmp(key, halvex::keys::World::body) == 0 ||
+                              std::strcmp(key, halvex::keys::World::joint) == 0);
+    }
+    void check(const char* key, size_t index, const Write& write) override
+    {
+        m_readable = std::strcmp(key, halvex::keys::World::body) == 0
+                         ? m_readBack.body(index, write)
+                         : m_readBack.joint(index, write);
+    }
+    bool readable() const { return m_readable; }
+
+  private:
+    halvex::ReadBack& m_readBack;
+    bool m_readable;
+};
 } // namespace
 
 halvex::codec::Spelling Halvex::Impl::spelling() const
@@ -339,27 +366,16 @@ bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, size_t pie
         bool readable = readBack.settings(halvex::styledText(
             layout, decimal,
             [this, world](halvex::ObjectSink& root) { writeSettings(root, world); }, unwritten));
-        auto readEach =
-            [&readBack, &readable](const char* key, size_t index, const char* at, size_t length)
-        {
-            using K = halvex::keys::World;
-            if (readable && std::strcmp(key, K::body) == 0)
-            {
-                readable = readBack.body(index, at, length);
-            }
-            else if (readable && std::strcmp(key, K::joint) == 0)
-            {
-                readable = readBack.joint(index, at, length);
-            }
-        };
+        ReadEach readEach(readBack, readable);
         text = halvex::styledPieces(
             layout, decimal, [this, world](halvex::ObjectSink& root) { writeWorld(root, world); },
-            unwritten, readEach, pieceSize);
+            unwritten, &readEach, pieceSize);
         if (unwritten.found)
         {
             failUnreadable(what, unwritten.message, unwritten.place);
             return false;
         }
+        readable = readEach.readable();
         if (!readable)
         {
             const halvex::Refusal& refusal = readBack.refusal();

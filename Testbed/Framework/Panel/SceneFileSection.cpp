@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 
 namespace
@@ -70,8 +71,41 @@ void saveFile(Shell& shell, SceneFileControls& controls)
         report(controls, error, true);
 }
 
+// A scene's name as a file name: letters and digits in lower case, words joined by hyphens.
+std::string fileNameForScene(const std::string& name)
+{
+    std::string fileName;
+    for (unsigned char c : name)
+    {
+        if (std::isalnum(c))
+            fileName += static_cast<char>(std::tolower(c));
+        else if ((c == ' ' || c == '-') && !fileName.empty() && fileName.back() != '-')
+            fileName += '-';
+    }
+    while (!fileName.empty() && fileName.back() == '-')
+        fileName.pop_back();
+    return (fileName.empty() ? "scene" : fileName) + ".json";
+}
+
+// With no name in the field, Save as offers the running file's own name, or the scene's, there.
+void offerName(Shell& shell, SceneFileControls& controls)
+{
+    const SceneFile& file = shell.SceneFileState();
+    std::string name = shell.CurrentEntry() == nullptr && file.IsOpen()
+                           ? fileNameOf(file.Path())
+                           : fileNameForScene(shell.SceneName(shell.testIndex));
+    std::snprintf(controls.field, sizeof(controls.field), "%s", name.c_str());
+    controls.path = name;
+    report(controls, "Save as " + name + "? Click Save as again, or change the name", false);
+}
+
 void askSave(Shell& shell, SceneFileControls& controls)
 {
+    if (controls.path.empty())
+    {
+        offerName(shell, controls);
+        return;
+    }
     // A file that cannot be replaced is refused at once, not offered for replacing.
     std::string refusal = writeRefusal(controls.path);
     if (!refusal.empty())

@@ -5,9 +5,11 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -68,6 +70,13 @@ View g_view;
 std::vector<Vertex> g_wideLines;
 std::vector<Vertex> g_text;
 std::vector<Vertex> g_backdrops;
+// The pixels of lines shrunk to fit the window, by the size of their points.
+struct SizedPoints
+{
+    float size;
+    std::vector<Vertex> vertices;
+};
+std::vector<SizedPoints> g_shrunkText;
 
 int g_windowWidth = 1;
 int g_windowHeight = 1;
@@ -75,9 +84,9 @@ int g_windowHeight = 1;
 float g_scaleX = 1.0f;
 float g_scaleY = 1.0f;
 
-// What the last frame that drew anything drew, each batch with its view, to draw again: the first
-// g_frameBatches slots. A slot takes its batch's primitives by exchange and hands the renderer
-// back the ones it held, so that keeping a frame copies nothing.
+// The last frame that drew anything, each batch with its view: the first g_frameBatches slots. A
+// slot takes its batch's primitives by exchange and hands the renderer back the ones it held, so
+// that keeping a frame copies nothing, and a new batch is compared with the one its slot held.
 struct DrawnBatch
 {
     View view;
@@ -85,6 +94,21 @@ struct DrawnBatch
 };
 std::vector<DrawnBatch> g_frame;
 size_t g_frameBatches = 0;
+// What the canvas shows: the number of batches, the window and its pixel scale. A frame that
+// differs in none of them, nor in a batch or its view, looks as the canvas already does.
+struct Shown
+{
+    size_t batches = 0;
+    int windowWidth = 0, windowHeight = 0;
+    float scaleX = 0.0f, scaleY = 0.0f;
+};
+Shown g_shown;
+bool g_batchChanged = true;
+
+bool sameView(const View& a, const View& b)
+{
+    return std::memcmp(&a, &b, sizeof(View)) == 0;
+}
 
 Vertex vertex(const b2Vec2& p, const b2Color& c)
 {
@@ -138,6 +162,29 @@ void wideEdge(const b2Vec2& p, const b2Vec2& q, const b2Color& color, float widt
         g_wideLines.push_back(vertex(corners[i], color));
 }
 
+// A line too long for the window (a phone held upright) shrinks to fit it, in whole drawing-buffer
+// pixels per font pixel so that it stays sharp, and no smaller than one: 1 where the line fits or
+// cannot shrink.
+float textScale(int left, size_t characters)
+{
+    float width = static_cast<float>(characters * BitmapFont::k_width);
+    float room = static_cast<float>(g_windowWidth - left);
+    if (width <= room || room <= 0.0f)
+        return 1.0f;
+    return std::max(std::floor(room / width * g_scaleX), 1.0f) / g_scaleX;
+}
+
+std::vector<Vertex>& textPoints(float scale)
+{
+    if (scale == 1.0f)
+        return g_text;
+    for (SizedPoints& points : g_shrunkText)
+        if (points.size == scale)
+            return points.vertices;
+    g_shrunkText.push_back({scale, {}});
+    return g_shrunkText.back().vertices;
+}
+
 // Where rasterise puts the text's first character: its left edge and baseline in window pixels
 // from the bottom left.
 void rasterOrigin(int x, int y, int& left, int& baseline)
@@ -154,13 +201,10 @@ void addBackdrop(const DrawBatch::Text& text)
     int left = 0, baseline = 0;
     rasterOrigin(text.x, text.y, left, baseline);
     DrawBatch::Extent extent = DrawBatch::BackdropExtent(text);
-    b2Vec2 corners[4] = {
-        b2Vec2(static_cast<float>(left + extent.left),
-               static_cast<float>(baseline - extent.bottom)),
-        b2Vec2(static_cast<float>(left + extent.right),
-               static_cast<float>(baseline - extent.bottom)),
-        b2Vec2(static_cast<float>(left + extent.right), static_cast<float>(baseline - extent.top)),
-        b2Vec2(static_cast<float>(left + extent.left), static_cast<float>(baseline - extent.top))};
+    const float scale = textScale(left, text.text.size());
+    const float x0 = left + extent.left * scale, x1 = left + extent.right * scale;
+    const float y0 = baseline - extent.bottom * scale, y1 = baseline - extent.top * scale;
+    b2Vec2 corners[4] = {b2Vec2(x0, y0), b2Vec2(x1, y0), b2Vec2(x1, y1), b2Vec2(x0, y1)};
     for (int i : {0, 1, 2, 0, 2, 3})
         g_backdrops.push_back(vertex(corners[i], DrawBatch::k_backdropColor));
 }
@@ -172,6 +216,9 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
 {
     int left = 0, baseline = 0;
     rasterOrigin(x, y, left, baseline);
+    const float scale = textScale(left, std::strlen(text));
+    std::vector<Vertex>& points = textPoints(scale);
+    float glyphLeft = static_cast<float>(left);
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
     {
         if (*c >= BitmapFont::k_first)
@@ -180,12 +227,12 @@ void rasterise(int x, int y, const char* text, const b2Color& color)
             for (int row = 0; row < BitmapFont::k_height; ++row)
                 for (int column = 0; column < BitmapFont::k_width; ++column)
                     if (rows[row] & (0x80u >> column))
-                        g_text.push_back(
-                            vertex(b2Vec2(left + column + 0.5f,
-                                          baseline + BitmapFont::k_baselineRow - row + 0.5f),
-                                   color));
+                        points.push_back(vertex(
+                            b2Vec2(glyphLeft + (column + 0.5f) * scale,
+                                   baseline + (BitmapFont::k_baselineRow - row + 0.5f) * scale),
+                            color));
         }
-        left += BitmapFont::k_width;
+        glyphLeft += BitmapFont::k_width * scale;
     }
 }
 
@@ -322,9 +369,17 @@ void DrawBackendWebGL::SetPixelScale(float x, float y)
 void DrawBackendWebGL::BeginFrame()
 {
     g_frameBatches = 0;
+    g_batchChanged = false;
 }
 
-void DrawBackendWebGL::DrawAgain()
+bool DrawBackendWebGL::FrameChanged() const
+{
+    return g_batchChanged || g_frameBatches != g_shown.batches ||
+           g_windowWidth != g_shown.windowWidth || g_windowHeight != g_shown.windowHeight ||
+           g_scaleX != g_shown.scaleX || g_scaleY != g_shown.scaleY;
+}
+
+void DrawBackendWebGL::DrawFrame()
 {
     View current = g_view;
     for (size_t i = 0; i < g_frameBatches; ++i)
@@ -333,6 +388,8 @@ void DrawBackendWebGL::DrawAgain()
         drawBatch(g_frame[i].batch);
     }
     g_view = current;
+    g_shown = {g_frameBatches, g_windowWidth, g_windowHeight, g_scaleX, g_scaleY};
+    g_batchChanged = false;
 }
 
 void DrawBackendWebGL::SetView(int x, int y, int width, int height, const b2Vec2& lower,
@@ -353,10 +410,13 @@ void DrawBackendWebGL::Draw(DrawBatch& batch)
 {
     if (g_frameBatches == g_frame.size())
         g_frame.emplace_back();
-    DrawnBatch& kept = g_frame[g_frameBatches++];
+    DrawnBatch& kept = g_frame[g_frameBatches];
+    if (g_frameBatches >= g_shown.batches || !sameView(kept.view, g_view) ||
+        !batch.SamePrimitives(kept.batch))
+        g_batchChanged = true;
+    ++g_frameBatches;
     kept.view = g_view;
     kept.batch.SwapPrimitives(batch);
-    drawBatch(kept.batch);
 }
 
 namespace
@@ -391,6 +451,12 @@ void drawBatch(const DrawBatch& batch)
     useProjection({2.0f / g_windowWidth, 2.0f / g_windowHeight, -1.0f, -1.0f});
     drawVertices(g_backdrops, GL_TRIANGLES);
     drawVertices(g_text, GL_POINTS);
+    for (SizedPoints& points : g_shrunkText)
+    {
+        glVertexAttrib1f(k_sizeAttribute, points.size);
+        drawVertices(points.vertices, GL_POINTS);
+    }
+    glVertexAttrib1f(k_sizeAttribute, k_defaultSize);
 
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -38,6 +38,8 @@ constexpr unsigned int k_lastAsciiCharacter = 126;
 constexpr float k_minDeltaTime = 1.0e-4f;
 // Beyond this many steps in one frame the scene runs in slow motion instead of catching up.
 constexpr int k_maxStepsPerFrame = 4;
+// A frame takes a step after its first only while its steps have taken less than this.
+constexpr double k_stepBudgetMs = 10.0;
 // Web users press Escape to dismiss things: one that nothing in the panel takes only warns, and a
 // second within this time ends the application.
 constexpr double k_escapeAgainMs = 2000.0;
@@ -47,6 +49,8 @@ DrawBackendWebGL renderer;
 GLFWwindow* window = nullptr;
 bool ended = false;
 int framesShown = 0;
+// Frames that drew the canvas anew (the others left it as it was).
+int framesDrawn = 0;
 int stepsTaken = 0;
 StepPacer pacer(Shell::k_framePeriodMs, k_maxStepsPerFrame);
 // Escape pressed while the panel had a list open: the list closes at the next frame.
@@ -81,6 +85,19 @@ struct PanelPlacement
 PanelPlacement panel;
 // Window pixels a finger drew over the panel since the last frame, which scroll it.
 float panelScrollPixels = 0.0f;
+
+// The page's own text field, which a phone's keyboard types into, stands in for the panel's
+// active text field: its text replaces the field's at the next frame, and its Enter is the
+// panel's, pressed for one frame. The page hears when a field becomes active and what it holds.
+struct PageTextEntry
+{
+    bool textPending = false;
+    std::string text;
+    bool enterPending = false;
+    int keyDown = GLFW_KEY_UNKNOWN; // pressed at the last frame, released at this one
+    bool active = false;            // as the page was last told
+};
+PageTextEntry pageText;
 
 const KeyTranslation<SpecialKey> k_specialKeys[] = {
     {GLFW_KEY_F1, SpecialKey::F1},          {GLFW_KEY_F2, SpecialKey::F2},
@@ -143,10 +160,28 @@ void offerDownload(const std::string& path)
         path.c_str());
 }
 
+// Whether this frame has drawn the scene on the canvas (the panel then goes over it): a frame
+// that would draw what the canvas shows leaves it as it is.
+bool sceneDrawn = false;
+
+void drawScene()
+{
+    if (sceneDrawn)
+        return;
+    glViewport(0, 0, static_cast<GLsizei>(std::lround(shell.width * pixelScale.x)),
+               static_cast<GLsizei>(std::lround(shell.height * pixelScale.y)));
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer.DrawFrame();
+    sceneDrawn = true;
+}
+
 // The canvas's pixels of the scene viewport, read before the panel is drawn over them: WebGL
 // reads RGBA rows from the bottom, a picture keeps RGB rows from the top.
 Picture readCanvas(int width, int height)
 {
+    drawScene();
     std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     Picture picture;
@@ -315,7 +350,8 @@ void Key(GLFWwindow* w, int key, int scancode, int action, int mods)
         typed(key, static_cast<unsigned char>('a' + (key - GLFW_KEY_A)));
         return;
     }
-    if (key == GLFW_KEY_ESCAPE && (panelTakesEscape() || !escapeEnds()))
+    // A held Escape repeats: only a second press ends the application.
+    if (key == GLFW_KEY_ESCAPE && (action == GLFW_REPEAT || panelTakesEscape() || !escapeEnds()))
         return;
     SpecialKey special;
     unsigned char ascii;
@@ -432,8 +468,59 @@ void filterPanelFont(float bufferPerPanelPixel)
     shownFilter = filter;
 }
 
-// The toolkit works in panel pixels, which are the window's scaled by the panel's scale.
-void drawPanelFrame()
+void pressPanelKey(int glfwKey)
+{
+    ImGui_ImplGlfw_KeyCallback(window, glfwKey, 0, GLFW_PRESS, 0);
+    pageText.keyDown = glfwKey;
+}
+
+// The page's text typed over the active field's (all of it selected, so the typing replaces it;
+// an empty text deletes it), then, at a later frame, its Enter.
+void enterPageText(ImGuiIO& io)
+{
+    if (pageText.keyDown != GLFW_KEY_UNKNOWN)
+    {
+        ImGui_ImplGlfw_KeyCallback(window, pageText.keyDown, 0, GLFW_RELEASE, 0);
+        pageText.keyDown = GLFW_KEY_UNKNOWN;
+        return;
+    }
+    ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetActiveID());
+    if (pageText.textPending && field != nullptr)
+    {
+        field->SelectAll();
+        if (pageText.text.empty())
+            pressPanelKey(GLFW_KEY_DELETE);
+        else
+            io.AddInputCharactersUTF8(pageText.text.c_str());
+    }
+    else if (pageText.enterPending && field != nullptr)
+        pressPanelKey(GLFW_KEY_ENTER);
+    if (!pageText.textPending)
+        pageText.enterPending = false;
+    pageText.textPending = false;
+}
+
+// Tells the page when the panel starts or stops taking text, with the field's text.
+void reportTextInput()
+{
+    bool active = ImGui::GetIO().WantTextInput;
+    if (active == pageText.active)
+        return;
+    pageText.active = active;
+    const ImGuiInputTextState* field = ImGui::GetInputTextState(ImGui::GetActiveID());
+    const char* text =
+        field != nullptr && field->InitialTextA.Size > 0 ? field->InitialTextA.Data : "";
+    EM_ASM(
+        {
+            if (Module.onTextInput)
+                Module.onTextInput($0 != 0, UTF8ToString($1));
+        },
+        active, text);
+}
+
+// The toolkit works in panel pixels, which are the window's scaled by the panel's scale. Returns
+// what to draw.
+ImDrawData* buildPanelFrame()
 {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
@@ -447,6 +534,7 @@ void drawPanelFrame()
         io.MousePos =
             ImVec2(io.MousePos.x / bufferPerPanelPixel.x, io.MousePos.y / bufferPerPanelPixel.y);
     scrollPanelByFinger(io);
+    enterPageText(io);
     filterPanelFont(bufferPerPanelPixel.y);
     ImGui::NewFrame();
     // A closed panel leaves no list of its own open.
@@ -458,19 +546,58 @@ void drawPanelFrame()
     else
         clearPanelControls();
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    return ImGui::GetDrawData();
 }
 
-// Takes the steps due by the wall clock; only the last one draws (the renderer is detached for
-// the others, and the view set again for it), and a frame with none shows what the last step
-// drew. Returns the steps taken.
+template <typename T> void appendBytes(std::vector<char>& bytes, const T* data, size_t count)
+{
+    const char* first = reinterpret_cast<const char*>(data);
+    bytes.insert(bytes.end(), first, first + count * sizeof(T));
+}
+
+// Whether the panel draws other pixels than in the last frame: its draw lists, as bytes, differ.
+bool panelChanged(const ImDrawData& data)
+{
+    static std::vector<char> last, current;
+    current.clear();
+    appendBytes(current, &data.DisplaySize, 1);
+    appendBytes(current, &data.FramebufferScale, 1);
+    for (int i = 0; i < data.CmdListsCount; ++i)
+    {
+        const ImDrawList& list = *data.CmdLists[i];
+        appendBytes(current, list.VtxBuffer.Data, list.VtxBuffer.Size);
+        appendBytes(current, list.IdxBuffer.Data, list.IdxBuffer.Size);
+        for (const ImDrawCmd& command : list.CmdBuffer)
+        {
+            appendBytes(current, &command.ClipRect, 1);
+            appendBytes(current, &command.TextureId, 1);
+            appendBytes(current, &command.VtxOffset, 1);
+            appendBytes(current, &command.IdxOffset, 1);
+            appendBytes(current, &command.ElemCount, 1);
+        }
+    }
+    bool changed = current != last;
+    last.swap(current);
+    return changed;
+}
+
+// Takes the steps due by the wall clock: always one, more only while the frame's stepping has
+// taken under k_stepBudgetMs, so that a level too heavy for the display rate runs in even slow
+// motion rather than in jerks of catch-up steps. Only the last step draws (the renderer is
+// detached for the others, and the view set again for it): a step is taken as the last when it
+// is the last due or when, by the last step's time, the budget will be spent after it. A frame
+// that draws no step keeps what the last drawn step drew. Returns the steps taken.
 int stepScene()
 {
-    int steps = pacer.StepsDue(emscripten_get_now());
+    static double lastStepMs = 0.0;
+    int due = pacer.StepsDue(emscripten_get_now());
     double start = emscripten_get_now();
-    for (int step = 1; step <= steps; ++step)
+    for (int step = 1; step <= due; ++step)
     {
-        bool drawn = step == steps;
+        double before = emscripten_get_now();
+        if (step > 1 && before - start >= k_stepBudgetMs)
+            break;
+        bool drawn = step == due || before - start + lastStepMs >= k_stepBudgetMs;
         if (drawn)
         {
             DebugDraw::SetBackend(&renderer);
@@ -481,27 +608,55 @@ int stepScene()
             DebugDraw::SetBackend(nullptr);
         shell.RunFrame();
         ++stepsTaken;
+        lastStepMs = emscripten_get_now() - before;
+        if (drawn)
+            break;
     }
     sceneMilliseconds += emscripten_get_now() - start;
-    return steps;
+    return due;
 }
 
+// The drawing buffer's size the canvas showed at the last frame drawn: a resized canvas is
+// blank.
+struct BufferSize
+{
+    int width = 0, height = 0;
+};
+BufferSize drawnBuffer;
+
+BufferSize bufferSize()
+{
+    BufferSize size;
+    emscripten_get_canvas_element_size("#canvas", &size.width, &size.height);
+    return size;
+}
+
+// A frame whose scene and panel would draw the same pixels as the canvas shows leaves the canvas
+// as it is: the browser keeps showing the last frame drawn.
 void Frame()
 {
+    sceneDrawn = false;
     updatePixelScale();
-    glViewport(0, 0, static_cast<GLsizei>(std::lround(shell.width * pixelScale.x)),
-               static_cast<GLsizei>(std::lround(shell.height * pixelScale.y)));
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     double simulated = shell.CurrentTest()->SimulatedSeconds();
     if (stepScene() > 0)
         DebugDraw::Flush();
-    else
-        renderer.DrawAgain();
+    BufferSize buffer = bufferSize();
+    if (renderer.FrameChanged() || buffer.width != drawnBuffer.width ||
+        buffer.height != drawnBuffer.height)
+        drawScene();
+    // A clip's capture draws the scene first when this frame did not.
     clip.AfterFrame(shell, shell.CurrentTest()->SimulatedSeconds() - simulated, pixelScale.x,
                     pixelScale.y);
-    drawPanelFrame();
+    ImDrawData* panelData = buildPanelFrame();
+    reportTextInput();
+    if (panelChanged(*panelData))
+        drawScene();
+    if (sceneDrawn)
+    {
+        ImGui_ImplOpenGL3_RenderDrawData(panelData);
+        drawnBuffer = buffer;
+        ++framesDrawn;
+    }
     int shown = shell.testIndex;
     shell.SwitchSceneIfSelected();
     if (shell.testIndex != shown)
@@ -555,6 +710,11 @@ void initImGui()
 extern "C" EMSCRIPTEN_KEEPALIVE int testbed_frame_count()
 {
     return framesShown;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int testbed_frames_drawn()
+{
+    return framesDrawn;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double testbed_scene_milliseconds()
@@ -611,6 +771,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE void testbed_set_layout(int width, int height, i
                                 : 1.0f;
     shell.SetDockedPanelWidth(panel.overlay ? 0 : Shell::k_panelWidth);
     WindowSize(window, width, height);
+}
+
+// A key of the page's on-screen buttons pressed or released, as the keyboard's reach the scene.
+extern "C" EMSCRIPTEN_KEEPALIVE void testbed_key(int character, int down)
+{
+    if (ended || character <= 0 || character > static_cast<int>(k_lastAsciiCharacter))
+        return;
+    unsigned char key = static_cast<unsigned char>(character);
+    if (down)
+        shell.Keyboard(key);
+    else
+        shell.KeyboardUp(key);
+}
+
+// The text of the page's own field, for the panel's active text field.
+extern "C" EMSCRIPTEN_KEEPALIVE void testbed_set_text(const char* text)
+{
+    pageText.text = text;
+    pageText.textPending = true;
+}
+
+// Enter in the page's own field: the panel's active field takes it as its Enter.
+extern "C" EMSCRIPTEN_KEEPALIVE void testbed_enter_text()
+{
+    pageText.enterPending = true;
 }
 
 // Opens or closes a panel that opens over the scene; returns whether the panel shows.

@@ -4,6 +4,7 @@
 #include "HalvexDecoder.h"
 #include "HalvexPlan.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,25 +21,29 @@ enum class FastRead
 FastRead fastRead(const char* text, size_t length, const ReadRules& rules, ScenePlan& scene,
                   Refusal& refusal, std::vector<std::string>& warnings);
 
-// The library's own text read back one object at a time as it is written, by the rules the
-// reader applies to the whole document: the world's settings, then each body and each joint in
-// their order. What joints refer to (their bodies, their masses, a gear's joints) is kept from
-// one to the next, so the rules that span objects hold as they do for the whole document.
+// The library's own document read back one object at a time as it is written, by the rules the
+// reader applies to the whole document: the world's settings (as text), then each body and each
+// joint in their order, as the values the writer gives them to a document, spelled as the
+// reader takes their text. What joints refer to (their bodies, their masses, a gear's joints) is
+// kept from one to the next, so the rules that span objects hold as they do for the whole
+// document.
 class ReadBack
 {
   public:
+    using Write = std::function<void(rapidjson::Document& document)>;
+
     ReadBack();
     // A document of the world's settings alone, without the lists.
     bool settings(const std::string& text);
-    bool body(size_t index, const char* text, size_t length);
+    bool body(size_t index, const Write& write);
     // Joints come after every body, in the reader's joint list order.
-    bool joint(size_t index, const char* text, size_t length);
+    bool joint(size_t index, const Write& write);
     // Why the last refused object was refused.
     const Refusal& refusal() const { return m_refusal; }
 
   private:
-    // The object's text as m_document, which takes the place of the one before.
-    bool parsed(const char* text, size_t length);
+    // The written values as m_document, which takes the place of the one before.
+    void populate(const Write& write);
 
     // One document, its room kept from one object to the next.
     std::vector<char> m_room;

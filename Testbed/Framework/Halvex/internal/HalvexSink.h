@@ -10,6 +10,7 @@
 
 #include <box2d/box2d.h>
 #include <json/json.h>
+#include <rapidjson/document.h>
 
 #include <functional>
 #include <string>
@@ -82,10 +83,18 @@ struct Unwritten
     Error place;         // the body, fixture and joint, and the key path
 };
 
-// Told of each element of an array once its text is written: the array's key, the element's
-// place in it and its text.
-using ElementWritten =
-    std::function<void(const char* key, size_t index, const char* text, size_t length)>;
+// Checks the elements of some of the document's lists as they are written: each such element's
+// values are given, as the reader takes their text, to a document of its own.
+class ElementCheck
+{
+  public:
+    using Write = std::function<void(rapidjson::Document& document)>;
+
+    virtual ~ElementCheck() = default;
+    virtual bool checks(const char* key) const = 0;
+    // Calls write once, which writes the element and gives its values to the document.
+    virtual void check(const char* key, size_t index, const Write& write) = 0;
+};
 
 // A text in pieces, one after the other.
 using TextPieces = std::vector<std::string>;
@@ -93,9 +102,9 @@ using TextPieces = std::vector<std::string>;
 // The text of the document the fill makes, with its keys sorted as a
 // Json::Value sorts them.
 std::string styledText(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                       Unwritten& unwritten, const ElementWritten& written = nullptr);
+                       Unwritten& unwritten, ElementCheck* check = nullptr);
 // The same in pieces of about pieceSize bytes, each ending between two elements of the
 // document's lists, so that a large text takes no room beyond its own while it is made.
 TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fillRoot,
-                        Unwritten& unwritten, const ElementWritten& written, size_t pieceSize);
+                        Unwritten& unwritten, ElementCheck* check, size_t pieceSize);
 } // namespace halvex
