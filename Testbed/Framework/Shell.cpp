@@ -35,6 +35,7 @@ constexpr unsigned char k_returnKey = 13;
 constexpr unsigned char k_backspaceKey = 8;
 constexpr unsigned char k_deleteKey = 127;
 constexpr const char* k_newLevelTitle = "New level";
+constexpr const char* k_openAsks = "Unsaved edits: open it again to drop them";
 // A press and release this many pixels apart or less, in x and in y, is a click.
 constexpr int k_clickSlop = 3;
 
@@ -254,6 +255,17 @@ bool Shell::OpenSceneFile(const std::string& path, std::string& error)
     error = load.error;
     if (load.world == nullptr)
         return false;
+    if (AskBeforeDropping(DropAction::Open, path,
+                          [this, path]
+                          {
+                              std::string error;
+                              if (!OpenSceneFile(path, error))
+                                  std::fprintf(stderr, "testbed: %s\n", error.c_str());
+                          }))
+    {
+        error = k_openAsks;
+        return false;
+    }
     LeaveScene();
     m_file.Assign(path);
     m_file.NoteRead();
@@ -423,7 +435,9 @@ void Shell::SwitchSceneIfSelected()
 {
     if (testSelection == testIndex)
         return;
-    if (AskBeforeDropping(DropAction::Switch, testSelection))
+    int row = testSelection;
+    if (AskBeforeDropping(DropAction::Switch, std::to_string(row),
+                          [this, row] { testSelection = row; }))
     {
         testSelection = testIndex;
         return;
@@ -698,7 +712,8 @@ void Shell::NewLevel()
     world.SetSubStepping(defaults.enableSubStepping != 0);
     std::string error;
     std::string document = writeLevel(world, SceneNames(), error);
-    OpenLevel(document, k_newLevelTitle, error);
+    if (!AskBeforeDropping(DropAction::New, "", [this] { NewLevel(); }))
+        StartLevel(readLevel(document), k_newLevelTitle, error);
 }
 
 bool Shell::OpenLevel(const std::string& document, const std::string& title, std::string& error)
@@ -709,6 +724,22 @@ bool Shell::OpenLevel(const std::string& document, const std::string& title, std
         error = load.error;
         return false;
     }
+    if (AskBeforeDropping(DropAction::Open, document,
+                          [this, document, title]
+                          {
+                              std::string error;
+                              if (!OpenLevel(document, title, error))
+                                  std::fprintf(stderr, "testbed: %s\n", error.c_str());
+                          }))
+    {
+        error = k_openAsks;
+        return false;
+    }
+    return StartLevel(std::move(load), title, error);
+}
+
+bool Shell::StartLevel(SceneFileLoad load, const std::string& title, std::string& error)
+{
     LeaveScene();
     if (!RunLevel(std::move(load), title, error))
         return false;
@@ -721,7 +752,7 @@ bool Shell::OpenLevel(const std::string& document, const std::string& title, std
 
 void Shell::RestartLevel()
 {
-    if (AskBeforeDropping(DropAction::Restart))
+    if (AskBeforeDropping(DropAction::Restart, "", [this] { Restart(); }))
         return;
     std::string title = m_fileTest->Title();
     std::string error;
@@ -786,25 +817,43 @@ void Shell::ShowEditorStatus()
     else
         status = "Playing (Stop brings back the level)";
     std::string message =
-        m_dropAsked == DropAction::Restart  ? "Unsaved edits: Restart again to drop them"
-        : m_dropAsked == DropAction::Switch ? "Unsaved edits: choose the scene again to drop them"
-                                            : m_editor.Message();
+        m_dropAsked == DropAction::None ? m_editor.Message() : DropQuestion(m_dropAsked);
     m_fileTest->SetEditorLines(status, message);
 }
 
-bool Shell::AskBeforeDropping(DropAction action, int row)
+bool Shell::AskBeforeDropping(DropAction action, const std::string& subject,
+                              std::function<void()> goOn)
 {
-    if (!m_editor.Active() || !m_editor.Unsaved() || (m_dropAsked == action && m_switchRow == row))
+    if (!m_editor.Active() || !m_editor.Unsaved() ||
+        (m_dropAsked == action && m_dropSubject == subject))
         return false;
     m_dropAsked = action;
-    m_switchRow = row;
+    m_dropSubject = subject;
+    m_dropGoesOn = std::move(goOn);
     return true;
+}
+
+const char* Shell::DropQuestion(DropAction action)
+{
+    switch (action)
+    {
+    case DropAction::Restart:
+        return "Unsaved edits: Restart again to drop them";
+    case DropAction::Switch:
+        return "Unsaved edits: choose the scene again to drop them";
+    case DropAction::New:
+        return "Unsaved edits: New again to drop them";
+    case DropAction::Open:
+        return k_openAsks;
+    default:
+        return "";
+    }
 }
 
 void Shell::ConfirmDrop()
 {
-    if (m_dropAsked == DropAction::Restart)
-        Restart();
-    else if (m_dropAsked == DropAction::Switch)
-        testSelection = m_switchRow;
+    if (m_dropAsked == DropAction::None)
+        return;
+    std::function<void()> goOn = m_dropGoesOn;
+    goOn();
 }

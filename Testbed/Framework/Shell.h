@@ -8,6 +8,7 @@
 #include "Framework/Test.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,8 +94,9 @@ class Shell
     void NewLevel();
     // Opens a level document as a level in edit mode under this title (a link's, say).
     bool OpenLevel(const std::string& document, const std::string& title, std::string& error);
-    // Restart, or a switch to another scene, on a level with unsaved edits asks first: doing it
-    // again, or ConfirmDrop, drops them; CancelDrop keeps them.
+    // Restart, a switch to another scene, New and Open on a level with unsaved edits ask first
+    // (the request is refused once, saying why): the same request again, or ConfirmDrop, drops
+    // them; CancelDrop keeps them.
     bool DropAsked() const { return m_dropAsked != DropAction::None; }
     void ConfirmDrop();
     void CancelDrop() { m_dropAsked = DropAction::None; }
@@ -213,12 +215,20 @@ class Shell
     {
         None,
         Restart,
-        Switch, // to m_switchRow
+        Switch,
+        New,
+        Open,
     };
     DropAction m_dropAsked = DropAction::None;
-    int m_switchRow = -1;
-    // Whether this action must ask first, which it does by being refused once.
-    bool AskBeforeDropping(DropAction action, int row = -1);
+    // What the asked request is about (the scene's row, the file, the level), for only the same
+    // request to go ahead, and the request itself, for ConfirmDrop.
+    std::string m_dropSubject;
+    std::function<void()> m_dropGoesOn;
+    // Whether this request must ask first, which it does by being refused once.
+    bool AskBeforeDropping(DropAction action, const std::string& subject,
+                           std::function<void()> goOn);
+    static const char* DropQuestion(DropAction action);
+    bool StartLevel(SceneFileLoad load, const std::string& title, std::string& error);
     // The panel's world switches from before a scene file's own took their place.
     std::optional<std::array<int32, 4>> m_switchesBeforeFile;
 };

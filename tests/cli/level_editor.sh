@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The level editor through the headless runner's actions: building a level with every tool,
 # joints, undo and redo (exact, past 100 steps), play and stop, delete, duplicate, move, rotate,
-# grid snap, restart's question, and a running scene entered into edit mode.
+# grid snap, the question of restart, New and a switch, and a running scene entered into edit mode.
 set -u
 run="$BUILD_DIR/tools/testbed-run/testbed-run"
 tmp="$(mktemp -d)"
@@ -219,6 +219,12 @@ level "$tmp/asked.json" "${build[@]:0:5}" restart
 check "$tmp/asked.json" 'assert len(b) == 1, d'
 level "$tmp/restarted.json" "${build[@]:0:5}" restart restart
 check "$tmp/restarted.json" 'assert not b, d'
+
+# So does New: the first keeps the level, a second one starts afresh.
+level "$tmp/new-asked.json" "${build[@]:0:5}" new
+check "$tmp/new-asked.json" 'assert len(b) == 1, d'
+level "$tmp/new-again.json" "${build[@]:0:5}" new new
+check "$tmp/new-again.json" 'assert not b, d'
 
 # So does a switch to another scene: the first ] keeps the level, a second one goes on.
 level "$tmp/kept.json" "${build[@]:0:5}" "key ]"

@@ -467,3 +467,55 @@ TEST(FileWatcher, SeesInPlaceRewritesAndRenameReplacementsAtMostOncePerInterval)
     fs::remove_all(folder);
 }
 } // namespace
+
+// New and Open over unsaved edits ask first, as Restart does: the request is refused once,
+// saying why, and the same request again (or Drop edits) goes ahead; another file asks anew,
+// and a file that cannot be read is refused for itself, keeping the edits.
+TEST_F(SceneFileFixture, NewAndOpenOverUnsavedEditsAskFirst)
+{
+    shell.Start();
+    fs::path other = folder / "other.json";
+    writeFile(other, k_twoBoxes);
+    LevelEditor& editor = shell.Editor();
+    auto editedLevel = [&]
+    {
+        shell.NewLevel();
+        editor.SetTool(EditorTool::Box);
+        editor.MouseDown(b2Vec2(-1, 4), false);
+        editor.MouseUp(b2Vec2(1, 5));
+        ASSERT_TRUE(editor.Unsaved());
+    };
+    const std::string question = "Unsaved edits: open it again to drop them";
+
+    editedLevel();
+    shell.NewLevel();
+    EXPECT_TRUE(shell.DropAsked());
+    EXPECT_EQ(world()->GetBodyCount(), 1);
+    shell.NewLevel();
+    EXPECT_EQ(world()->GetBodyCount(), 0);
+    EXPECT_FALSE(shell.DropAsked());
+
+    editedLevel();
+    std::string error;
+    EXPECT_FALSE(shell.OpenSceneFile((folder / "missing.json").string(), error));
+    EXPECT_FALSE(shell.DropAsked());
+    EXPECT_FALSE(shell.OpenSceneFile(level.string(), error));
+    EXPECT_EQ(error, question);
+    EXPECT_EQ(world()->GetBodyCount(), 1);
+    EXPECT_FALSE(shell.OpenSceneFile(other.string(), error)) << "another file asks anew";
+    EXPECT_TRUE(shell.OpenSceneFile(other.string(), error)) << error;
+    EXPECT_FALSE(editor.Active());
+    EXPECT_EQ(shell.SceneFileState().Path(), other.string());
+    const int fileBodies = world()->GetBodyCount();
+
+    editedLevel();
+    EXPECT_FALSE(shell.OpenSceneFile(level.string(), error));
+    shell.ConfirmDrop();
+    EXPECT_EQ(shell.SceneFileState().Path(), level.string());
+    EXPECT_EQ(world()->GetBodyCount(), fileBodies);
+
+    editedLevel();
+    shell.NewLevel();
+    shell.ConfirmDrop();
+    EXPECT_EQ(world()->GetBodyCount(), 0);
+}

@@ -2,7 +2,8 @@
 # The level editor in the real window: F2 makes the running scene a level, New starts an empty
 # one from the panel, the digit keys pick tools, drags in the scene make a box and a circle,
 # Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo, a click selects and Delete removes, Play runs the
-# level and Stop brings it back as it was; Save as writes what was built.
+# level and Stop brings it back as it was; Save as writes what was built; New over unsaved edits
+# asks first.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
 files="$window_tmp/files"
@@ -77,4 +78,13 @@ cmp -s "$files/deleted.json" "$files/stopped.json" || fail "Stop did not bring b
 screenshot "$window_tmp/stopped.png"
 [ "$(pixels_changed "$window_tmp/playing.png" "$window_tmp/stopped.png" "$SCENE_REGION")" -gt 100 ] ||
   fail "the circle did not move while playing"
+# New over unsaved edits asks first and keeps the level; Drop edits goes on.
+send_key 2
+drag 400 300 500 360
+click_control New
+find_control "Drop edits"
+[ "$(save asked)" = "circle polygon" ] || fail "New dropped the unsaved edits without asking"
+click_control "Drop edits"
+sleep 0.3
+[ "$(save dropped)" = "" ] || fail "Drop edits did not start a new level"
 echo "level editor: passed"
