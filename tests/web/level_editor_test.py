@@ -96,6 +96,11 @@ def touch_builds_selects_and_deletes(page):
     expect(body_count(page) == before, "a tap did not select the box for Delete")
 
 
+def share(page):
+    """Clicks Share in the editor's section, which a level being edited keeps open."""
+    page.click_control("Share")
+
+
 def shared_link_round_trip(page):
     browser = page.browser
     start_editing(page)
@@ -103,7 +108,7 @@ def shared_link_round_trip(page):
     browser.drag(BOX_CENTRE, BOX_CORNER)
     page.frames_pass(2)
     shared = level(page)
-    browser.evaluate("Module.onShare()")
+    share(page)
     browser.wait_for("location.hash.startsWith('#level=')")
     link = browser.evaluate("location.href")
     payload = link.split("#level=", 1)[1]
@@ -118,7 +123,8 @@ def shared_link_round_trip(page):
 
 
 def large_level_offers_download(page):
-    """A level of many bodies at random places compresses to more than a link carries."""
+    """A level of many bodies at random places, being edited, compresses to more than a link
+    carries."""
     rng = random.Random(7)
     bodies = ", ".join(
         '{"type": 2, "position": {"x": %r, "y": %r}, "fixture": [{"density": 1, "circle": '
@@ -130,8 +136,10 @@ def large_level_offers_download(page):
     page.open("Buoyancy")
     browser.evaluate("Module.FS.writeFile('/many.json', %s)" % json.dumps(text))
     browser.evaluate("app.openFile('/many.json')")
+    browser.evaluate("document.getElementById('canvas').focus()")
+    press(page, "F2")
     page.frames_pass(2)
-    browser.evaluate("Module.onShare()")
+    share(page)
     browser.wait_for("document.getElementById('download-level') !== null")
     status = browser.evaluate("document.getElementById('status').textContent")
     expect("more than the 32 KB a link carries" in status, "the refusal reads: %s" % status)

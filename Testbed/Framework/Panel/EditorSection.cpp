@@ -157,7 +157,7 @@ void editorSection(Shell& shell)
 {
     LevelEditor& editor = shell.Editor();
     // The section opens and comes into view by itself when a level starts to be edited (F2, say)
-    // and when a restart or a switch asks about unsaved edits.
+    // and when a request asks about unsaved edits.
     bool show = (editor.Active() && !g_wasActive) || (shell.DropAsked() && !g_wasAsked);
     g_wasActive = editor.Active();
     g_wasAsked = shell.DropAsked();
