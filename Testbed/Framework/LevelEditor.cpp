@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <map>
+#include <memory>
 #include <set>
 
 const EditorToolName k_editorTools[7] = {
@@ -160,6 +163,111 @@ b2Vec2 axisOf(const b2Vec2& a, const b2Vec2& b)
     if (axis.Normalize() < b2_epsilon)
         return b2Vec2(1.0f, 0.0f);
     return axis;
+}
+
+// The points of a joint the format writes in world coordinates: they move with a copy.
+const char* const k_worldPointKeys[] = {"groundAnchorA", "groundAnchorB", "target"};
+
+bool parseDocument(const std::string& document, Json::Value& level)
+{
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string error;
+    return !document.empty() &&
+           reader->parse(document.data(), document.data() + document.size(), &level, &error);
+}
+
+// Every double in full, so that each float reads back as itself.
+std::string writeDocument(const Json::Value& level)
+{
+    Json::StreamWriterBuilder builder;
+    builder["commentStyle"] = "None";
+    builder["indentation"] = "";
+    builder["precision"] = std::numeric_limits<double>::max_digits10;
+    return Json::writeString(builder, level);
+}
+
+// Points a joint's reference (a body's or a joint's place) at the copy of what it names; false
+// when that was not copied.
+bool refersToCopy(Json::Value& joint, const char* key, const std::map<int, int>& copies)
+{
+    auto copy = copies.find(joint[key].asInt());
+    if (copy == copies.end())
+        return false;
+    joint[key] = copy->second;
+    return true;
+}
+
+// Makes the joint a copy's: false when one of its bodies is not copied.
+bool copyJoint(Halvex& codec, Json::Value& joint, const std::map<int, int>& bodyCopies,
+               const b2Vec2& offset)
+{
+    if (!refersToCopy(joint, "bodyA", bodyCopies) || !refersToCopy(joint, "bodyB", bodyCopies))
+        return false;
+    for (const char* key : k_worldPointKeys)
+        if (joint.isMember(key))
+        {
+            b2Vec2 point = Halvex::jsonToVec(key, joint) + offset;
+            if (isSize(point))
+                codec.vecToJson(key, point, joint);
+        }
+    return true;
+}
+
+// The reader builds the joints other than gears first, in their order, then the gears, and a
+// gear names its two joints by their places in that order: the copies keep the list in it.
+Json::Value copiedJoints(Halvex& codec, const Json::Value& joints,
+                         const std::map<int, int>& bodyCopies, const b2Vec2& offset)
+{
+    std::vector<Json::Value> others, gears;
+    for (const Json::Value& joint : joints)
+        (joint["type"].asString() == jointKindName(e_gearJoint) ? gears : others).push_back(joint);
+    std::vector<Json::Value> otherCopies, gearCopies;
+    std::map<int, int> jointCopies;
+    for (size_t place = 0; place < others.size(); ++place)
+    {
+        Json::Value joint = others[place];
+        if (!copyJoint(codec, joint, bodyCopies, offset))
+            continue;
+        jointCopies[static_cast<int>(place)] = static_cast<int>(others.size() + otherCopies.size());
+        otherCopies.push_back(std::move(joint));
+    }
+    for (Json::Value joint : gears)
+        if (refersToCopy(joint, "joint1", jointCopies) &&
+            refersToCopy(joint, "joint2", jointCopies) &&
+            copyJoint(codec, joint, bodyCopies, offset))
+            gearCopies.push_back(std::move(joint));
+    Json::Value list(Json::arrayValue);
+    for (const std::vector<Json::Value>* part : {&others, &otherCopies, &gears, &gearCopies})
+        for (const Json::Value& joint : *part)
+            list.append(joint);
+    return list;
+}
+
+// Appends to the level's document copies of the bodies at these places, `offset` away, with the
+// joints whose two bodies both are copied and the gears whose two joints both are; gives the
+// copies' places.
+std::vector<int> appendCopies(Json::Value& level, const std::vector<int>& places,
+                              const b2Vec2& offset)
+{
+    Halvex codec(false);
+    Json::Value& bodies = level["body"];
+    std::map<int, int> bodyCopies;
+    std::vector<int> copies;
+    for (int place : places)
+    {
+        Json::Value body = bodies[place];
+        b2Vec2 position = Halvex::jsonToVec("position", body) + offset;
+        if (isSize(position))
+            codec.vecToJson("position", position, body);
+        bodyCopies[place] = static_cast<int>(bodies.size());
+        copies.push_back(bodyCopies[place]);
+        bodies.append(std::move(body));
+    }
+    if (level.isMember("joint"))
+        level["joint"] = copiedJoints(codec, level["joint"], bodyCopies, offset);
+    return copies;
 }
 } // namespace
 
@@ -996,42 +1104,25 @@ void LevelEditor::DeleteSelection()
     Commit();
 }
 
-// Each copy keeps its original's names, as a level of many barrels names each "barrel".
+// Copies are made in the level's document, so that each keeps everything the format holds of
+// its original (its names too, as a level of many barrels names each "barrel"), and the
+// joints between copies come out exactly as the library reads them back.
 void LevelEditor::DuplicateSelection()
 {
     if (!Editing() || m_selection.empty())
         return;
-    Halvex json(false);
-    json.setQuiet(true);
-    SceneNames& names = Names();
-    for (b2Body* body : m_selection)
+    std::string error;
+    Json::Value level;
+    if (!parseDocument(writeLevel(World(), Names(), error), level))
     {
-        if (auto name = names.bodies.find(body); name != names.bodies.end())
-            json.setBodyName(body, name->second.c_str());
-        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
-            if (auto name = names.fixtures.find(f); name != names.fixtures.end())
-                json.setFixtureName(f, name->second.c_str());
+        Refuse("Refused: " + error);
+        return;
     }
     b2Vec2 offset = m_gridSize > 0.0f ? m_gridSize * b2Vec2(1.0f, -1.0f) : k_duplicateOffset;
-    std::vector<b2Body*> copies;
-    for (b2Body* body : m_selection)
-    {
-        Json::Value value = json.b2j(body);
-        b2Body* copy = json.j2b2Body(&World(), value);
-        if (copy == nullptr)
-            continue;
-        b2Vec2 position = copy->GetPosition() + offset;
-        if (isSize(position))
-            copy->SetTransform(position, copy->GetAngle());
-        if (std::string name = json.getBodyName(copy); !name.empty())
-            names.bodies[copy] = name;
-        for (b2Fixture* f = copy->GetFixtureList(); f != nullptr; f = f->GetNext())
-            if (std::string name = json.getFixtureName(f); !name.empty())
-                names.fixtures[f] = name;
-        copies.push_back(copy);
-    }
-    m_selectedJoints.clear();
-    SetSelection(std::move(copies));
+    std::vector<int> copies = appendCopies(level, SelectionIndices(), offset);
+    if (!Restore(writeDocument(level)))
+        return;
+    SelectIndices(copies);
     Commit();
 }
 

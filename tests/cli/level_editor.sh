@@ -162,6 +162,44 @@ cmp -s "$tmp/gear-last.json" "$tmp/gear-again.json" || fail "undo and redo chang
 check "$tmp/gear-last.json" '
 assert sorted(x["type"] for x in j) == ["distance", "gear", "revolute", "revolute"], j'
 
+# A duplicate keeps the joints among the copied bodies, moved with them; a joint to a body left
+# out is not copied, nor a gear one of whose joints is not. Each row: a name, the steps up to
+# the duplicate, and the level's joints after it by kind with the positions of the two bodies
+# each joins. Undo and redo of the duplicate are exact.
+pendulum=("${build[@]}" "joint distance" "mousedown 0.8 4.8" "mouseup 3 6")
+geared=("${gear_level[@]:0:21}")
+everything=("tool select" "mousedown -11 -1" "mousemove 0 0" "mouseup 11 9")
+two_boxes=("tool select" "mousedown -6 3" "mousemove 0 0" "mouseup 6 6")
+box_and_ground=("tool select" "mousedown -4.7 4.8" "mouseup -4.7 4.8" "shiftmousedown 5 0.8"
+  "mouseup 5 0.8")
+pulley=("${joints_level[@]}" "joint pulley" "mousedown -4 4.5" "mouseup 4 4.5")
+while IFS='|' read -r name steps expected; do
+  eval "steps=($steps)"
+  level "$tmp/dup-$name.json" "${steps[@]}" duplicate
+  check "$tmp/dup-$name.json" "
+at = lambda i: vec(b[i]['position'])
+joined = sorted((x['type'], tuple(sorted((at(x['bodyA']), at(x['bodyB']))))) for x in j)
+assert joined == sorted($expected), joined"
+  level "$tmp/dup-$name-again.json" "${steps[@]}" duplicate undo redo
+  cmp -s "$tmp/dup-$name.json" "$tmp/dup-$name-again.json" ||
+    fail "$name: undo then redo changed the duplicated level"
+  level "$tmp/dup-$name-undone.json" "${steps[@]}" duplicate undo
+  level "$tmp/dup-$name-before.json" "${steps[@]}"
+  cmp -s "$tmp/dup-$name-undone.json" "$tmp/dup-$name-before.json" ||
+    fail "$name: undo did not bring back the level before the duplicate"
+done <<'CASES'
+pendulum|"${pendulum[@]}" "tool select" "mousedown -3 3" "mousemove 0 7" "mouseup 5 8"|[('revolute', ((0, 0.5), (0, 4.5))), ('distance', ((0, 4.5), (3, 6))), ('distance', ((0.5, 4), (3.5, 5.5)))]
+hinged|"${pendulum[@]}" "${everything[@]}"|[('revolute', ((0, 0.5), (0, 4.5))), ('distance', ((0, 4.5), (3, 6))), ('revolute', ((0.5, 0), (0.5, 4))), ('distance', ((0.5, 4), (3.5, 5.5)))]
+geared|"${geared[@]}" "${everything[@]}"|[('revolute', ((-4, 4.5), (0, 0.5))), ('revolute', ((0, 0.5), (4, 4.5))), ('gear', ((-4, 4.5), (4, 4.5))), ('revolute', ((-3.5, 4), (0.5, 0))), ('revolute', ((0.5, 0), (4.5, 4))), ('gear', ((-3.5, 4), (4.5, 4)))]
+gear-half|"${geared[@]}" "${box_and_ground[@]}"|[('revolute', ((-4, 4.5), (0, 0.5))), ('revolute', ((0, 0.5), (4, 4.5))), ('gear', ((-4, 4.5), (4, 4.5))), ('revolute', ((-3.5, 4), (0.5, 0)))]
+gear-out|"${geared[@]}" "${two_boxes[@]}"|[('revolute', ((-4, 4.5), (0, 0.5))), ('revolute', ((0, 0.5), (4, 4.5))), ('gear', ((-4, 4.5), (4, 4.5)))]
+pulley|"${pulley[@]}" "${two_boxes[@]}"|[('pulley', ((-4, 4.5), (4, 4.5))), ('pulley', ((-3.5, 4), (4.5, 4)))]
+CASES
+# A copied pulley's ground anchors move with it.
+check "$tmp/dup-pulley.json" '
+grounds = sorted((vec(x["groundAnchorA"]), vec(x["groundAnchorB"])) for x in j)
+assert grounds == [((-4, 6.5), (4, 6.5)), ((-3.5, 6), (4.5, 6))], grounds'
+
 # More than 100 steps undo one by one back to the start and redo to the end, exactly.
 turns=()
 for _ in $(seq 120); do turns+=("rotate 3"); done
