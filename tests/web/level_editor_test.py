@@ -1,6 +1,7 @@
 """The level editor on the web page, as in the native window: F2 makes the running scene a level,
 the digit keys pick tools, a mouse drag makes a box, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo
-it; a finger draws a box too, a tap selects it and Delete removes it. Share puts a link that
+it; a finger draws a box too, a tap selects it and Delete removes it; a file dropped over unsaved
+edits asks first and a second drop opens it. Share (the panel's button) puts a link that
 carries the level (#level=, deflate-raw in base64url) in the address, and that link opens the same
 level, byte for byte, titled "Shared level"; a level too large for a link offers its download;
 a damaged link says so and runs the first scene.
@@ -12,6 +13,7 @@ import re
 import sys
 
 import cdp
+from browser_test import drop_file
 from cdp import expect
 
 EMPTY_CORNER = (300, 150)
@@ -96,6 +98,21 @@ def touch_builds_selects_and_deletes(page):
     expect(body_count(page) == before, "a tap did not select the box for Delete")
 
 
+def a_dropped_file_asks_before_dropping_edits(page):
+    before = start_editing(page)
+    page.key("2")
+    page.browser.drag(EMPTY_CORNER, BOX_CORNER)
+    page.frames_pass(2)
+    other = '{"gravity": {"x": 0, "y": -10}, "body": [{"type": 0, "position": 0}]}'
+    drop_file(page, "other.json", other)
+    page.browser.wait_for(
+        "document.getElementById('status').textContent.includes('open it again to drop them')")
+    expect(body_count(page) == before + 1, "a dropped file replaced the unsaved edits")
+    drop_file(page, "other.json", other)
+    page.browser.wait_for("document.title.startsWith('other.json')")
+    expect(body_count(page) == 1, "the second drop did not open the file")
+
+
 def share(page):
     """Clicks Share in the editor's section, which a level being edited keeps open."""
     page.click_control("Share")
@@ -162,7 +179,7 @@ def damaged_link_is_refused(page):
 def main():
     return cdp.run_checks("web level editor", sys.argv[1],
                           [mouse_builds_undoes_and_redoes, touch_builds_selects_and_deletes,
-                           shared_link_round_trip, large_level_offers_download,
+                           a_dropped_file_asks_before_dropping_edits, shared_link_round_trip, large_level_offers_download,
                            damaged_link_is_refused], refused=cdp.exceptions)
 
 
