@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The panel in the 1152 x 720 window: its fixed controls come first in their order, and below
-# them every section header is inside the window and drawn, as the panel starts (the scene-file
-# section open) and with every section closed; each header, clicked there, opens its section, and
-# one opened at the bottom scrolls into view.
+# The panel in the 1152 x 720 window: its fixed controls come first in their reading order, and
+# below them every section header is inside the window, a few pixels clear of its bottom, and
+# drawn, as the panel starts (the scene-file section open) and with every section closed; each
+# header, clicked there, opens its section, and one opened at the bottom scrolls into view.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
 FIXED_CONTROLS=(Tests "Vel Iters" "Pos Iters" Hertz Sleep "Warm Starting" "Time of Impact"
   Sub-Stepping Shapes Joints AABBs "Contact Points" "Contact Normals" "Contact Impulses"
   "Friction Impulses" "Center of Masses" Statistics Profile Pause "Single Step" Restart Quit)
-HEADERS=("Scene file" Scene Selection Plot "Open file" Keys)
+HEADERS=("Scene file" Scene Selection Plot "Open file" Keys "Level editor")
 AWAY="500 650"
+# Pixels the last header keeps clear of the window's bottom edge.
+SPARE=4
 
 # Fails unless every header lies inside the window and shows a header's blue there.
 headers_shown() {
@@ -18,8 +20,8 @@ headers_shown() {
   screenshot "$shot"
   for header in "${HEADERS[@]}"; do
     find_control "$header"
-    [ $((CONTROL_TOP + CONTROL_HEIGHT)) -le "$height" ] ||
-      fail "$1: the '$header' header ends at y = $((CONTROL_TOP + CONTROL_HEIGHT)), below the $height-pixel window"
+    [ $((CONTROL_TOP + CONTROL_HEIGHT + SPARE)) -le "$height" ] ||
+      fail "$1: the '$header' header ends at y = $((CONTROL_TOP + CONTROL_HEIGHT)), not $SPARE pixels above the bottom of the $height-pixel window"
     [ "$(region_mean "$shot" "$CONTROL_REGION" blue)" -gt 50 ] ||
       fail "$1: the '$header' header is not drawn at $CONTROL_REGION"
   done
@@ -30,11 +32,16 @@ start_display
 start_app
 [ "$(window_height)" = 720 ] || fail "the window is $(window_height) pixels high, not 720"
 
-last=-1
+# In reading order: each control is below the one before, or on its row and to its right.
+last_top=-1
+last_left=-1
 for control in "${FIXED_CONTROLS[@]}" "${HEADERS[@]}"; do
   find_control "$control"
-  [ "$CONTROL_TOP" -gt "$last" ] || fail "'$control' is not below the control before it"
-  last="$CONTROL_TOP"
+  [ "$CONTROL_TOP" -gt "$last_top" ] ||
+    { [ "$CONTROL_TOP" -eq "$last_top" ] && [ "$CONTROL_LEFT" -gt "$last_left" ]; } ||
+    fail "'$control' is neither below the control before it nor to its right on its row"
+  last_top="$CONTROL_TOP"
+  last_left="$CONTROL_LEFT"
 done
 
 headers_shown "as it starts"

@@ -84,17 +84,33 @@ void drawGroup(Settings& settings)
     ImGui::EndChild();
 }
 
+struct ShellButton
+{
+    const char* label;
+    void (*press)(Shell&);
+};
+
+// Two to a row, read left to right and down: the sections below need the room.
+constexpr ShellButton k_shellButtons[] = {
+    {"Pause", [](Shell& shell) { shell.Pause(); }},
+    {"Single Step", [](Shell& shell) { shell.SingleStep(); }},
+    {"Restart", [](Shell& shell) { shell.Restart(); }},
+    {"Quit", [](Shell& shell) { shell.Quit(0); }},
+};
+constexpr int k_buttonsPerRow = 2;
+
 void buttons(Shell& shell)
 {
-    const ImVec2 fullWidth(-1.0f, 0.0f);
-    if (button("Pause", fullWidth))
-        shell.Pause();
-    if (button("Single Step", fullWidth))
-        shell.SingleStep();
-    if (button("Restart", fullWidth))
-        shell.Restart();
-    if (button("Quit", fullWidth))
-        shell.Quit(0);
+    float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const ImVec2 size((ImGui::GetContentRegionAvail().x - spacing) / k_buttonsPerRow, 0.0f);
+    int column = 0;
+    for (const ShellButton& shellButton : k_shellButtons)
+    {
+        if (column++ % k_buttonsPerRow != 0)
+            ImGui::SameLine();
+        if (button(shellButton.label, size))
+            shellButton.press(shell);
+    }
 }
 } // namespace
 
