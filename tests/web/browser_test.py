@@ -136,6 +136,49 @@ def panel_answers_clicks(page):
            "the chosen scene's title is not shown")
 
 
+BOTTOM_HEADERS = ["Plot", "Open file", "Keys", "Level editor"]
+
+
+def panel_layout(page):
+    """The panel's layout log: its named controls and where they are."""
+    page.control("Tests")  # the panel keeps its controls' places from now on
+    return page.browser.evaluate("Module.ccall('testbed_panel_controls', 'string', [], [])")
+
+
+def bottom_headers_answer(page):
+    """On a desktop that also has a touch screen, where the on-screen keys' bar lies over the
+    canvas's bottom edge, a click on each bottom section header opens it; a wheel turned over the
+    panel with no motion there first (the pointer last seen over the scene) scrolls it."""
+    browser = page.browser
+    try:
+        browser.new_tab()
+        browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.open("Buoyancy")
+        expect(not browser.evaluate("document.getElementById('touch-keys').hidden"),
+               "a desktop with a touch screen shows no on-screen keys")
+        for header in BOTTOM_HEADERS:
+            closed = panel_layout(page)
+            page.click_control(header)
+            page.frames_pass(2)
+            expect(panel_layout(page) != closed, "a click on '%s' did not open it" % header)
+            page.click_control(header)
+            page.frames_pass(2)
+    finally:
+        browser.new_tab()
+
+    page.open("Buoyancy")
+    page.click_control("Keys")
+    page.scroll_panel(-120)
+    top = page.control("Level editor")[1]
+    browser.mouse("mouseMoved", 600, 600)
+    page.frames_pass(2)
+    for _ in range(3):
+        browser.wheel(*cdp.PANEL_POINT, 120)
+        page.frames_pass(2)
+    expect(page.control("Level editor")[1] < top,
+           "a wheel over the panel with the pointer last over the scene left it at y = %d" % top)
+
+
 def laptop_screen(page):
     """In a window smaller than the canvas the page shows all of it, scaled down, and clicks
     land on the controls under the pointer."""
@@ -925,8 +968,8 @@ def no_webgl2_message(page):
            "the application was started without WebGL2")
 
 
-CHECKS = [scenes_open_by_address, panel_answers_clicks, laptop_screen, common_keys,
-          mouse_drags_and_bombs, release_outside_ends_drag, touch_drags_and_pinches,
+CHECKS = [scenes_open_by_address, panel_answers_clicks, bottom_headers_answer, laptop_screen,
+          common_keys, mouse_drags_and_bombs, release_outside_ends_drag, touch_drags_and_pinches,
           keys_need_focus, escape_closes_list_then_ends, history_switches_scenes,
           page_fits_the_screen, phone_panel, pace_holds_at_any_display_rate, profile_times_steps,
           race_drives, sticky_fires, trajectories_speed, conveyor_drives, hovercar_moves,

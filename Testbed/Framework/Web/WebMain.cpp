@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ struct PanelPlacement
 PanelPlacement panel;
 // Window pixels a finger drew over the panel since the last frame, which scroll it.
 float panelScrollPixels = 0.0f;
+// Where the last wheel turned, in window pixels, until the pointer moves: the browser moves the
+// toolkit's pointer on a motion only, so a wheel turned over the panel with no motion there first
+// (the pointer resting where the page appeared under it) would scroll nothing.
+std::optional<ImVec2> wheelPointer;
 
 // The page's own text field, which a phone's keyboard types into, stands in for the panel's
 // active text field: its text replaces the field's at the next frame, and its Enter is the
@@ -389,6 +394,7 @@ void MouseButtonEvent(GLFWwindow* w, int glfwButton, int action, int mods)
 
 void CursorPosition(GLFWwindow*, double x, double y)
 {
+    wheelPointer.reset();
     if (!ended && mouseRouting.SceneHoldsButton())
         shell.MouseMotion(static_cast<int>(x / pixelScale.x), static_cast<int>(y / pixelScale.y));
 }
@@ -423,6 +429,8 @@ EM_BOOL Wheel(int, const EmscriptenWheelEvent* event, void*)
     double cssWidth = 0.0, cssHeight = 0.0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     double x = cssWidth > 0.0 ? event->mouse.targetX * shell.width / cssWidth : 0.0;
+    double y = cssHeight > 0.0 ? event->mouse.targetY * shell.height / cssHeight : 0.0;
+    wheelPointer = ImVec2(static_cast<float>(x), static_cast<float>(y));
     ImGui_ImplGlfw_ScrollCallback(window, 0.0, notches);
     if (!overPanel(x))
         shell.MouseWheelNotches(static_cast<float>(notches));
@@ -530,6 +538,8 @@ ImDrawData* buildPanelFrame()
     const ImVec2 bufferPerPanelPixel(pixelScale.x * panel.scale, pixelScale.y * panel.scale);
     io.DisplaySize = ImVec2(shell.width / panel.scale, shell.height / panel.scale);
     io.DisplayFramebufferScale = bufferPerPanelPixel;
+    if (wheelPointer)
+        io.MousePos = ImVec2(wheelPointer->x * pixelScale.x, wheelPointer->y * pixelScale.y);
     if (ImGui::IsMousePosValid(&io.MousePos))
         io.MousePos =
             ImVec2(io.MousePos.x / bufferPerPanelPixel.x, io.MousePos.y / bufferPerPanelPixel.y);
