@@ -480,15 +480,6 @@ def scene_files(page, scenefile):
         shutil.rmtree(downloads, ignore_errors=True)
 
 
-# The panel's "Scene file" and "Scene" headers, and at the top of the Scene section (opened with
-# the Scene file section closed, which scrolls the panel to it) the clip's Seconds field and
-# Record button.
-SCENE_FILE_HEADER = (1050, 570)
-SCENE_HEADER = (1050, 587)
-CLIP_SECONDS_FIELD = (1000, 486)
-RECORD_BUTTON = (1050, 509)
-
-
 def record_downloads_a_clip(page):
     """The Scene section's Record with Seconds at 1 downloads the next second of the scene as an
     animated GIF named after it: frames of the scene viewport adding up to 100 hundredths, 30 of
@@ -498,12 +489,12 @@ def record_downloads_a_clip(page):
     try:
         browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
         page.open("One-way walls")
-        page.click(*SCENE_FILE_HEADER)
-        page.click(*SCENE_HEADER)
+        page.click_control("Scene file")
+        page.click_control("Scene")
         page.frames_pass(2)
-        page.click(*CLIP_SECONDS_FIELD)
+        page.click_control("Seconds")
         page.key("1")
-        page.click(*RECORD_BUTTON)
+        page.click_control("Record")
         clip = os.path.join(downloads, "one-way-walls.gif")
         browser.wait_for_file(clip)
         frames = subprocess.run(["identify", "-format", "%T %wx%h\n", clip], capture_output=True,
