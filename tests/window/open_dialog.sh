@@ -38,10 +38,12 @@ until_shown shows "$CENTRE_BOX" || fail "a.json is not shown"
 no_text_in "$RELOAD_NOTE" || fail "a reload is shown before any"
 
 type_into Path "$lv"
+# The pointer leaves the field first: the list opens below it, where a row under the pointer
+# would show it hovering in one picture and not in the next.
+xdotool mousemove --window "$WINDOW" 500 650 2>/dev/null
 sleep 0.2
 screenshot "$window_tmp/typed.png"
 hold_key Return 0.15
-xdotool mousemove --window "$WINDOW" 500 650 2>/dev/null
 # The folder's list: "../" first, then sub/, a.json, b.json.
 find_control "Files/../"
 LIST_REGION="170x140+958+$((CONTROL_TOP - 2))"
