@@ -26,7 +26,7 @@ LEVEL = """{
 }""" % (BOX, BOX, BOX)
 
 # The places of the native window test; the panel's controls are found by their names.
-PANEL_ABOVE_FILE = (952, 0, 200, 560)
+PANEL_LEFT, PANEL_WIDTH = 952, 200
 CRATE = (475, 358)
 LEFT_BOX = (81, 358)
 EMPTY_SPACE = (300, 600)
@@ -78,6 +78,8 @@ def inspector_edits_and_saves(page):
     clear_field(page, len("/level.json"))
     type_text(page, "/saved.json")
 
+    # The panel above the path field, which the click on the scene takes the typing from.
+    above_file = (PANEL_LEFT, 0, PANEL_WIDTH, page.control("Path")[1])
     before = page.picture()
     expect(before.pixel(*CRATE) != (0, 0, 0), "the scene file did not open: no crate")
     expect(outlined(before) == 0, "an outline before a click")
@@ -85,7 +87,7 @@ def inspector_edits_and_saves(page):
     page.wait(0.4)
     selected = page.picture()
     expect(outlined(selected) > 100, "the clicked crate is not outlined")
-    expect(before.changed(selected, PANEL_ABOVE_FILE) == 0, "a selection moved the panel")
+    expect(before.changed(selected, above_file) == 0, "a selection moved the panel")
     page.click_control("Selection")
     page.wait(0.2)
     page.scroll_panel(120)
