@@ -42,6 +42,22 @@ constexpr float k_handleSpan = 4.0f; // the rotate handle's distance above the s
 const b2Vec2 k_duplicateOffset(0.5f, -0.5f);
 constexpr float k_degrees = b2_pi / 180.0f;
 
+bool sameBits(const b2Vec2& a, const b2Vec2& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// True when placing the body where it stands gives back exactly its state: a step can leave its
+// centre a rounding away from where its origin and angle put it, and the written velocity of its
+// origin follows the centre.
+bool placedExactly(const b2Body* body)
+{
+    b2Transform placed(body->GetPosition(), b2Rot(body->GetAngle()));
+    const b2Transform& transform = body->GetTransform();
+    return sameBits(b2Mul(placed, body->GetLocalCenter()), body->GetWorldCenter()) &&
+           std::memcmp(&placed.q, &transform.q, sizeof placed.q) == 0;
+}
+
 bool isSize(const b2Vec2& p)
 {
     return p.IsValid() && std::fabs(p.x) <= k_maxSize && std::fabs(p.y) <= k_maxSize;
@@ -411,12 +427,12 @@ const std::string& LevelEditor::Snapshot()
 // A move leaves the level readable where every moved body stands within the reader's sizes (the
 // turn and the move keep them there) and no mouse joint, whose target is a world point, holds
 // it; anything else the level holds, but for the world's own settings, changes only by an edit
-// that commits.
+// that commits. Its undo places the bodies back exactly where each stood as placed.
 bool LevelEditor::CommitMove()
 {
     if (m_level == nullptr)
         return false;
-    bool plain = SettingsOf() == m_history[m_position].settings;
+    bool plain = m_startExact && SettingsOf() == m_history[m_position].settings;
     for (const b2Body* body : m_selection)
         for (const b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next)
             plain = plain && edge->joint->GetType() != e_mouseJoint;
@@ -439,8 +455,10 @@ bool LevelEditor::CommitMove()
 // Once a drag first moves the selection: a click that only selects walks no list.
 void LevelEditor::TakeStart()
 {
-    if (m_start.empty())
-        m_start = Placements();
+    if (!m_start.empty())
+        return;
+    m_start = Placements();
+    m_startExact = std::all_of(m_selection.begin(), m_selection.end(), placedExactly);
 }
 
 void LevelEditor::Push(Step step)
@@ -980,7 +998,8 @@ void LevelEditor::RotateSelection(float degrees)
 {
     if (!Editing() || m_selection.empty() || !std::isfinite(degrees))
         return;
-    m_start = Placements();
+    m_start.clear();
+    TakeStart();
     TurnSelection(SelectionCenter(), degrees * k_degrees);
     CommitMove();
 }

@@ -237,6 +237,7 @@ class LevelEditor
     unsigned m_serial = 0;
     unsigned m_savedSerial = 0;
     std::vector<Placement> m_start; // where the selection stood when a move or turn began
+    bool m_startExact = false;      // and placing it there again gives back its state
 
     EditorTool m_tool = EditorTool::Select;
     b2JointType m_jointKind = e_revoluteJoint;

@@ -629,3 +629,36 @@ TEST_F(SceneFileFixture, AHistoryOfMovesKeepsItsLengthAndUndoesExactly)
     EXPECT_FALSE(editor.CanUndo());
     EXPECT_EQ(writeLevel(*world(), SceneNames(), error), states[turns - LevelEditor::k_undoSteps]);
 }
+
+// A body a step left spinning, its centre off its origin, turned and the turn undone: the level
+// comes back byte for byte, the velocity of its origin too.
+TEST_F(SceneFileFixture, ATurnOfABodyLeftSpinningByPlayUndoesExactly)
+{
+    shell.Start();
+    shell.NewLevel();
+    LevelEditor& editor = shell.Editor();
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(0.3f, 2.7f);
+    def.angularVelocity = 3.1f;
+    def.linearVelocity.Set(1.3f, 0.7f);
+    b2Body* body = world()->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = 0.45f;
+    circle.m_p.Set(0.77f, -0.31f);
+    body->CreateFixture(&circle, 1.0f);
+    ASSERT_TRUE(editor.Commit());
+    shell.PlayLevel();
+    for (int frame = 0; frame < 17; ++frame)
+        shell.RunFrame();
+    shell.EditLevel();
+    std::string error;
+    const std::string played = writeLevel(*world(), SceneNames(), error);
+    editor.MouseDown(b2Vec2(-50, -50), false);
+    editor.MouseUp(b2Vec2(50, 50));
+    ASSERT_EQ(editor.Selection().size(), 1u);
+    editor.RotateSelection(10.0f);
+    ASSERT_NE(writeLevel(*world(), SceneNames(), error), played);
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(writeLevel(*world(), SceneNames(), error), played);
+}
