@@ -886,9 +886,11 @@ void LevelEditor::MouseMove(const b2Vec2& p)
     {
     case Drag::Move:
     {
-        TakeStart();
         // Snapping moves by whole cells from where the drag began.
         b2Vec2 offset = m_gridSize > 0.0f ? Snap(p - m_press) : p - m_press;
+        if (offset == m_applied)
+            break;
+        TakeStart();
         MoveSelection(offset - m_applied);
         m_applied = offset;
         m_moved |= offset.LengthSquared() > 0.0f;
