@@ -154,16 +154,17 @@ class Grammar
 
     char nextChar() { return m_at == m_end ? '\0' : *m_at++; }
 
-    // Indentation is long runs of spaces: eight at a time while they last, then byte by byte.
+    // Byte by byte, and after each space (a line end before an indentation) eight spaces at a
+    // time while they last: indentation is long runs of spaces.
     void skipSpaces()
     {
-        while (m_end - m_at >= k_spaceWordSize && isSpaceWord(m_at))
-        {
-            m_at += k_spaceWordSize;
-        }
         while (m_at != m_end && k_classes.space[static_cast<unsigned char>(*m_at)])
         {
             ++m_at;
+            while (m_end - m_at >= k_spaceWordSize && isSpaceWord(m_at))
+            {
+                m_at += k_spaceWordSize;
+            }
         }
     }
 
