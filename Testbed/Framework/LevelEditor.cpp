@@ -42,6 +42,22 @@ constexpr float k_handleSpan = 4.0f; // the rotate handle's distance above the s
 const b2Vec2 k_duplicateOffset(0.5f, -0.5f);
 constexpr float k_degrees = b2_pi / 180.0f;
 
+bool sameBits(const b2Vec2& a, const b2Vec2& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// True when placing the body where it stands gives back exactly its state: a step can leave its
+// centre a rounding away from where its origin and angle put it, and the written velocity of its
+// origin follows the centre.
+bool placedExactly(const b2Body* body)
+{
+    b2Transform placed(body->GetPosition(), b2Rot(body->GetAngle()));
+    const b2Transform& transform = body->GetTransform();
+    return sameBits(b2Mul(placed, body->GetLocalCenter()), body->GetWorldCenter()) &&
+           std::memcmp(&placed.q, &transform.q, sizeof placed.q) == 0;
+}
+
 bool isSize(const b2Vec2& p)
 {
     return p.IsValid() && std::fabs(p.x) <= k_maxSize && std::fabs(p.y) <= k_maxSize;
@@ -320,9 +336,11 @@ bool LevelEditor::Begin(SceneFileTest* level, EditorMode mode, std::string& erro
     if (document.empty())
         return false;
     m_level = level;
-    m_history.assign(1, document);
+    m_history.clear();
     m_position = 0;
-    m_saved = document;
+    m_floor = 0;
+    Push({std::move(document), {}, {}, SettingsOf(), 0});
+    m_savedSerial = m_history.front().serial;
     m_selection.clear();
     m_selectedJoints.clear();
     m_points.clear();
@@ -339,6 +357,7 @@ void LevelEditor::Detach()
     m_mode = EditorMode::Off;
     m_history.clear();
     m_position = 0;
+    m_floor = 0;
     m_selection.clear();
     m_selectedJoints.clear();
     m_points.clear();
@@ -371,18 +390,155 @@ bool LevelEditor::Commit()
     std::string document = writeLevel(World(), Names(), error);
     if (document.empty())
     {
-        Restore(Snapshot());
+        Reach(m_position);
         return Refuse("Refused: " + error);
     }
     m_message.clear();
     m_level->Recount();
-    if (document == Snapshot())
+    // After a move whose document is unwritten every edit that commits changed the level.
+    if (document == m_history[m_position].document)
         return true;
-    m_history.erase(m_history.begin() + static_cast<long>(m_position) + 1, m_history.end());
-    m_history.push_back(std::move(document));
-    if (m_history.size() > k_undoSteps + 1)
-        m_history.pop_front();
+    Push({std::move(document), {}, {}, SettingsOf(), 0});
+    return true;
+}
+
+bool LevelEditor::CommitOutsideEdits()
+{
+    const Step& current = m_history[m_position];
+    if (m_level == nullptr || !Editing() || !current.document.empty() ||
+        !(SettingsOf() == current.settings))
+        return Commit();
+    return !Snapshot().empty();
+}
+
+const std::string& LevelEditor::Snapshot()
+{
+    Step& current = m_history[m_position];
+    if (current.document.empty() && Editing())
+    {
+        std::string error;
+        current.document = writeLevel(World(), Names(), error);
+        if (current.document.empty())
+            Refuse("Refused: " + error);
+    }
+    return current.document;
+}
+
+// A move leaves the level readable where every moved body stands within the reader's sizes (the
+// turn and the move keep them there) and no mouse joint, whose target is a world point, holds
+// it; anything else the level holds, but for the world's own settings, changes only by an edit
+// that commits. Its undo places the bodies back exactly where each stood as placed.
+bool LevelEditor::CommitMove()
+{
+    if (m_level == nullptr)
+        return false;
+    bool plain = m_startExact && SettingsOf() == m_history[m_position].settings;
+    for (const b2Body* body : m_selection)
+        for (const b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next)
+            plain = plain && edge->joint->GetType() != e_mouseJoint;
+    std::vector<Placement> after = Placements();
+    if (!plain || after.size() != m_start.size())
+    {
+        m_start.clear();
+        return Commit();
+    }
+    m_message.clear();
+    bool same = std::equal(after.begin(), after.end(), m_start.begin(),
+                           [](const Placement& a, const Placement& b)
+                           { return a.position == b.position && a.angle == b.angle; });
+    if (!same)
+        Push({std::string(), std::move(m_start), std::move(after), SettingsOf(), 0});
+    m_start.clear();
+    return true;
+}
+
+// Once a drag first moves the selection: a click that only selects walks no list.
+void LevelEditor::TakeStart()
+{
+    if (!m_start.empty())
+        return;
+    m_start = Placements();
+    m_startExact = std::all_of(m_selection.begin(), m_selection.end(), placedExactly);
+}
+
+void LevelEditor::Push(Step step)
+{
+    if (!m_history.empty())
+        m_history.erase(m_history.begin() + static_cast<long>(m_position) + 1, m_history.end());
+    step.serial = ++m_serial;
+    m_history.push_back(std::move(step));
     m_position = m_history.size() - 1;
+    if (m_position - m_floor > k_undoSteps)
+        ++m_floor;
+    // A later move needs the state it starts from: states are dropped from the oldest document
+    // that undo still reaches.
+    if (!m_history[m_floor].document.empty())
+    {
+        m_history.erase(m_history.begin(), m_history.begin() + static_cast<long>(m_floor));
+        m_position -= m_floor;
+        m_floor = 0;
+    }
+}
+
+bool LevelEditor::WorldSettings::operator==(const WorldSettings& other) const
+{
+    return gravity == other.gravity && allowSleeping == other.allowSleeping &&
+           autoClearForces == other.autoClearForces && warmStarting == other.warmStarting &&
+           continuousPhysics == other.continuousPhysics && subStepping == other.subStepping;
+}
+
+LevelEditor::WorldSettings LevelEditor::SettingsOf() const
+{
+    const b2World& world = World();
+    return {world.GetGravity(),      world.GetAllowSleeping(),     world.GetAutoClearForces(),
+            world.GetWarmStarting(), world.GetContinuousPhysics(), world.GetSubStepping()};
+}
+
+std::vector<LevelEditor::Placement> LevelEditor::Placements() const
+{
+    std::vector<const b2Body*> selected(m_selection.begin(), m_selection.end());
+    std::sort(selected.begin(), selected.end());
+    std::vector<Placement> placements;
+    int index = 0;
+    for (b2Body* body = World().GetBodyList(); body != nullptr; body = body->GetNext(), ++index)
+        if (std::binary_search(selected.begin(), selected.end(), body))
+            placements.push_back({index, body->GetPosition(), body->GetAngle()});
+    return placements;
+}
+
+// Placements run in the order of the world's list.
+void LevelEditor::Place(const std::vector<Placement>& placements)
+{
+    auto next = placements.begin();
+    int index = 0;
+    for (b2Body* body = World().GetBodyList(); body != nullptr && next != placements.end();
+         body = body->GetNext(), ++index)
+        if (next->index == index)
+        {
+            body->SetTransform(next->position, next->angle);
+            ++next;
+        }
+    m_points.clear();
+    m_drag = Drag::None;
+    SyncInspector();
+}
+
+// A move's undo and redo place its bodies in the live world, which holds the current state
+// unless a drag or a world setting changed it since.
+bool LevelEditor::LiveIsCurrent() const
+{
+    return !(m_drag != Drag::None && m_moved) && SettingsOf() == m_history[m_position].settings;
+}
+
+bool LevelEditor::Reach(size_t position)
+{
+    size_t base = position;
+    while (m_history[base].document.empty())
+        --base;
+    if (!Restore(m_history[base].document))
+        return false;
+    for (size_t step = base + 1; step <= position; ++step)
+        Place(m_history[step].after);
     return true;
 }
 
@@ -418,18 +574,28 @@ bool LevelEditor::Undo()
 {
     if (!Editing() || !CanUndo())
         return false;
+    const Step& undone = m_history[m_position];
+    bool placed = LiveIsCurrent();
     --m_position;
     m_message.clear();
-    return Restore(m_history[m_position]);
+    if (!undone.IsMove() || !placed)
+        return Reach(m_position);
+    Place(undone.before);
+    return true;
 }
 
 bool LevelEditor::Redo()
 {
     if (!Editing() || !CanRedo())
         return false;
+    bool placed = LiveIsCurrent();
     ++m_position;
     m_message.clear();
-    return Restore(m_history[m_position]);
+    const Step& redone = m_history[m_position];
+    if (!redone.IsMove() || !placed)
+        return Reach(m_position);
+    Place(redone.after);
+    return true;
 }
 
 std::vector<int> LevelEditor::SelectionIndices() const
@@ -620,6 +786,7 @@ void LevelEditor::MouseDown(const b2Vec2& p, bool shift)
     m_applied = b2Vec2_zero;
     m_shiftPress = shift;
     m_moved = false;
+    m_start.clear();
     m_message.clear();
     switch (m_tool)
     {
@@ -721,6 +888,9 @@ void LevelEditor::MouseMove(const b2Vec2& p)
     {
         // Snapping moves by whole cells from where the drag began.
         b2Vec2 offset = m_gridSize > 0.0f ? Snap(p - m_press) : p - m_press;
+        if (offset == m_applied)
+            break;
+        TakeStart();
         MoveSelection(offset - m_applied);
         m_applied = offset;
         m_moved |= offset.LengthSquared() > 0.0f;
@@ -743,6 +913,7 @@ void LevelEditor::MouseMove(const b2Vec2& p)
         float angle = std::atan2(b2Cross(from, to), b2Dot(from, to));
         if (std::isfinite(angle) && angle != 0.0f)
         {
+            TakeStart();
             TurnSelection(m_pivot, angle);
             m_moved = true;
         }
@@ -764,6 +935,9 @@ void LevelEditor::MouseUp(const b2Vec2& p)
     {
     case Drag::Move:
     case Drag::Rotate:
+        if (m_moved)
+            CommitMove();
+        break;
     case Drag::Vertex:
         if (m_moved)
             Commit();
@@ -826,8 +1000,10 @@ void LevelEditor::RotateSelection(float degrees)
 {
     if (!Editing() || m_selection.empty() || !std::isfinite(degrees))
         return;
+    m_start.clear();
+    TakeStart();
     TurnSelection(SelectionCenter(), degrees * k_degrees);
-    Commit();
+    CommitMove();
 }
 
 void LevelEditor::AddPoint(const b2Vec2& p)

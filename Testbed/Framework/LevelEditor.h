@@ -16,8 +16,9 @@ class SceneFileTest;
 // The level editor: a mode of the shell that stops the running level and turns the left mouse
 // button into tools that build and change it. Every edit acts on the live world and ends in one
 // command of the undo history, a snapshot of the level as the scene-file library writes it, so
-// that undo and redo bring back exactly the level that was. The panel, the web page and the
-// headless runner issue the same commands.
+// that undo and redo bring back exactly the level that was; a move or turn of bodies records
+// only where they stood and stand, as writing a large level takes many frames. The panel, the
+// web page and the headless runner issue the same commands.
 enum class EditorMode
 {
     Off,  // no level is edited: the scenes run as ever
@@ -78,24 +79,29 @@ class LevelEditor
     void Detach();
     void SetMode(EditorMode mode);
 
-    // The level as the library writes it: the history's current entry.
-    const std::string& Snapshot() const { return m_history[m_position]; }
+    // The level as the library writes it: the history's current entry, written now when a move
+    // reached it.
+    const std::string& Snapshot();
     // Brings back a snapshot taken before (the state Play started from, say) as a new level
     // state without a history entry of its own.
     bool Restore(const std::string& document);
     // Writes the level and adds it to the history when it differs from the current entry;
     // refuses (and undoes) a state the library would not read back.
     bool Commit();
+    // Commit for what may have changed the level outside the editor's edits (a world switch of
+    // the panel) before Play or a save: after a move with nothing else changed, only writes
+    // the current entry.
+    bool CommitOutsideEdits();
     // Commits, then builds the level again from what was written, so that a joint's values show as
     // the library reads them back (a spring or a rope the format writes in its own terms).
     bool CommitAndReload();
     bool Undo();
     bool Redo();
-    bool CanUndo() const { return m_position > 0; }
+    bool CanUndo() const { return m_position > m_floor; }
     bool CanRedo() const { return m_position + 1 < m_history.size(); }
     // Edits since the level was taken over or last saved.
-    bool Unsaved() const { return Snapshot() != m_saved; }
-    void NoteSaved() { m_saved = Snapshot(); }
+    bool Unsaved() const { return m_history[m_position].serial != m_savedSerial; }
+    void NoteSaved() { m_savedSerial = m_history[m_position].serial; }
 
     EditorTool Tool() const { return m_tool; }
     void SetTool(EditorTool tool);
@@ -137,6 +143,32 @@ class LevelEditor
     void DrawOverlay(DebugDraw& draw) const;
 
   private:
+    // Where a body of the level stands, by its place in the world's list.
+    struct Placement
+    {
+        int index;
+        b2Vec2 position;
+        float angle;
+    };
+    // What the document holds of the world itself, which a move keeps.
+    struct WorldSettings
+    {
+        b2Vec2 gravity;
+        bool allowSleeping, autoClearForces, warmStarting, continuousPhysics, subStepping;
+        bool operator==(const WorldSettings& other) const;
+    };
+    // One state of the history: its document, or, for a move, the state before it with the
+    // moved bodies placed anew (its document is written only when asked for).
+    struct Step
+    {
+        std::string document;
+        std::vector<Placement> before;
+        std::vector<Placement> after;
+        WorldSettings settings;
+        unsigned serial;
+        bool IsMove() const { return !after.empty(); }
+    };
+
     enum class Drag
     {
         None,
@@ -181,6 +213,16 @@ class LevelEditor
     bool AddJoint(const b2JointDef& def);
     void ForgetJoint(b2Joint* joint);
     void DestroyBody(b2Body* body);
+    WorldSettings SettingsOf() const;
+    std::vector<Placement> Placements() const;
+    void Place(const std::vector<Placement>& placements);
+    void Push(Step step);
+    bool LiveIsCurrent() const;
+    // Brings the live world to the history's state at this position.
+    bool Reach(size_t position);
+    void TakeStart();
+    // Ends a move or turn of the selection, which stood at m_start.
+    bool CommitMove();
     std::vector<int> SelectionIndices() const;
     void SelectIndices(const std::vector<int>& indices);
     std::vector<int> JointIndices() const;
@@ -188,9 +230,14 @@ class LevelEditor
 
     SceneFileTest* m_level = nullptr;
     EditorMode m_mode = EditorMode::Off;
-    std::deque<std::string> m_history;
+    std::deque<Step> m_history;
     size_t m_position = 0;
-    std::string m_saved;
+    // The oldest state undo reaches; the older ones are kept while a later one has no document.
+    size_t m_floor = 0;
+    unsigned m_serial = 0;
+    unsigned m_savedSerial = 0;
+    std::vector<Placement> m_start; // where the selection stood when a move or turn began
+    bool m_startExact = false;      // and placing it there again gives back its state
 
     EditorTool m_tool = EditorTool::Select;
     b2JointType m_jointKind = e_revoluteJoint;

@@ -281,7 +281,7 @@ bool Shell::SaveWorld(const std::string& path, bool decimalFloats, std::string& 
 {
     if (!saveSceneFile(m_test->GetWorld(), m_test->Names(), path, decimalFloats, error))
         return false;
-    if (m_editor.Editing() && m_editor.Commit())
+    if (m_editor.Editing() && m_editor.CommitOutsideEdits())
         m_editor.NoteSaved();
     if (m_saved != nullptr)
         m_saved(path);
@@ -686,7 +686,7 @@ void Shell::PlayLevel()
     m_dropAsked = DropAction::None;
     // Whatever changed the level since the last edit (a world switch of the panel, say) is an
     // edit too, so that Stop brings back the level exactly as it was written just now.
-    m_editor.Commit();
+    m_editor.CommitOutsideEdits();
     m_playStart = m_editor.Snapshot();
     m_editor.SetMode(EditorMode::Play);
 }

@@ -1,7 +1,8 @@
 // The level editor's own work on a level of 10,000 bodies, beside the frame it runs in: a click
 // that picks a body through the world's AABB query, a drag that moves the selection, drawing the
-// grid, the selection and its handles into the frame's batches, and an edit's undo snapshot, and
-// for scale the frame that draws and steps the level.
+// grid, the selection and its handles into the frame's batches, the frame that ends a turn and
+// its undo, the snapshot of the other edits and their undo, and for scale the frame that draws
+// and steps the level.
 
 #include "Framework/DrawBackend.h"
 #include "Framework/Shell.h"
@@ -121,28 +122,71 @@ void BM_EditorOverlay(benchmark::State& state)
 }
 BENCHMARK(BM_EditorOverlay)->Unit(benchmark::kMicrosecond);
 
-// An edit's undo snapshot: the level written as the library writes it (once an edit, not once
-// a frame), and an undo that reads it back.
-void BM_EditorSnapshot(benchmark::State& state)
+// Selects one body, or every body by a box around the whole pile.
+void selectBodies(EditedPile& pile, int64_t bodies)
+{
+    if (bodies == 1)
+    {
+        pile.editor().MouseDown(k_bodyPoint, false);
+        pile.editor().MouseUp(k_bodyPoint);
+        return;
+    }
+    pile.editor().MouseDown(k_emptyPoint, false);
+    pile.editor().MouseUp(b2Vec2(k_columns * k_spacing + 5.0f, k_columns * k_spacing + 5.0f));
+}
+
+// The frame that ends a turn of the selection (a move ends the same way): its undo step keeps
+// where the bodies stood and stand.
+void BM_EditorTurn(benchmark::State& state)
 {
     EditedPile pile;
-    pile.editor().MouseDown(k_bodyPoint, false);
-    pile.editor().MouseUp(k_bodyPoint);
+    selectBodies(pile, state.range(0));
     float angle = 0.0f;
     for (auto _ : state)
     {
         angle = -angle + 1.0f;
         pile.editor().RotateSelection(angle);
     }
+    state.counters["selected"] = static_cast<double>(pile.editor().Selection().size());
+}
+BENCHMARK(BM_EditorTurn)->Arg(1)->Arg(k_bodies)->ArgName("bodies")->Unit(benchmark::kMillisecond);
+
+void BM_EditorTurnUndo(benchmark::State& state)
+{
+    EditedPile pile;
+    selectBodies(pile, state.range(0));
+    pile.editor().RotateSelection(1.0f);
+    for (auto _ : state)
+    {
+        pile.editor().Undo();
+        pile.editor().Redo();
+    }
+}
+BENCHMARK(BM_EditorTurnUndo)
+    ->Arg(1)
+    ->Arg(k_bodies)
+    ->ArgName("bodies")
+    ->Unit(benchmark::kMillisecond);
+
+// The snapshot of every other edit (and of Play and a save): the level written as the library
+// writes it.
+void BM_EditorSnapshot(benchmark::State& state)
+{
+    EditedPile pile;
+    std::string error;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            writeLevel(*pile.shell.CurrentTest()->GetWorld(), SceneNames(), error));
 }
 BENCHMARK(BM_EditorSnapshot)->Unit(benchmark::kMillisecond);
 
+// Undo and redo of an edit kept as its snapshot (a body added), each reading a snapshot back.
 void BM_EditorUndo(benchmark::State& state)
 {
     EditedPile pile;
-    pile.editor().MouseDown(k_bodyPoint, false);
-    pile.editor().MouseUp(k_bodyPoint);
-    pile.editor().RotateSelection(1.0f);
+    pile.editor().SetTool(EditorTool::Box);
+    pile.editor().MouseDown(k_emptyPoint, false);
+    pile.editor().MouseUp(k_emptyPoint + b2Vec2(1.0f, 1.0f));
     for (auto _ : state)
     {
         pile.editor().Undo();

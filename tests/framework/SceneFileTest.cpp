@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -518,4 +519,146 @@ TEST_F(SceneFileFixture, NewAndOpenOverUnsavedEditsAskFirst)
     shell.NewLevel();
     shell.ConfirmDrop();
     EXPECT_EQ(world()->GetBodyCount(), 0);
+}
+
+// A move or turn is kept as where the bodies stood and stand, among edits kept as the written
+// level: every undo gives back byte for byte the level before its edit, in any mix of them, and
+// redo the level after it; a world setting changed before a move is undone with it.
+TEST_F(SceneFileFixture, MovesAndTurnsUndoAndRedoExactlyAmongWrittenEdits)
+{
+    shell.Start();
+    shell.NewLevel();
+    LevelEditor& editor = shell.Editor();
+    auto written = [&]
+    {
+        std::string error;
+        return writeLevel(*world(), SceneNames(), error);
+    };
+    std::vector<std::string> states{written()};
+    auto box = [&](b2Vec2 a, b2Vec2 b)
+    {
+        editor.SetTool(EditorTool::Box);
+        editor.MouseDown(a, false);
+        editor.MouseUp(b);
+    };
+    auto drag = [&](b2Vec2 from, b2Vec2 to)
+    {
+        editor.SetTool(EditorTool::Select);
+        editor.MouseDown(from, false);
+        editor.MouseMove(0.5f * (from + to));
+        editor.MouseUp(to);
+    };
+    std::vector<std::function<void()>> edits{
+        [&] { box(b2Vec2(-1, 4), b2Vec2(1, 5)); },
+        [&] { box(b2Vec2(3, 0), b2Vec2(4, 2)); },
+        [&] { drag(b2Vec2(0, 4.5f), b2Vec2(0.3f, 7.1f)); },
+        [&] { editor.RotateSelection(30.0f); },
+        [&]
+        {
+            world()->SetGravity(b2Vec2(0, -4));
+            drag(b2Vec2(0.3f, 7.1f), b2Vec2(-2, 6));
+        },
+        [&] { drag(b2Vec2(3.5f, 1), b2Vec2(5, 1)); },
+        [&] { box(b2Vec2(-6, -1), b2Vec2(6, 0)); },
+        [&] { editor.RotateSelection(-12.5f); },
+        [&] { drag(b2Vec2(5, 1), b2Vec2(5, 1.5f)); },
+        [&] { editor.DeleteSelection(); },
+        [&] { drag(b2Vec2(-2, 6), b2Vec2(-2.5f, 6.5f)); },
+        [&] { editor.RotateSelection(7.0f); },
+    };
+    for (const std::function<void()>& edit : edits)
+    {
+        edit();
+        std::string state = written();
+        ASSERT_NE(state, states.back()) << "edit " << states.size();
+        states.push_back(state);
+    }
+    for (size_t i = states.size() - 1; i > 0; --i)
+    {
+        ASSERT_TRUE(editor.CanUndo()) << i;
+        EXPECT_TRUE(editor.Undo()) << i;
+        EXPECT_EQ(written(), states[i - 1]) << "undo to " << i - 1;
+    }
+    EXPECT_FALSE(editor.CanUndo());
+    for (size_t i = 1; i < states.size(); ++i)
+    {
+        EXPECT_TRUE(editor.Redo()) << i;
+        EXPECT_EQ(written(), states[i]) << "redo to " << i;
+    }
+    EXPECT_FALSE(editor.CanRedo());
+
+    // Play after a move: Stop gives back the level as it was, and the next undo undoes the turn.
+    shell.PlayLevel();
+    for (int frame = 0; frame < 30; ++frame)
+        shell.RunFrame();
+    shell.StopLevel();
+    EXPECT_EQ(written(), states.back());
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(written(), states[states.size() - 2]);
+
+    // Undo in the middle of a drag drops the drag too.
+    editor.MouseDown(b2Vec2(-2.5f, 6.5f), false);
+    editor.MouseMove(b2Vec2(0, 0));
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(written(), states[states.size() - 3]);
+    editor.MouseMove(b2Vec2(1, 1));
+    editor.MouseUp(b2Vec2(1, 1));
+    EXPECT_TRUE(editor.Redo());
+    EXPECT_EQ(written(), states[states.size() - 2]);
+}
+
+// Past the history's length of moves undo stops at the oldest state it keeps, exactly.
+TEST_F(SceneFileFixture, AHistoryOfMovesKeepsItsLengthAndUndoesExactly)
+{
+    shell.Start();
+    shell.NewLevel();
+    LevelEditor& editor = shell.Editor();
+    editor.SetTool(EditorTool::Box);
+    editor.MouseDown(b2Vec2(-1, 4), false);
+    editor.MouseUp(b2Vec2(1, 5));
+    std::vector<std::string> states;
+    const size_t turns = LevelEditor::k_undoSteps + 50;
+    std::string error;
+    for (size_t i = 0; i < turns; ++i)
+    {
+        states.push_back(writeLevel(*world(), SceneNames(), error));
+        editor.RotateSelection(1.0f + static_cast<float>(i % 7));
+    }
+    for (size_t i = 0; i < LevelEditor::k_undoSteps; ++i)
+        ASSERT_TRUE(editor.Undo()) << i;
+    EXPECT_FALSE(editor.CanUndo());
+    EXPECT_EQ(writeLevel(*world(), SceneNames(), error), states[turns - LevelEditor::k_undoSteps]);
+}
+
+// A body a step left spinning, its centre off its origin, turned and the turn undone: the level
+// comes back byte for byte, the velocity of its origin too.
+TEST_F(SceneFileFixture, ATurnOfABodyLeftSpinningByPlayUndoesExactly)
+{
+    shell.Start();
+    shell.NewLevel();
+    LevelEditor& editor = shell.Editor();
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(0.3f, 2.7f);
+    def.angularVelocity = 3.1f;
+    def.linearVelocity.Set(1.3f, 0.7f);
+    b2Body* body = world()->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = 0.45f;
+    circle.m_p.Set(0.77f, -0.31f);
+    body->CreateFixture(&circle, 1.0f);
+    ASSERT_TRUE(editor.Commit());
+    shell.PlayLevel();
+    for (int frame = 0; frame < 17; ++frame)
+        shell.RunFrame();
+    shell.EditLevel();
+    std::string error;
+    const std::string played = writeLevel(*world(), SceneNames(), error);
+    editor.MouseDown(b2Vec2(-50, -50), false);
+    editor.MouseUp(b2Vec2(50, 50));
+    ASSERT_EQ(editor.Selection().size(), 1u);
+    editor.RotateSelection(10.0f);
+    ASSERT_NE(writeLevel(*world(), SceneNames(), error), played);
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(writeLevel(*world(), SceneNames(), error), played);
 }

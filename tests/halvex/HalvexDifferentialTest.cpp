@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <vector>
 
 using namespace halvextest;
 
@@ -174,6 +175,31 @@ TEST(Differential, TextThatGrammarsOftenReadDifferentlyReadsAsJsonCppReadsIt)
     }
     // a NUL byte ends the text for JsonCpp's tokens but not inside its strings
     expectSameVerdict(std::string("{\"body\": [ {\"type\": 2, \"name\": \"a\0b\"} ]}", 39));
+}
+
+// The reader skips spaces and plain string bytes in runs: every run cut at every byte, so that
+// the text ends inside it, right after it or on the byte that stops it (a quote, an escape, a
+// control character). Read from a buffer of exactly the text, as the memory checker sees it.
+TEST(Differential, RunsCutAtEveryByteReadAsJsonCppReadsThem)
+{
+    const std::string document =
+        "{\n        \"body\" :         [ {\"type\" : 2,        \"name\":\"a "
+        "plain run of bytes\\\"\\\\\x01\"\t\r\n}, -1.5e+3, 7 ]\n}        "
+        "\n                ";
+    for (size_t at = 1; at <= document.size(); ++at)
+    {
+        std::string text = document.substr(0, at);
+        expectSameVerdict(text);
+        std::vector<char> exact(text.begin(), text.end());
+        Halvex halvex(false);
+        Loaded fromBuffer;
+        Loaded fromString;
+        fromBuffer.output =
+            printedBy([&] { fromBuffer.world = halvex.readFromBuffer(exact.data(), at); });
+        fromString.output = printedBy([&] { fromString.world = halvex.readFromString(text); });
+        EXPECT_EQ(fromString.output, fromBuffer.output) << text;
+        EXPECT_EQ(fromString.world == nullptr, fromBuffer.world == nullptr) << text;
+    }
 }
 
 // A line or block comment at every byte of documents that hold every kind of token.

@@ -25,6 +25,35 @@ namespace
 // Json::Reader throws on a value nested this deep (its stack limit).
 const size_t k_jsonCppDepthLimit = 1000;
 
+// The bytes the tokenizer skips over in runs: JsonCpp's spaces between tokens, and the bytes
+// that end a run of plain bytes in a string.
+struct ByteClasses
+{
+    bool space[256] = {};
+    bool stringStop[256] = {};
+
+    constexpr ByteClasses()
+    {
+        for (unsigned char c : {' ', '\t', '\r', '\n'})
+        {
+            space[c] = true;
+        }
+        stringStop[static_cast<unsigned char>('"')] = true;
+        stringStop[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr ByteClasses k_classes;
+
+const ptrdiff_t k_spaceWordSize = sizeof(uint64_t);
+
+bool isSpaceWord(const char* at)
+{
+    static const uint64_t k_spaces = 0x2020202020202020u;
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word == k_spaces;
+}
+
 // A decimal number's double nudged off a midpoint between two floats it lands on by rounding,
 // towards the float nearest to the exact decimal, so that narrowing it to a float rounds once:
 // "1.0000000596046448" lies above the midpoint 1 + 2^-24 that its double is.
@@ -103,6 +132,8 @@ class Grammar
         Type type = Type::error;
         const char* start = nullptr;
         const char* end = nullptr;
+        bool escaped = false; // a string holding a backslash
+        bool real = false;    // a number with a fraction or an exponent
     };
 
     // A string's bytes: where the token holds no escape, the bytes in the text itself, which
@@ -123,11 +154,17 @@ class Grammar
 
     char nextChar() { return m_at == m_end ? '\0' : *m_at++; }
 
+    // Byte by byte, and after each space (a line end before an indentation) eight spaces at a
+    // time while they last: indentation is long runs of spaces.
     void skipSpaces()
     {
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\r' || *m_at == '\n'))
+        while (m_at != m_end && k_classes.space[static_cast<unsigned char>(*m_at)])
         {
             ++m_at;
+            while (m_end - m_at >= k_spaceWordSize && isSpaceWord(m_at))
+            {
+                m_at += k_spaceWordSize;
+            }
         }
     }
 
@@ -152,6 +189,8 @@ class Grammar
     {
         skipSpaces();
         token.start = m_at;
+        token.escaped = false;
+        token.real = false;
         char c = nextChar();
         bool ok = true;
         switch (c)
@@ -170,7 +209,7 @@ class Grammar
             break;
         case '"':
             token.type = Type::string;
-            ok = readString();
+            ok = readString(token);
             break;
         case '/':
             token.type = Type::comment;
@@ -188,7 +227,7 @@ class Grammar
         case '9':
         case '-':
             token.type = Type::number;
-            readNumber();
+            readNumber(token);
             break;
         case 't':
             token.type = Type::trueValue;
@@ -282,54 +321,67 @@ class Grammar
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-    // The longest run of digits, a fraction and an exponent, each part optional.
-    void readNumber()
+    const char* skipDigits(const char* c) const
     {
-        const char* p = m_at;
-        char c = '0';
-        auto advance = [&] { c = (m_at = p) < m_end ? *p++ : '\0'; };
-        while (isDigit(c))
+        while (c != m_end && isDigit(*c))
         {
-            advance();
+            ++c;
         }
-        if (c == '.')
-        {
-            advance();
-            while (isDigit(c))
-            {
-                advance();
-            }
-        }
-        if (c == 'e' || c == 'E')
-        {
-            advance();
-            if (c == '+' || c == '-')
-            {
-                advance();
-            }
-            while (isDigit(c))
-            {
-                advance();
-            }
-        }
+        return c;
     }
 
-    bool readString()
+    bool at(const char* c, char wanted) const { return c != m_end && *c == wanted; }
+
+    // The longest run of digits, a fraction and an exponent, each part optional. A fraction or
+    // an exponent makes it real.
+    void readNumber(Token& token)
     {
-        char c = '\0';
-        while (m_at != m_end)
+        const char* c = skipDigits(m_at);
+        if (at(c, '.'))
         {
-            c = nextChar();
-            if (c == '\\')
+            token.real = true;
+            c = skipDigits(c + 1);
+        }
+        if (at(c, 'e') || at(c, 'E'))
+        {
+            token.real = true;
+            ++c;
+            if (at(c, '+') || at(c, '-'))
             {
-                nextChar();
+                ++c;
             }
-            else if (c == '"')
+            c = skipDigits(c);
+        }
+        m_at = c;
+    }
+
+    // To the closing quote, over the plain bytes in runs; an escape takes the byte after it,
+    // whatever it is. Without a closing quote the token runs to the end of the text.
+    bool readString(Token& token)
+    {
+        const char* c = m_at;
+        for (;;)
+        {
+            while (c != m_end && !k_classes.stringStop[static_cast<unsigned char>(*c)])
             {
-                break;
+                ++c;
+            }
+            if (c == m_end)
+            {
+                m_at = m_end;
+                return false;
+            }
+            if (*c++ == '"')
+            {
+                m_at = c;
+                return true;
+            }
+            token.escaped = true;
+            if (c != m_end)
+            {
+                ++c;
             }
         }
-        return c == '"';
     }
 
     bool readValue()
@@ -485,16 +537,11 @@ class Grammar
     }
 
     // JsonCpp's number rule: without '.', 'e', 'E', '+' or an inner '-' it is an integer when it
-    // fits 64 bits (a lone "-" is 0), anything else a double.
+    // fits 64 bits (a lone "-" is 0), anything else a double. A number token holds '+' or an
+    // inner '-' only in its exponent.
     bool decodeNumber(const Token& token)
     {
-        bool real = false;
-        for (const char* c = token.start; c != token.end; ++c)
-        {
-            real = real || *c == '.' || *c == 'e' || *c == 'E' || *c == '+' ||
-                   (*c == '-' && c != token.start);
-        }
-        return real ? decodeReal(token) : decodeInteger(token);
+        return token.real ? decodeReal(token) : decodeInteger(token);
     }
 
     bool decodeInteger(const Token& token)
@@ -536,7 +583,7 @@ class Grammar
     {
         const char* begin = token.start + 1;
         const char* end = token.end - 1;
-        if (!std::memchr(begin, '\\', static_cast<size_t>(end - begin)))
+        if (!token.escaped)
         {
             text = {begin, static_cast<rapidjson::SizeType>(end - begin), false};
             return true;

@@ -84,6 +84,20 @@ std::string pair(b2Vec2 vector)
 {
     return "(" + number(vector.x) + ", " + number(vector.y) + ")";
 }
+
+// A document's key may hold any byte, NUL included: it is the format's key when their bytes
+// agree over its length and the format's key ends there. Read no further than either ends.
+bool sameKey(const char* known, const char* name, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (known[i] == '\0' || known[i] != name[i])
+        {
+            return false;
+        }
+    }
+    return known[length] == '\0';
+}
 } // namespace
 
 std::string placeText(int body, int fixture, int joint)
@@ -183,9 +197,7 @@ bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, s
         {
             for (size_t i = 0; i < count; ++i)
             {
-                // A key may hold any byte, NUL included: compared by its length.
-                if (length > 0 && keys[i][0] == name[0] && std::strlen(keys[i]) == length &&
-                    std::memcmp(keys[i], name, length) == 0)
+                if (sameKey(keys[i], name, length))
                 {
                     return;
                 }
