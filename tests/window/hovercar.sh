@@ -12,13 +12,17 @@ ray_box() {
     -format "%X %Y %w %h" info: | tr -d '+'
 }
 
+# Whether a screenshot (by default until_shown's) shows the ray: enough pure white in the scene.
+ray_shown() { [ "$(count_colour "${1:-$SHOT}" "$SCENE_REGION" "255,255,255")" -gt 30 ]; }
+
 start_display
 start_app
 select_scene "$row"
-sleep 3
+# A loaded machine may take a while to draw the new scene; the car settles meanwhile.
+until_shown ray_shown || fail "no white ray under the car"
+sleep 2
 screenshot "$window_tmp/hovering.png"
-[ "$(count_colour "$window_tmp/hovering.png" "$SCENE_REGION" "255,255,255")" -gt 30 ] ||
-  fail "no white ray under the car"
+ray_shown "$window_tmp/hovering.png" || fail "the white ray under the car went away"
 read -r x0 y0 _ h0 <<<"$(ray_box "$window_tmp/hovering.png")"
 [ "$h0" -gt 30 ] || fail "the ray is $h0 pixels tall, not a line reaching down"
 
