@@ -156,6 +156,14 @@ bool isGearable(const b2Joint* joint)
     return joint->GetType() == e_revoluteJoint || joint->GetType() == e_prismaticJoint;
 }
 
+// A gear turns the second body of each joint it couples, which must be dynamic, and follows no
+// disabled body: the physics library stops the process on either.
+bool turnsForGear(b2Joint* joint)
+{
+    return isGearable(joint) && joint->GetBodyB()->GetType() == b2_dynamicBody &&
+           joint->GetBodyA()->IsEnabled() && joint->GetBodyB()->IsEnabled();
+}
+
 // A joint of a kind that takes one anchor, or an anchor and an axis.
 template <typename Def> Def anchoredAt(b2Body* a, b2Body* b, const b2Vec2& anchor)
 {
@@ -204,6 +212,14 @@ std::string writeDocument(const Json::Value& level)
     return Json::writeString(builder, level);
 }
 
+// The library spells a zero vector as 0, which it cannot write a vector into: the old value goes
+// first.
+void putVector(Halvex& codec, const char* key, const b2Vec2& point, Json::Value& object)
+{
+    object.removeMember(key);
+    codec.vecToJson(key, point, object);
+}
+
 // Points a joint's reference (a body's or a joint's place) at the copy of what it names; false
 // when that was not copied.
 bool refersToCopy(Json::Value& joint, const char* key, const std::map<int, int>& copies)
@@ -226,7 +242,7 @@ bool copyJoint(Halvex& codec, Json::Value& joint, const std::map<int, int>& body
         {
             b2Vec2 point = Halvex::jsonToVec(key, joint) + offset;
             if (isSize(point))
-                codec.vecToJson(key, point, joint);
+                putVector(codec, key, point, joint);
         }
     return true;
 }
@@ -276,7 +292,7 @@ std::vector<int> appendCopies(Json::Value& level, const std::vector<int>& places
         Json::Value body = bodies[place];
         b2Vec2 position = Halvex::jsonToVec("position", body) + offset;
         if (isSize(position))
-            codec.vecToJson("position", position, body);
+            putVector(codec, "position", position, body);
         bodyCopies[place] = static_cast<int>(bodies.size());
         copies.push_back(bodyCopies[place]);
         bodies.append(std::move(body));
@@ -694,8 +710,8 @@ bool LevelEditor::ApplyAddedJoint(const AddedJoint& added, bool forward)
         b2Joint* joint2 = JointAtIndex(added.joint2);
         bool gear = added.def->type == e_gearJoint;
         if (a == nullptr || b == nullptr || a == b ||
-            (gear && (joint1 == nullptr || joint2 == nullptr || !isGearable(joint1) ||
-                      !isGearable(joint2))))
+            (gear && (joint1 == nullptr || joint2 == nullptr || !turnsForGear(joint1) ||
+                      !turnsForGear(joint2))))
             return false;
         jointFrom(World(), *added.def, a, b, joint1, joint2);
     }
@@ -1518,6 +1534,11 @@ void LevelEditor::MakeGear()
     if (def.bodyA == def.bodyB)
     {
         Refuse("Not made: the two joints turn the same body");
+        return;
+    }
+    if (!turnsForGear(def.joint1) || !turnsForGear(def.joint2))
+    {
+        Refuse("Not made: a gear turns the dynamic, enabled body B of each joint");
         return;
     }
     AddJoint(def);
