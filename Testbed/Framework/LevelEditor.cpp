@@ -302,6 +302,18 @@ std::vector<int> appendCopies(Json::Value& level, const std::vector<int>& places
     return copies;
 }
 
+// A body built from its document as a level's read builds it: the library builds a body's
+// fixtures into the head of its list, reversing them, so the body is built twice.
+b2Body* readBody(Halvex& json, b2World& world, const Json::Value& document)
+{
+    b2Body* reversed = json.j2b2Body(&world, document);
+    if (reversed == nullptr)
+        return nullptr;
+    Json::Value again = json.b2j(reversed);
+    world.DestroyBody(reversed);
+    return json.j2b2Body(&world, again);
+}
+
 // A copy of a joint's definition of any kind the joint tool makes.
 std::shared_ptr<const b2JointDef> copiedDef(const b2JointDef& def)
 {
@@ -567,14 +579,15 @@ bool LevelEditor::CommitAddedBody(b2Body* body)
     }
     Halvex json(false);
     json.setQuiet(true);
-    AddedBody added{json.b2j(body)};
+    AddedBody added{json.b2j(body), Json::Value()};
     DestroyBody(body);
-    b2Body* built = json.j2b2Body(&World(), added.document);
+    b2Body* built = readBody(json, World(), added.document);
     if (built == nullptr)
     {
         SyncInspector();
         return Refuse("Refused: " + json.lastError());
     }
+    added.written = json.b2j(built);
     SetSelection({built});
     m_message.clear();
     m_level->Recount();
@@ -680,7 +693,7 @@ bool LevelEditor::ApplyAddedBody(const AddedBody& added, bool forward)
     {
         Halvex json(false);
         json.setQuiet(true);
-        if (json.j2b2Body(&World(), added.document) == nullptr)
+        if (readBody(json, World(), added.document) == nullptr)
             return false;
     }
     else

@@ -175,10 +175,12 @@ class LevelEditor
         int joint = -1;
         std::string jointBefore, jointAfter;
     };
-    // A body a tool made, as the library writes it: it stands at the head of the world's list.
+    // A body a tool made, as the library writes it and as it writes once read back: it stands at
+    // the head of the world's list.
     struct AddedBody
     {
         Json::Value document;
+        Json::Value written;
     };
     // A joint the joint tool made, by its definition with its bodies (and a gear's joints) by
     // their places in the world's lists: it stands at the head of the joints' list.

@@ -4,13 +4,16 @@
 // its undo, the snapshot of the other edits and their undo, and for scale the frame that draws
 // and steps the level.
 
+#include "Framework/BodyInspector.h"
 #include "Framework/DrawBackend.h"
 #include "Framework/Shell.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -180,20 +183,214 @@ void BM_EditorSnapshot(benchmark::State& state)
 }
 BENCHMARK(BM_EditorSnapshot)->Unit(benchmark::kMillisecond);
 
-// Undo and redo of an edit kept as its snapshot (a body added), each reading a snapshot back.
-void BM_EditorUndo(benchmark::State& state)
+// Each kind of edit on the pile: what sets it up once, and the edit itself, which every run of
+// it makes anew (an inspector edit flips between two values).
+struct EditKind
+{
+    const char* name;
+    std::function<void(EditedPile&)> prepare;
+    std::function<void(EditedPile&, int)> edit;
+};
+
+const b2Vec2 k_boxPoint(k_spacing * 2.0f, k_halfSize); // a box's centre
+const b2Vec2 k_boxCorner = k_boxPoint + b2Vec2(k_halfSize, k_halfSize);
+
+void clickBody(EditedPile& pile, b2Vec2 p)
+{
+    pile.editor().SetTool(EditorTool::Select);
+    pile.editor().MouseDown(p, false);
+    pile.editor().MouseUp(p);
+}
+
+void points(EditedPile& pile, EditorTool tool, std::vector<b2Vec2> points)
+{
+    pile.editor().SetTool(tool);
+    for (const b2Vec2& p : points)
+    {
+        pile.editor().MouseDown(p, false);
+        pile.editor().MouseUp(p);
+    }
+    pile.editor().Finish();
+}
+
+void hinge(EditedPile& pile, float x)
+{
+    pile.editor().SetJointKind(e_revoluteJoint);
+    pile.editor().MouseDown(b2Vec2(x, k_halfSize), false);
+    pile.editor().MouseUp(b2Vec2(x, -k_halfSize));
+}
+
+// An inspector edit of the body at the box point, as the panel makes it.
+void inspect(EditedPile& pile, const std::function<void(b2Body&)>& edit)
+{
+    edit(*pile.shell.CurrentTest()->SelectedBody());
+    pile.editor().CommitInspected();
+}
+
+float flip(int run, float a, float b)
+{
+    return run % 2 == 0 ? a : b;
+}
+
+const EditKind k_editKinds[] = {
+    {"box", [](EditedPile& p) { p.editor().SetTool(EditorTool::Box); },
+     [](EditedPile& p, int)
+     {
+         p.editor().MouseDown(k_emptyPoint, false);
+         p.editor().MouseUp(k_emptyPoint + b2Vec2(1.0f, 1.0f));
+     }},
+    {"circle", [](EditedPile& p) { p.editor().SetTool(EditorTool::Circle); },
+     [](EditedPile& p, int)
+     {
+         p.editor().MouseDown(k_emptyPoint, false);
+         p.editor().MouseUp(k_emptyPoint + b2Vec2(1.0f, 0.0f));
+     }},
+    {"polygon", [](EditedPile&) {},
+     [](EditedPile& p, int)
+     {
+         points(p, EditorTool::Polygon,
+                {k_emptyPoint, k_emptyPoint + b2Vec2(1, 0), k_emptyPoint + b2Vec2(0, 1)});
+     }},
+    {"edge", [](EditedPile&) {},
+     [](EditedPile& p, int)
+     {
+         points(p, EditorTool::Edge,
+                {k_emptyPoint, k_emptyPoint + b2Vec2(1, 0), k_emptyPoint + b2Vec2(2, 1)});
+     }},
+    {"chain", [](EditedPile&) {},
+     [](EditedPile& p, int)
+     {
+         points(p, EditorTool::Chain,
+                {k_emptyPoint, k_emptyPoint + b2Vec2(1, 0), k_emptyPoint + b2Vec2(2, 1)});
+     }},
+    {"revolute joint", [](EditedPile&) {}, [](EditedPile& p, int) { hinge(p, 0.0f); }},
+    {"gear",
+     [](EditedPile& p)
+     {
+         hinge(p, 0.0f);
+         hinge(p, k_spacing);
+         b2Joint* joint = p.shell.CurrentTest()->GetWorld()->GetJointList();
+         p.editor().SelectJoint(joint, false);
+         p.editor().SelectJoint(joint->GetNext(), true);
+     },
+     [](EditedPile& p, int) { p.editor().SetJointKind(e_gearJoint); }},
+    {"position", [](EditedPile& p) { clickBody(p, k_boxPoint); },
+     [](EditedPile& p, int run)
+     {
+         inspect(p,
+                 [run](b2Body& b)
+                 {
+                     std::string error;
+                     setBodyPosition(&b, k_boxPoint + b2Vec2(0.0f, flip(run, 30.0f, 0.0f)), error);
+                 });
+     }},
+    {"friction", [](EditedPile& p) { clickBody(p, k_boxPoint); },
+     [](EditedPile& p, int run)
+     {
+         inspect(p,
+                 [run](b2Body& b)
+                 {
+                     std::string error;
+                     setFixtureFriction(b.GetFixtureList(), flip(run, 0.7f, 0.2f), error);
+                 });
+     }},
+    {"body type", [](EditedPile& p) { clickBody(p, k_boxPoint); },
+     [](EditedPile& p, int run)
+     {
+         inspect(p,
+                 [run](b2Body& b)
+                 {
+                     std::string error;
+                     setBodyType(&b, run % 2 == 0 ? b2_staticBody : b2_dynamicBody, error);
+                 });
+     }},
+    {"vertex drag", [](EditedPile& p) { clickBody(p, k_boxPoint); },
+     [](EditedPile& p, int run)
+     {
+         b2Vec2 out = k_boxCorner + b2Vec2(0.2f, 0.2f);
+         p.editor().MouseDown(run % 2 == 0 ? k_boxCorner : out, false);
+         p.editor().MouseMove(run % 2 == 0 ? out : k_boxCorner);
+         p.editor().MouseUp(run % 2 == 0 ? out : k_boxCorner);
+     }},
+    {"name", [](EditedPile& p) { clickBody(p, k_boxPoint); },
+     [](EditedPile& p, int run)
+     {
+         inspect(p, [&p, run](b2Body& b)
+                 { setName(p.shell.FileTest()->EditedNames(), &b, run % 2 == 0 ? "crate" : ""); });
+     }},
+    {"delete", [](EditedPile&) {},
+     [](EditedPile& p, int)
+     {
+         clickBody(p, k_boxPoint);
+         p.editor().DeleteSelection();
+     }},
+    {"duplicate", [](EditedPile&) {},
+     [](EditedPile& p, int)
+     {
+         clickBody(p, k_boxPoint);
+         p.editor().DuplicateSelection();
+     }},
+};
+
+// The frame that ends an edit of this kind; the undo between runs is not counted.
+void BM_EditorEndEdit(benchmark::State& state, const EditKind* kind)
 {
     EditedPile pile;
-    pile.editor().SetTool(EditorTool::Box);
-    pile.editor().MouseDown(k_emptyPoint, false);
-    pile.editor().MouseUp(k_emptyPoint + b2Vec2(1.0f, 1.0f));
+    kind->prepare(pile);
+    int run = 0;
     for (auto _ : state)
     {
+        kind->edit(pile, run++);
+        state.PauseTiming();
         pile.editor().Undo();
-        pile.editor().Redo();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EditorUndo)->Unit(benchmark::kMillisecond);
+
+// Its undo, or its redo, the other one between runs not counted.
+void BM_EditorUndoRedo(benchmark::State& state, const EditKind* kind)
+{
+    EditedPile pile;
+    kind->prepare(pile);
+    kind->edit(pile, 0);
+    bool undo = state.range(0) == 0;
+    for (auto _ : state)
+    {
+        if (!undo)
+        {
+            state.PauseTiming();
+            pile.editor().Undo();
+            state.ResumeTiming();
+        }
+        pile.editor().Undo();
+        if (undo)
+        {
+            state.PauseTiming();
+            pile.editor().Redo();
+            state.ResumeTiming();
+        }
+        else
+            pile.editor().Redo();
+    }
+}
+
+bool registerEditKinds()
+{
+    for (const EditKind& kind : k_editKinds)
+    {
+        std::string name = kind.name;
+        benchmark::RegisterBenchmark(("BM_EditorEndEdit/" + name).c_str(), BM_EditorEndEdit, &kind)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_EditorUndoRedo/" + name).c_str(), BM_EditorUndoRedo,
+                                     &kind)
+            ->Arg(0)
+            ->Arg(1)
+            ->ArgName("redo")
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}
+const bool g_editKindsRegistered = registerEditKinds();
 
 // For scale: the whole frame of the edited level, drawn into the batches, and of the level
 // playing.
