@@ -701,7 +701,7 @@ bool LevelEditor::ApplyAddedBody(const AddedBody& added, bool forward)
         b2Body* body = BodyAtIndex(0);
         Halvex json(false);
         json.setQuiet(true);
-        if (body == nullptr || body->GetJointList() != nullptr || json.b2j(body) != added.document)
+        if (body == nullptr || body->GetJointList() != nullptr || json.b2j(body) != added.written)
             return false;
         DestroyBody(body);
     }

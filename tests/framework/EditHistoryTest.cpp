@@ -96,6 +96,14 @@ struct EditedLevel
     b2World& world() const { return *shell.CurrentTest()->GetWorld(); }
     SceneNames& names() const { return shell.FileTest()->EditedNames(); }
     b2Body* inspected() const { return shell.CurrentTest()->SelectedBody(); }
+    // The tail of the world's list, which no edit here touches.
+    b2Body* oldest() const
+    {
+        b2Body* body = world().GetBodyList();
+        while (body->GetNext() != nullptr)
+            body = body->GetNext();
+        return body;
+    }
     // The level as a save writes it, names and all.
     std::string written() const
     {
@@ -167,6 +175,8 @@ struct EditRow
 {
     const char* name;
     Edit edit;
+    // Undo and redo change the live world in place, as the edit kept only what it touched.
+    bool inPlace = true;
 };
 
 void expectOk(bool done, const std::string& error)
@@ -244,7 +254,8 @@ const std::vector<EditRow>& editRows()
                            std::string e;
                            expectOk(setBodyType(&b, 1, e), e);
                        });
-         }},
+         },
+         false},
         {"position",
          [](EditedLevel& l)
          {
@@ -295,7 +306,8 @@ const std::vector<EditRow>& editRows()
                            std::string e;
                            expectOk(setFixtureDensity(b.GetFixtureList(), 0.5f, e), e);
                        });
-         }},
+         },
+         false},
         {"surface and sensor",
          [](EditedLevel& l)
          {
@@ -337,7 +349,8 @@ const std::vector<EditRow>& editRows()
                            std::string e;
                            expectOk(setCircle(b.GetFixtureList(), 0.6f, b2Vec2(0.1f, 0), e), e);
                        });
-         }},
+         },
+         false},
         {"vertex drag",
          [](EditedLevel& l)
          {
@@ -370,7 +383,8 @@ const std::vector<EditRow>& editRows()
          {
              l.click(k_wheelA);
              l.editor.DeleteSelection();
-         }},
+         },
+         false},
         {"duplicate",
          [](EditedLevel& l)
          {
@@ -378,7 +392,8 @@ const std::vector<EditRow>& editRows()
              l.click(k_wheelB, true);
              l.click(b2Vec2(10, 0), true);
              l.editor.DuplicateSelection();
-         }},
+         },
+         false},
     };
     return rows;
 }
@@ -396,11 +411,15 @@ TEST(EditHistory, EveryKindOfEditUndoesAndRedoesExactly)
         EXPECT_TRUE(level.editor.Message().empty()) << level.editor.Message();
         const std::string after = level.written();
         ASSERT_NE(after, before);
+        // A level read back from a snapshot is a world of its own, without the mark.
+        const uintptr_t mark = 0x5eed;
+        level.oldest()->GetUserData().pointer = mark;
         ASSERT_TRUE(level.editor.Undo());
         EXPECT_EQ(level.written(), before);
         EXPECT_FALSE(level.editor.Unsaved());
         ASSERT_TRUE(level.editor.Redo());
         EXPECT_EQ(level.written(), after);
+        EXPECT_EQ(level.oldest()->GetUserData().pointer == mark, row.inPlace);
         EXPECT_TRUE(level.editor.Unsaved());
         ASSERT_TRUE(level.editor.Undo());
         EXPECT_EQ(level.written(), before);
