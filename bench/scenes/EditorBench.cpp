@@ -1,8 +1,8 @@
 // The level editor's own work on a level of 10,000 bodies, beside the frame it runs in: a click
 // that picks a body through the world's AABB query, a drag that moves the selection, drawing the
 // grid, the selection and its handles into the frame's batches, the frame that ends a turn and
-// its undo, the snapshot of the other edits and their undo, and for scale the frame that draws
-// and steps the level.
+// its undo, the level's snapshot (Play and a save), the frame that ends each other kind of edit
+// and its undo and redo, and for scale the frame that draws and steps the level.
 
 #include "Framework/BodyInspector.h"
 #include "Framework/DrawBackend.h"
@@ -183,13 +183,14 @@ void BM_EditorSnapshot(benchmark::State& state)
 }
 BENCHMARK(BM_EditorSnapshot)->Unit(benchmark::kMillisecond);
 
-// Each kind of edit on the pile: what sets it up once, and the edit itself, which every run of
-// it makes anew (an inspector edit flips between two values).
+// Each kind of edit on the pile: what sets it up once, what readies each run (a selection the
+// undo let go), and the edit itself, which every run makes anew from the same state.
 struct EditKind
 {
     const char* name;
     std::function<void(EditedPile&)> prepare;
-    std::function<void(EditedPile&, int)> edit;
+    std::function<void(EditedPile&)> ready; // before each run, not timed; may be empty
+    std::function<void(EditedPile&)> edit;
 };
 
 const b2Vec2 k_boxPoint(k_spacing * 2.0f, k_halfSize); // a box's centre
@@ -227,105 +228,107 @@ void inspect(EditedPile& pile, const std::function<void(b2Body&)>& edit)
     pile.editor().CommitInspected();
 }
 
-float flip(int run, float a, float b)
-{
-    return run % 2 == 0 ? a : b;
-}
-
 const EditKind k_editKinds[] = {
-    {"box", [](EditedPile& p) { p.editor().SetTool(EditorTool::Box); },
-     [](EditedPile& p, int)
+    {"box", [](EditedPile& p) { p.editor().SetTool(EditorTool::Box); }, nullptr,
+     [](EditedPile& p)
      {
          p.editor().MouseDown(k_emptyPoint, false);
          p.editor().MouseUp(k_emptyPoint + b2Vec2(1.0f, 1.0f));
      }},
-    {"circle", [](EditedPile& p) { p.editor().SetTool(EditorTool::Circle); },
-     [](EditedPile& p, int)
+    {"circle", [](EditedPile& p) { p.editor().SetTool(EditorTool::Circle); }, nullptr,
+     [](EditedPile& p)
      {
          p.editor().MouseDown(k_emptyPoint, false);
          p.editor().MouseUp(k_emptyPoint + b2Vec2(1.0f, 0.0f));
      }},
-    {"polygon", [](EditedPile&) {},
-     [](EditedPile& p, int)
+    {"polygon", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
      {
          points(p, EditorTool::Polygon,
                 {k_emptyPoint, k_emptyPoint + b2Vec2(1, 0), k_emptyPoint + b2Vec2(0, 1)});
      }},
-    {"edge", [](EditedPile&) {},
-     [](EditedPile& p, int)
+    {"edge", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
      {
          points(p, EditorTool::Edge,
                 {k_emptyPoint, k_emptyPoint + b2Vec2(1, 0), k_emptyPoint + b2Vec2(2, 1)});
      }},
-    {"chain", [](EditedPile&) {},
-     [](EditedPile& p, int)
+    {"chain", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
      {
          points(p, EditorTool::Chain,
                 {k_emptyPoint, k_emptyPoint + b2Vec2(1, 0), k_emptyPoint + b2Vec2(2, 1)});
      }},
-    {"revolute joint", [](EditedPile&) {}, [](EditedPile& p, int) { hinge(p, 0.0f); }},
+    {"revolute joint", [](EditedPile&) {}, nullptr, [](EditedPile& p) { hinge(p, 0.0f); }},
     {"gear",
      [](EditedPile& p)
      {
          hinge(p, 0.0f);
          hinge(p, k_spacing);
+     },
+     [](EditedPile& p)
+     {
          b2Joint* joint = p.shell.CurrentTest()->GetWorld()->GetJointList();
          p.editor().SelectJoint(joint, false);
          p.editor().SelectJoint(joint->GetNext(), true);
      },
-     [](EditedPile& p, int) { p.editor().SetJointKind(e_gearJoint); }},
-    {"position", [](EditedPile& p) { clickBody(p, k_boxPoint); },
-     [](EditedPile& p, int run)
+     [](EditedPile& p) { p.editor().SetJointKind(e_gearJoint); }},
+    {"position", [](EditedPile& p) { clickBody(p, k_boxPoint); }, nullptr,
+     [](EditedPile& p)
      {
          inspect(p,
-                 [run](b2Body& b)
+                 [](b2Body& b)
                  {
                      std::string error;
-                     setBodyPosition(&b, k_boxPoint + b2Vec2(0.0f, flip(run, 30.0f, 0.0f)), error);
+                     setBodyPosition(&b, k_boxPoint + b2Vec2(0.0f, 30.0f), error);
                  });
      }},
-    {"friction", [](EditedPile& p) { clickBody(p, k_boxPoint); },
-     [](EditedPile& p, int run)
+    {"friction", [](EditedPile& p) { clickBody(p, k_boxPoint); }, nullptr,
+     [](EditedPile& p)
      {
          inspect(p,
-                 [run](b2Body& b)
+                 [](b2Body& b)
                  {
                      std::string error;
-                     setFixtureFriction(b.GetFixtureList(), flip(run, 0.7f, 0.2f), error);
+                     setFixtureFriction(b.GetFixtureList(), 0.7f, error);
                  });
      }},
-    {"body type", [](EditedPile& p) { clickBody(p, k_boxPoint); },
-     [](EditedPile& p, int run)
+    {"body type", [](EditedPile& p) { clickBody(p, k_boxPoint); }, nullptr,
+     [](EditedPile& p)
      {
          inspect(p,
-                 [run](b2Body& b)
+                 [](b2Body& b)
                  {
                      std::string error;
-                     setBodyType(&b, run % 2 == 0 ? b2_staticBody : b2_dynamicBody, error);
+                     setBodyType(&b, b2_staticBody, error);
                  });
      }},
-    {"vertex drag", [](EditedPile& p) { clickBody(p, k_boxPoint); },
-     [](EditedPile& p, int run)
+    // Zoomed in, so that the handle picked is the corner's.
+    {"vertex drag",
+     [](EditedPile& p)
+     {
+         clickBody(p, k_boxPoint);
+         p.editor().SetPixelSize(0.01f);
+     },
+     nullptr,
+     [](EditedPile& p)
      {
          b2Vec2 out = k_boxCorner + b2Vec2(0.2f, 0.2f);
-         p.editor().MouseDown(run % 2 == 0 ? k_boxCorner : out, false);
-         p.editor().MouseMove(run % 2 == 0 ? out : k_boxCorner);
-         p.editor().MouseUp(run % 2 == 0 ? out : k_boxCorner);
+         p.editor().MouseDown(k_boxCorner, false);
+         p.editor().MouseMove(out);
+         p.editor().MouseUp(out);
      }},
-    {"name", [](EditedPile& p) { clickBody(p, k_boxPoint); },
-     [](EditedPile& p, int run)
-     {
-         inspect(p, [&p, run](b2Body& b)
-                 { setName(p.shell.FileTest()->EditedNames(), &b, run % 2 == 0 ? "crate" : ""); });
-     }},
-    {"delete", [](EditedPile&) {},
-     [](EditedPile& p, int)
+    {"name", [](EditedPile& p) { clickBody(p, k_boxPoint); }, nullptr,
+     [](EditedPile& p)
+     { inspect(p, [&p](b2Body& b) { setName(p.shell.FileTest()->EditedNames(), &b, "crate"); }); }},
+    {"delete", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
      {
          clickBody(p, k_boxPoint);
          p.editor().DeleteSelection();
      }},
-    {"duplicate", [](EditedPile&) {},
-     [](EditedPile& p, int)
+    {"duplicate", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
      {
          clickBody(p, k_boxPoint);
          p.editor().DuplicateSelection();
@@ -337,10 +340,15 @@ void BM_EditorEndEdit(benchmark::State& state, const EditKind* kind)
 {
     EditedPile pile;
     kind->prepare(pile);
-    int run = 0;
     for (auto _ : state)
     {
-        kind->edit(pile, run++);
+        if (kind->ready)
+        {
+            state.PauseTiming();
+            kind->ready(pile);
+            state.ResumeTiming();
+        }
+        kind->edit(pile);
         state.PauseTiming();
         pile.editor().Undo();
         state.ResumeTiming();
@@ -352,7 +360,9 @@ void BM_EditorUndoRedo(benchmark::State& state, const EditKind* kind)
 {
     EditedPile pile;
     kind->prepare(pile);
-    kind->edit(pile, 0);
+    if (kind->ready)
+        kind->ready(pile);
+    kind->edit(pile);
     bool undo = state.range(0) == 0;
     for (auto _ : state)
     {
