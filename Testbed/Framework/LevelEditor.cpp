@@ -314,6 +314,24 @@ b2Body* readBody(Halvex& json, b2World& world, const Json::Value& document)
     return json.j2b2Body(&world, again);
 }
 
+// The body or joint at a place in a world's list, or null; and the place of one, or -1.
+template <typename Part> Part* atPlace(Part* head, int index)
+{
+    Part* part = index >= 0 ? head : nullptr;
+    for (; part != nullptr && index > 0; --index)
+        part = part->GetNext();
+    return part;
+}
+
+template <typename Part> int placeOf(Part* head, const Part* part)
+{
+    int index = 0;
+    for (const Part* p = head; p != nullptr; p = p->GetNext(), ++index)
+        if (p == part)
+            return index;
+    return -1;
+}
+
 // A copy of a joint's definition of any kind the joint tool makes.
 std::shared_ptr<const b2JointDef> copiedDef(const b2JointDef& def)
 {
@@ -747,36 +765,22 @@ bool LevelEditor::ApplyAddedJoint(const AddedJoint& added, bool forward)
 
 b2Body* LevelEditor::BodyAtIndex(int index) const
 {
-    b2Body* body = index >= 0 ? World().GetBodyList() : nullptr;
-    for (; body != nullptr && index > 0; --index)
-        body = body->GetNext();
-    return body;
+    return atPlace(World().GetBodyList(), index);
 }
 
 int LevelEditor::IndexOf(const b2Body* body) const
 {
-    int index = 0;
-    for (const b2Body* b = World().GetBodyList(); b != nullptr; b = b->GetNext(), ++index)
-        if (b == body)
-            return index;
-    return -1;
+    return placeOf(World().GetBodyList(), body);
 }
 
 b2Joint* LevelEditor::JointAtIndex(int index) const
 {
-    b2Joint* joint = index >= 0 ? World().GetJointList() : nullptr;
-    for (; joint != nullptr && index > 0; --index)
-        joint = joint->GetNext();
-    return joint;
+    return atPlace(World().GetJointList(), index);
 }
 
 int LevelEditor::IndexOf(const b2Joint* joint) const
 {
-    int index = 0;
-    for (const b2Joint* j = World().GetJointList(); j != nullptr; j = j->GetNext(), ++index)
-        if (j == joint)
-            return index;
-    return -1;
+    return placeOf(World().GetJointList(), joint);
 }
 
 // Once a drag first moves the selection: a click that only selects walks no list.
