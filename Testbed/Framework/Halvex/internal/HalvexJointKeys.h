@@ -322,10 +322,10 @@ inline const JointTable<b2DistanceJointDef, b2DistanceJoint>& distance()
         e_distanceJoint,
         anchored<D, J>({
             {K::length, Form::length, &Unmapped::length, &get<&J::GetLength>},
-            {K::frequency, Form::amount, &Unmapped::frequency, std::monostate(), 0.0f,
-             Draw::uniform(0.5f, 8.0f)},
             {K::dampingRatio, Form::amount, &Unmapped::dampingRatio, std::monostate(), 0.0f,
              Draw::uniform(0.0f, 1.0f)},
+            {K::frequency, Form::amount, &Unmapped::frequency, std::monostate(), 0.0f,
+             Draw::uniform(0.5f, 8.0f)},
         })};
     return table;
 }
@@ -374,10 +374,10 @@ inline const JointTable<b2MouseJointDef, b2MouseJoint>& mouse()
             {keys::Joint::anchorB, Form::vector, &D::target, &get<&J::GetAnchorB>},
             {K::maxForce, Form::amount, &D::maxForce, &get<&J::GetMaxForce>, 0.0f,
              Draw::uniform(0.0f, 500.0f)},
-            {K::frequency, Form::amount, &Unmapped::frequency, std::monostate(), 0.0f,
-             Draw::uniform(0.5f, 8.0f)},
             {K::dampingRatio, Form::amount, &Unmapped::dampingRatio, std::monostate(), 0.0f,
              Draw::uniform(0.0f, 1.0f)},
+            {K::frequency, Form::amount, &Unmapped::frequency, std::monostate(), 0.0f,
+             Draw::uniform(0.5f, 8.0f)},
         }};
     return table;
 }
@@ -417,10 +417,10 @@ inline const JointTable<b2WheelJointDef, b2WheelJoint>& wheel()
              Draw::uniform(-5.0f, 5.0f)},
             {K::maxMotorTorque, Form::amount, &D::maxMotorTorque, &get<&J::GetMaxMotorTorque>,
              0.0f, Draw::uniform(0.0f, 20.0f)},
-            {K::springFrequency, Form::amount, &Unmapped::frequency, std::monostate(), 0.0f,
-             Draw::uniform(0.5f, 8.0f)},
             {K::springDampingRatio, Form::amount, &Unmapped::dampingRatio, std::monostate(), 0.0f,
              Draw::uniform(0.0f, 1.0f)},
+            {K::springFrequency, Form::amount, &Unmapped::frequency, std::monostate(), 0.0f,
+             Draw::uniform(0.5f, 8.0f)},
             {K::enableLimit, Form::flag, &D::enableLimit, &get<&J::IsLimitEnabled>, 0.0f,
              Draw::chance(0.5f)},
             {K::lowerTranslation, Form::scalar, &D::lowerTranslation, &get<&J::GetLowerLimit>,
