@@ -25,15 +25,16 @@ halvex::Unmapped drawRows(WorldMaker& m, const halvex::JointTable<Def, Joint>& t
         }
         auto number = [&] { return m.uniform(draw.low, draw.high); };
         auto point = [&] { return b2Vec2(number(), number()); };
-        std::visit(halvex::Overloaded{
-                       [](std::monostate) {},
-                       [&](bool Def::*member) { def.*member = m.chance(draw.low); },
-                       [&](float Def::*member) { def.*member = number(); },
-                       [&](b2Vec2 Def::*member) { def.*member = point(); },
-                       [&](float halvex::Unmapped::*member) { unmapped.*member = number(); },
-                       [&](b2Vec2 halvex::Unmapped::*member) { unmapped.*member = point(); },
-                   },
-                   row.into);
+        std::visit(
+            halvex::Overloaded{
+                [](std::monostate) {},
+                [&](bool Def::*member) { def.*member = m.chance(draw.low); },
+                [&](float Def::*member) { def.*member = number(); },
+                [&](b2Vec2 Def::*member) { def.*member = point(); },
+                [&](float halvex::Unmapped::*member) { unmapped.*member = number(); },
+                [&](b2Vec2 halvex::Unmapped::*member) { unmapped.*member = point(); },
+            },
+            row.into);
     }
     return unmapped;
 }

@@ -213,7 +213,8 @@ bool JointDecoder<Node>::decodeRows(const Node& joint, const JointTable<Def, Joi
         bool read = std::visit(
             Overloaded{
                 [](std::monostate) { return true; },
-                [&](bool Def::*member) { return flag(joint, key, row.fallback != 0.0f, def.*member); },
+                [&](bool Def::*member)
+                { return flag(joint, key, row.fallback != 0.0f, def.*member); },
                 [&](float Def::*member) { return number(def.*member); },
                 [&](b2Vec2 Def::*member) { return point(def.*member); },
                 [&](float Unmapped::*member) { return number(unmapped.*member); },

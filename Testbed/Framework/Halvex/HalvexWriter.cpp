@@ -690,13 +690,14 @@ class JointWriter
         m_out.text(halvex::keys::Joint::type, table.type);
         for (const halvex::JointRow<Def, Joint>& row : table.rows)
         {
-            std::visit(halvex::Overloaded{
-                           [](std::monostate) {},
-                           [&](bool (*get)(Joint&)) { m_out.flag(row.key, get(joint)); },
-                           [&](float (*get)(Joint&)) { number(row, get(joint)); },
-                           [&](b2Vec2 (*get)(Joint&)) { m_out.vector(row.key, get(joint)); },
-                       },
-                       row.from);
+            std::visit(
+                halvex::Overloaded{
+                    [](std::monostate) {},
+                    [&](bool (*get)(Joint&)) { m_out.flag(row.key, get(joint)); },
+                    [&](float (*get)(Joint&)) { number(row, get(joint)); },
+                    [&](b2Vec2 (*get)(Joint&)) { m_out.vector(row.key, get(joint)); },
+                },
+                row.from);
         }
     }
 

@@ -131,7 +131,6 @@ struct Motor
 } // namespace keys
 } // namespace halvex
 
-
 #include "HalvexCompat.h"
 #include "HalvexLimits.h"
 
@@ -215,8 +214,8 @@ template <class Def, class Joint> struct JointRow
 {
     using Into = std::variant<std::monostate, bool Def::*, float Def::*, b2Vec2 Def::*,
                               float Unmapped::*, b2Vec2 Unmapped::*>;
-    using From = std::variant<std::monostate, bool (*)(Joint&), float (*)(Joint&),
-                              b2Vec2 (*)(Joint&)>;
+    using From =
+        std::variant<std::monostate, bool (*)(Joint&), float (*)(Joint&), b2Vec2 (*)(Joint&)>;
 
     const char* key;
     Form form;
@@ -259,11 +258,15 @@ inline const JointTable<b2RevoluteJointDef, b2RevoluteJoint>& revolute()
     using D = b2RevoluteJointDef;
     using J = b2RevoluteJoint;
     static const JointTable<D, J> table = {
-        K::type,
-        e_revoluteJoint,
+        K::type, e_revoluteJoint,
         anchored<D, J>({
             {K::refAngle, Form::scalar, &D::referenceAngle, &get<&J::GetReferenceAngle>},
-            {K::jointSpeed, Form::scalar, std::monostate(), &get<&J::GetJointSpeed>, 0.0f, {},
+            {K::jointSpeed,
+             Form::scalar,
+             std::monostate(),
+             &get<&J::GetJointSpeed>,
+             0.0f,
+             {},
              KeyUse::writtenOnly},
             {K::enableLimit, Form::flag, &D::enableLimit, &get<&J::IsLimitEnabled>, 0.0f,
              Draw::chance(0.5f)},
@@ -275,8 +278,8 @@ inline const JointTable<b2RevoluteJointDef, b2RevoluteJoint>& revolute()
              Draw::chance(0.5f)},
             {K::motorSpeed, Form::scalar, &D::motorSpeed, &get<&J::GetMotorSpeed>, 0.0f,
              Draw::uniform(-2.0f, 2.0f)},
-            {K::maxMotorTorque, Form::amount, &D::maxMotorTorque, &get<&J::GetMaxMotorTorque>,
-             0.0f, Draw::uniform(0.0f, 50.0f)},
+            {K::maxMotorTorque, Form::amount, &D::maxMotorTorque, &get<&J::GetMaxMotorTorque>, 0.0f,
+             Draw::uniform(0.0f, 50.0f)},
         })};
     return table;
 }
@@ -287,12 +290,22 @@ inline const JointTable<b2PrismaticJointDef, b2PrismaticJoint>& prismatic()
     using D = b2PrismaticJointDef;
     using J = b2PrismaticJoint;
     static const JointTable<D, J> table = {
-        K::type,
-        e_prismaticJoint,
+        K::type, e_prismaticJoint,
         anchored<D, J>({
-            {K::localAxisA, Form::vector, &D::localAxisA, &get<&J::GetLocalAxisA>, 0.0f, {},
-             KeyUse::both, K::localAxis1},
-            {K::localAxis1, Form::vector, std::monostate(), std::monostate(), 0.0f, {},
+            {K::localAxisA,
+             Form::vector,
+             &D::localAxisA,
+             &get<&J::GetLocalAxisA>,
+             0.0f,
+             {},
+             KeyUse::both,
+             K::localAxis1},
+            {K::localAxis1,
+             Form::vector,
+             std::monostate(),
+             std::monostate(),
+             0.0f,
+             {},
              KeyUse::readOnly},
             {K::refAngle, Form::scalar, &D::referenceAngle, &get<&J::GetReferenceAngle>},
             {K::enableLimit, Form::flag, &D::enableLimit, &get<&J::IsLimitEnabled>, 0.0f,
@@ -318,8 +331,7 @@ inline const JointTable<b2DistanceJointDef, b2DistanceJoint>& distance()
     using D = b2DistanceJointDef;
     using J = b2DistanceJoint;
     static const JointTable<D, J> table = {
-        K::type,
-        e_distanceJoint,
+        K::type, e_distanceJoint,
         anchored<D, J>({
             {K::length, Form::length, &Unmapped::length, &get<&J::GetLength>},
             {K::dampingRatio, Form::amount, &Unmapped::dampingRatio, std::monostate(), 0.0f,
@@ -343,11 +355,15 @@ inline const JointTable<b2PulleyJointDef, b2PulleyJoint>& pulley()
             {K::groundAnchorA, Form::vector, &D::groundAnchorA, &get<&J::GetGroundAnchorA>},
             {K::groundAnchorB, Form::vector, &D::groundAnchorB, &get<&J::GetGroundAnchorB>},
             {keys::Joint::anchorA, Form::vector, &D::localAnchorA,
-             +[](J& joint)
-             { return compat::localPointOnto(joint.GetBodyA()->GetTransform(), joint.GetAnchorA()); }},
+             +[](J& joint) {
+                 return compat::localPointOnto(joint.GetBodyA()->GetTransform(),
+                                               joint.GetAnchorA());
+             }},
             {keys::Joint::anchorB, Form::vector, &D::localAnchorB,
-             +[](J& joint)
-             { return compat::localPointOnto(joint.GetBodyB()->GetTransform(), joint.GetAnchorB()); }},
+             +[](J& joint) {
+                 return compat::localPointOnto(joint.GetBodyB()->GetTransform(),
+                                               joint.GetAnchorB());
+             }},
             {K::lengthA, Form::span, &D::lengthA, &get<&J::GetCurrentLengthA>},
             {K::lengthB, Form::span, &D::lengthB, &get<&J::GetCurrentLengthB>},
             {K::ratio, Form::scalar, &D::ratio, &get<&J::GetRatio>, 0.0f,
@@ -368,7 +384,12 @@ inline const JointTable<b2MouseJointDef, b2MouseJoint>& mouse()
         e_mouseJoint,
         {
             // Taken and ignored, as older documents hold one.
-            {keys::Joint::anchorA, Form::vector, std::monostate(), std::monostate(), 0.0f, {},
+            {keys::Joint::anchorA,
+             Form::vector,
+             std::monostate(),
+             std::monostate(),
+             0.0f,
+             {},
              KeyUse::readOnly},
             {K::target, Form::vector, &Unmapped::target, &get<&J::GetTarget>},
             {keys::Joint::anchorB, Form::vector, &D::target, &get<&J::GetAnchorB>},
@@ -395,8 +416,7 @@ inline const JointTable<b2GearJointDef, b2GearJoint>& gear()
         {
             {K::joint1, Form::index, std::monostate(), std::monostate()},
             {K::joint2, Form::index, std::monostate(), std::monostate()},
-            {K::ratio, Form::real, &D::ratio, &get<&J::GetRatio>, 0.0f,
-             Draw::uniform(0.5f, 2.0f)},
+            {K::ratio, Form::real, &D::ratio, &get<&J::GetRatio>, 0.0f, Draw::uniform(0.5f, 2.0f)},
         }};
     return table;
 }
@@ -407,26 +427,25 @@ inline const JointTable<b2WheelJointDef, b2WheelJoint>& wheel()
     using D = b2WheelJointDef;
     using J = b2WheelJoint;
     static const JointTable<D, J> table = {
-        K::type,
-        e_wheelJoint,
+        K::type, e_wheelJoint,
         anchored<D, J>({
             {K::localAxisA, Form::vector, &D::localAxisA, &get<&J::GetLocalAxisA>},
             {K::enableMotor, Form::flag, &D::enableMotor, &get<&J::IsMotorEnabled>, 0.0f,
              Draw::chance(0.5f)},
             {K::motorSpeed, Form::scalar, &D::motorSpeed, &get<&J::GetMotorSpeed>, 0.0f,
              Draw::uniform(-5.0f, 5.0f)},
-            {K::maxMotorTorque, Form::amount, &D::maxMotorTorque, &get<&J::GetMaxMotorTorque>,
-             0.0f, Draw::uniform(0.0f, 20.0f)},
+            {K::maxMotorTorque, Form::amount, &D::maxMotorTorque, &get<&J::GetMaxMotorTorque>, 0.0f,
+             Draw::uniform(0.0f, 20.0f)},
             {K::springDampingRatio, Form::amount, &Unmapped::dampingRatio, std::monostate(), 0.0f,
              Draw::uniform(0.0f, 1.0f)},
             {K::springFrequency, Form::amount, &Unmapped::frequency, std::monostate(), 0.0f,
              Draw::uniform(0.5f, 8.0f)},
             {K::enableLimit, Form::flag, &D::enableLimit, &get<&J::IsLimitEnabled>, 0.0f,
              Draw::chance(0.5f)},
-            {K::lowerTranslation, Form::scalar, &D::lowerTranslation, &get<&J::GetLowerLimit>,
-             0.0f, Draw::uniform(-1.0f, 0.0f)},
-            {K::upperTranslation, Form::scalar, &D::upperTranslation, &get<&J::GetUpperLimit>,
-             0.0f, Draw::uniform(0.0f, 1.0f)},
+            {K::lowerTranslation, Form::scalar, &D::lowerTranslation, &get<&J::GetLowerLimit>, 0.0f,
+             Draw::uniform(-1.0f, 0.0f)},
+            {K::upperTranslation, Form::scalar, &D::upperTranslation, &get<&J::GetUpperLimit>, 0.0f,
+             Draw::uniform(0.0f, 1.0f)},
         })};
     return table;
 }
@@ -450,8 +469,7 @@ inline const JointTable<b2FrictionJointDef, b2FrictionJoint>& friction()
     using D = b2FrictionJointDef;
     using J = b2FrictionJoint;
     static const JointTable<D, J> table = {
-        K::type,
-        e_frictionJoint,
+        K::type, e_frictionJoint,
         anchored<D, J>({
             {K::maxForce, Form::amount, &D::maxForce, &get<&J::GetMaxForce>, 0.0f,
              Draw::uniform(0.0f, 10.0f)},
@@ -468,8 +486,7 @@ inline const JointTable<b2DistanceJointDef, b2DistanceJoint>& rope()
     using D = b2DistanceJointDef;
     using J = b2DistanceJoint;
     static const JointTable<D, J> table = {
-        keys::Rope::type,
-        e_distanceJoint,
+        keys::Rope::type, e_distanceJoint,
         anchored<D, J>({
             {keys::Rope::maxLength, Form::length, &Unmapped::length,
              +[](J& joint) { return std::min(joint.GetMaxLength(), limits::k_maxSize); }},
@@ -490,8 +507,8 @@ inline const JointTable<b2MotorJointDef, b2MotorJoint>& motor()
             {K::angularOffset, Form::scalar, &D::angularOffset, &get<&J::GetAngularOffset>},
             {K::maxForce, Form::amount, &D::maxForce, &get<&J::GetMaxForce>, K::maxForceDefault,
              Draw::uniform(0.0f, 100.0f)},
-            {K::maxTorque, Form::amount, &D::maxTorque, &get<&J::GetMaxTorque>,
-             K::maxTorqueDefault, Draw::uniform(0.0f, 20.0f)},
+            {K::maxTorque, Form::amount, &D::maxTorque, &get<&J::GetMaxTorque>, K::maxTorqueDefault,
+             Draw::uniform(0.0f, 20.0f)},
             {K::correctionFactor, Form::fraction, &D::correctionFactor,
              &get<&J::GetCorrectionFactor>, K::correctionFactorDefault, Draw::uniform(0.0f, 1.0f)},
         }};
