@@ -211,6 +211,7 @@ class Shell
     bool m_levelFromFile = false;
     std::string m_levelOrigin;
     std::string m_playStart; // the level as Play found it
+    int m_playPause = 0;     // and whether it was paused then
     enum class DropAction
     {
         None,
