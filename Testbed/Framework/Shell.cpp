@@ -162,8 +162,10 @@ int Shell::FindScene(const std::string& name) const
     return -1;
 }
 
+// Every scene that starts replaces the one deleted here.
 void Shell::DeleteTest()
 {
+    ++m_sceneStarts;
     m_editor.Detach();
     m_dropAsked = DropAction::None;
     m_test.reset();
