@@ -176,7 +176,8 @@ struct Unmapped
 };
 
 // What the every-kind generator draws for a key: a flag set with a chance, or a number between
-// two bounds. A key it does not draw is set by the kind's geometry.
+// two bounds. A key it does not draw is set by the kind's geometry. It draws in the order of the
+// rows, so a row moved gives every seed another world.
 struct Draw
 {
     bool drawn = false;
@@ -232,11 +233,9 @@ template <class Def, class Joint> struct JointRow
 template <class Def, class Joint> struct JointTable
 {
     using Definition = Def;
-    using Live = Joint;
-    using Row = JointRow<Def, Joint>;
     const char* type;
     b2JointType built;
-    std::vector<Row> rows;
+    std::vector<JointRow<Def, Joint>> rows;
 };
 
 namespace tables
