@@ -4,6 +4,7 @@
 #include "HalvexNumbers.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -102,7 +103,16 @@ void appendReal(std::string& out, double value)
         return;
     }
     size_t start = out.size();
-    numbers::appendGeneral(out, value, k_realDigits);
+    bool isFloat =
+        std::fabs(value) <= FLT_MAX && static_cast<double>(static_cast<float>(value)) == value;
+    if (isFloat)
+    {
+        numbers::appendFloat17(out, static_cast<float>(value));
+    }
+    else
+    {
+        numbers::appendGeneral(out, value, k_realDigits);
+    }
     if (out.find_first_of(".e", start) == std::string::npos)
     {
         out += ".0";
