@@ -58,6 +58,9 @@ struct Refusal
     size_t parseAt = SIZE_MAX;
 };
 
+// The refusal of what is said of an object at that place (-1 for none).
+Refusal refusalAt(int body, int fixture, int joint, const std::string& what);
+
 // How strictly a document is read.
 struct ReadRules
 {
@@ -116,6 +119,8 @@ template <class Node> class FieldReader
     };
 
     bool fail(const std::string& what);
+    // True for no refusal; else fails with it.
+    bool obeys(const std::string& refusal);
     void warn(const std::string& what);
     // "body 1 fixture 0: " for the object being read, or nothing at the document level.
     std::string place() const;
@@ -160,6 +165,7 @@ template <class Node> class FieldReader
 // The field readers as the layers above call them.
 #define HALVEX_USE_FIELD_READERS(Base)                                                             \
     using Base::fail;                                                                              \
+    using Base::obeys;                                                                             \
     using Base::knownKeys;                                                                         \
     using Base::warn;                                                                              \
     using Base::flag;                                                                              \
