@@ -35,15 +35,6 @@ void addBody(JointContext& context, const BodyPlan& body)
 }
 
 template <class Node>
-bool SceneDecoder<Node>::decodeBodyAt(int index, const Node& body, BodyPlan& plan)
-{
-    m_where = Where();
-    m_refusal = Refusal();
-    m_where.body = index;
-    return decodeBody(body, plan);
-}
-
-template <class Node>
 bool SceneDecoder<Node>::decodeJointAt(int index, const Node& joint, JointContext& context,
                                        JointPlan& plan)
 {

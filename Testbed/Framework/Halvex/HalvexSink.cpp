@@ -512,6 +512,35 @@ class TextObject final : public ObjectSink
         member.fillElement = std::move(fill);
     }
 
+    // The object is written, its lists with it: what the reader would refuse at its end is
+    // kept now.
+    void finish()
+    {
+        if (!m_atEnd.empty())
+        {
+            refuse(m_atEnd);
+        }
+    }
+
+  protected:
+    // The first refusal of the document is kept, with its place.
+    void refuse(const std::string& refusal) override
+    {
+        Unwritten& unwritten = m_writer.unwritten();
+        if (!unwritten.refused)
+        {
+            unwritten.refused = true;
+            unwritten.refusal = refusalAt(m_place.body, m_place.fixture, m_place.joint, refusal);
+        }
+    }
+    void refuseAtEnd(const std::string& refusal) override
+    {
+        if (m_atEnd.empty())
+        {
+            m_atEnd = refusal;
+        }
+    }
+
   private:
     // The first value that is not finite is kept, with its place; a vertex list's by its point,
     // a vector's by its axis.
@@ -540,6 +569,7 @@ class TextObject final : public ObjectSink
 
     TextWriter& m_writer;
     const Place& m_place;
+    std::string m_atEnd;
 };
 
 void TextWriter::writeObject(size_t first, int depth, const Place& place)
@@ -734,6 +764,7 @@ void TextWriter::writeFilled(const char* key, const ObjectSink::Fill& fill, int 
         openBlock(depth);
     }
     writeObject(first, depth, inner);
+    object.finish();
 }
 
 // An array of objects spans lines once one of them has a member: the elements before the first
@@ -756,6 +787,7 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
         if (!multiline && m_members.size() == first)
         {
             writeElement(key, i, [this] { echoEmptyObject(); }); // its text comes below
+            element.finish();
             ++emptyBefore;
             continue;
         }
@@ -778,6 +810,7 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
         indent(m_out, depth + 1);
         ++m_openElements;
         writeElement(key, i, [&] { writeObject(first, depth + 1, elementPlace); });
+        element.finish();
         --m_openElements;
         startPieceIfFull();
     }
@@ -845,6 +878,7 @@ TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fil
     TextObject object(writer, root);
     fillRoot(object);
     writer.writeObject(0, 0, root);
+    object.finish();
     return writer.finish();
 }
 

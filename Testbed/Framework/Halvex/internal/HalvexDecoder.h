@@ -244,10 +244,9 @@ template <class Node> class SceneDecoder : public JointDecoder<Node>
     using JointDecoder<Node>::JointDecoder;
     bool decodeScene(const Node& root, ScenePlan& scene);
     bool decodeBody(const Node& body, BodyPlan& plan);
-    // One body or joint on its own, read and named as decodeScene reads it in that place of the
-    // lists; a joint is read against the bodies and joints added to the context before it (in
-    // the reader's joint list order), and then added to it.
-    bool decodeBodyAt(int index, const Node& body, BodyPlan& plan);
+    // One joint on its own, read and named as decodeScene reads it in that place of the list,
+    // against the bodies and joints added to the context before it (in the reader's joint list
+    // order), and then added to it.
     bool decodeJointAt(int index, const Node& joint, JointContext& context, JointPlan& plan);
     using JointDecoder<Node>::decodeFixture;
     using JointDecoder<Node>::decodeJoint;

@@ -88,6 +88,7 @@ class Halvex::Impl
     bool writtenText(b2World* world, halvex::Layout layout, size_t pieceSize,
                      halvex::TextPieces& text, const std::string& what);
     void failUnreadable(const std::string& what, const std::string& refusal, halvex::Error place);
+    void failUnreadable(const std::string& what, const halvex::Refusal& refusal);
     // What the document of each part holds, for b2j and for the direct writer.
     void writeSettings(halvex::ObjectSink& out, b2World* world);
     void writeWorld(halvex::ObjectSink& out, b2World* world);
