@@ -512,6 +512,8 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
     writeSettings(out, world);
 
     std::vector<b2Body*> bodies;
+    m_bodyIndexOf.reserve(static_cast<size_t>(world->GetBodyCount()));
+    m_jointIndexOf.reserve(static_cast<size_t>(world->GetJointCount()));
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
     {
         m_bodyIndexOf[body] = static_cast<int>(bodies.size());
