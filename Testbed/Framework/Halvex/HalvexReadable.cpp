@@ -181,10 +181,25 @@ bool chainNeighboursApart(const b2Vec2* points, size_t count, bool closed)
     return !closed || b2DistanceSquared(points[count - 1], points[0]) > minSquared;
 }
 
-std::string verticesNeeded(const char* shape, size_t count, const char* needed)
+std::string verticesNeeded(const char* shape, size_t count, const std::string& needed)
 {
     return std::string(shape) + " has " + std::to_string(count) + " vertices (needs " + needed +
            ")";
+}
+
+// A chain, or a loop (closed): enough vertices, each neighbour apart from the next.
+std::string linked(const char* shape, const b2Vec2* points, size_t count, size_t fewest,
+                   bool closed)
+{
+    if (count < fewest)
+    {
+        return verticesNeeded(shape, count, "at least " + std::to_string(fewest));
+    }
+    if (!chainNeighboursApart(points, count, closed))
+    {
+        return std::string(shape) + " has neighbouring vertices closer than the linear slop";
+    }
+    return std::string();
 }
 } // namespace
 
@@ -241,28 +256,12 @@ std::string edge(b2Vec2 vertex1, b2Vec2 vertex2)
 
 std::string chain(const b2Vec2* points, size_t count)
 {
-    if (count < k_minChainVertices)
-    {
-        return verticesNeeded("chain", count, "at least 2");
-    }
-    if (!chainNeighboursApart(points, count, false))
-    {
-        return "chain has neighbouring vertices closer than the linear slop";
-    }
-    return std::string();
+    return linked("chain", points, count, k_minChainVertices, false);
 }
 
 std::string loop(const b2Vec2* points, size_t count)
 {
-    if (count < k_minLoopVertices)
-    {
-        return verticesNeeded("loop", count, "at least 3");
-    }
-    if (!chainNeighboursApart(points, count, true))
-    {
-        return "loop has neighbouring vertices closer than the linear slop";
-    }
-    return std::string();
+    return linked("loop", points, count, k_minLoopVertices, true);
 }
 
 std::string polygon(const b2Vec2* points, size_t count)

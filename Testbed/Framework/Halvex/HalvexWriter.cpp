@@ -555,20 +555,20 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
     out.commentedInteger(K::type, static_cast<int>(body->GetType()),
                          k_bodyTypeComments[body->GetType()]);
     out.sizedVector(K::position, body->GetPosition());
-    out.sized(K::angle, body->GetAngle());
+    out.ruled(K::angle, body->GetAngle(), halvex::readable::sized);
     out.sizedVector(K::linearVelocity, halvex::compat::originVelocity(*body));
-    out.sized(K::angularVelocity, body->GetAngularVelocity());
+    out.ruled(K::angularVelocity, body->GetAngularVelocity(), halvex::readable::sized);
     if (body->GetLinearDamping() != 0.0f)
     {
-        out.amount(K::linearDamping, body->GetLinearDamping());
+        out.ruled(K::linearDamping, body->GetLinearDamping(), halvex::readable::amount);
     }
     if (body->GetAngularDamping() != 0.0f)
     {
-        out.amount(K::angularDamping, body->GetAngularDamping());
+        out.ruled(K::angularDamping, body->GetAngularDamping(), halvex::readable::amount);
     }
     if (body->GetGravityScale() != K::gravityScaleDefault)
     {
-        out.sized(K::gravityScale, body->GetGravityScale());
+        out.ruled(K::gravityScale, body->GetGravityScale(), halvex::readable::sized);
     }
     if (body->IsBullet())
     {
@@ -628,7 +628,7 @@ namespace
 {
 void putCircle(halvex::ObjectSink& shape, const b2CircleShape& circle)
 {
-    shape.length(halvex::keys::Circle::radius, circle.m_radius);
+    shape.ruled(halvex::keys::Circle::radius, circle.m_radius, halvex::readable::length);
     shape.sizedVector(halvex::keys::Circle::center, circle.m_p);
 }
 
@@ -689,15 +689,15 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
     }
     if (fixture->GetRestitution() != 0.0f)
     {
-        out.sized(K::restitution, fixture->GetRestitution());
+        out.ruled(K::restitution, fixture->GetRestitution(), halvex::readable::sized);
     }
     if (fixture->GetFriction() != 0.0f)
     {
-        out.length(K::friction, fixture->GetFriction());
+        out.ruled(K::friction, fixture->GetFriction(), halvex::readable::length);
     }
     if (fixture->GetDensity() != 0.0f)
     {
-        out.amount(K::density, fixture->GetDensity());
+        out.ruled(K::density, fixture->GetDensity(), halvex::readable::amount);
     }
     if (fixture->GetRestitutionThreshold() != b2FixtureDef().restitutionThreshold)
     {

@@ -60,21 +60,12 @@ class ObjectSink
             refuseAtEnd(refusal);
         }
     }
-    // Values given with the rule the reader reads them by.
-    void sized(const char* key, float value)
+    // A value given with the rule the reader reads it by (readable::sized, amount, length...).
+    using Rule = std::string (*)(const char* key, float value);
+    void ruled(const char* key, float value, Rule rule)
     {
         scalar(key, value);
-        require(readable::sized(key, value));
-    }
-    void amount(const char* key, float value)
-    {
-        scalar(key, value);
-        require(readable::amount(key, value));
-    }
-    void length(const char* key, float value)
-    {
-        scalar(key, value);
-        require(readable::length(key, value));
+        require(rule(key, value));
     }
     void sizedVector(const char* key, b2Vec2 value)
     {
