@@ -17,16 +17,6 @@ const int k_minPolygonVertices = 3;
 const size_t k_minChainVertices = 2;
 const size_t k_minLoopVertices = 3;
 
-bool withinSize(float value, float limit = limits::k_maxSize)
-{
-    return std::fabs(value) <= limit;
-}
-
-bool withinSize(b2Vec2 vector)
-{
-    return withinSize(vector.x) && withinSize(vector.y);
-}
-
 std::string beyondSize(float limit = limits::k_maxSize)
 {
     return " is beyond " + number(limit) + " in size, where stepping stays finite";
@@ -203,43 +193,23 @@ std::string linked(const char* shape, const b2Vec2* points, size_t count, size_t
 }
 } // namespace
 
-std::string amount(const char* key, float value)
+std::string negative(const char* key, float value)
 {
-    return value >= 0.0f ? std::string() : quoted(key) + " is negative (" + number(value) + ")";
+    return quoted(key) + " is negative (" + number(value) + ")";
 }
 
-std::string sized(const char* key, float value)
+std::string beyond(const char* key, float value, float limit)
 {
-    return withinSize(value) ? std::string() : quoted(key) + " " + number(value) + beyondSize();
+    return quoted(key) + " " + number(value) + beyondSize(limit);
 }
 
-std::string length(const char* key, float value)
+std::string vectorBeyond(const char* key, b2Vec2 value)
 {
-    std::string refusal = amount(key, value);
-    return refusal.empty() ? sized(key, value) : refusal;
+    return quoted(key) + " " + pair(value) + beyondSize();
 }
 
-std::string span(const char* key, float value)
+std::string pointBeyond(const char* shapeKey, size_t place, b2Vec2 value)
 {
-    std::string refusal = amount(key, value);
-    if (!refusal.empty() || withinSize(value, limits::k_maxSpan))
-    {
-        return refusal;
-    }
-    return quoted(key) + " " + number(value) + beyondSize(limits::k_maxSpan);
-}
-
-std::string vector(const char* key, b2Vec2 value)
-{
-    return withinSize(value) ? std::string() : quoted(key) + " " + pair(value) + beyondSize();
-}
-
-std::string point(const char* shapeKey, size_t place, b2Vec2 value)
-{
-    if (withinSize(value))
-    {
-        return std::string();
-    }
     return quoted(shapeKey) + " vertices point " + std::to_string(place) + " " + pair(value) +
            beyondSize();
 }

@@ -4,8 +4,11 @@
 // place, starting with the key it is about), or nothing when the reader takes it.
 #pragma once
 
+#include "HalvexLimits.h"
+
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -13,18 +16,56 @@ namespace halvex
 {
 namespace readable
 {
+// What the reader says of a value its rule refuses, made only for such a value.
+std::string negative(const char* key, float value);
+std::string beyond(const char* key, float value, float limit);
+std::string vectorBeyond(const char* key, b2Vec2 value);
+std::string pointBeyond(const char* shapeKey, size_t place, b2Vec2 value);
+
+inline bool withinSize(float value, float limit = limits::k_maxSize)
+{
+    return std::fabs(value) <= limit;
+}
+inline bool withinSize(b2Vec2 value)
+{
+    return withinSize(value.x) && withinSize(value.y);
+}
+
 // Not negative.
-std::string amount(const char* key, float value);
+inline std::string amount(const char* key, float value)
+{
+    return value >= 0.0f ? std::string() : negative(key, value);
+}
 // Within the size where stepping stays finite.
-std::string sized(const char* key, float value);
+inline std::string sized(const char* key, float value)
+{
+    return withinSize(value) ? std::string() : beyond(key, value, limits::k_maxSize);
+}
 // Not negative and within that size.
-std::string length(const char* key, float value);
+inline std::string length(const char* key, float value)
+{
+    return value >= 0.0f ? sized(key, value) : negative(key, value);
+}
 // A distance between two points: not negative and within the longest span.
-std::string span(const char* key, float value);
+inline std::string span(const char* key, float value)
+{
+    if (!(value >= 0.0f))
+    {
+        return negative(key, value);
+    }
+    return withinSize(value, limits::k_maxSpan) ? std::string()
+                                                : beyond(key, value, limits::k_maxSpan);
+}
 // Both components within the size.
-std::string vector(const char* key, b2Vec2 value);
+inline std::string vector(const char* key, b2Vec2 value)
+{
+    return withinSize(value) ? std::string() : vectorBeyond(key, value);
+}
 // A point of a shape's vertex list, named by the shape's key and its place in the list.
-std::string point(const char* shapeKey, size_t place, b2Vec2 value);
+inline std::string point(const char* shapeKey, size_t place, b2Vec2 value)
+{
+    return withinSize(value) ? std::string() : pointBeyond(shapeKey, place, value);
+}
 
 // The shapes' geometry, which the physics library would otherwise assert on.
 std::string edge(b2Vec2 vertex1, b2Vec2 vertex2);
