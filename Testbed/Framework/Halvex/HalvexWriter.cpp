@@ -750,156 +750,87 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
 
 namespace
 {
-// Writes one joint kind's keys; the anchors the library keeps locally are
-// written from there, without a round trip through world coordinates.
+// Writes one joint kind's keys from its table; the kind writes what its table leaves to it.
 class JointWriter
 {
   public:
     explicit JointWriter(halvex::ObjectSink& out) : m_out(out) {}
 
-    void scalar(const char* key, float value) { m_out.scalar(key, value); }
-    void vector(const char* key, b2Vec2 value) { m_out.vector(key, value); }
-    void flag(const char* key, bool value) { m_out.flag(key, value); }
-    void type(const char* name) { m_out.text(halvex::keys::Joint::type, name); }
-    void anchors(b2Vec2 anchorA, b2Vec2 anchorB)
+    template <class Def, class Joint>
+    void rows(const halvex::JointTable<Def, Joint>& table, b2Joint& live)
     {
-        vector(halvex::keys::Joint::anchorA, anchorA);
-        vector(halvex::keys::Joint::anchorB, anchorB);
+        Joint& joint = static_cast<Joint&>(live);
+        m_out.text(halvex::keys::Joint::type, table.type);
+        for (const halvex::JointRow<Def, Joint>& row : table.rows)
+        {
+            std::visit(
+                halvex::Overloaded{
+                    [](std::monostate) {},
+                    [&](bool (*get)(Joint&)) { m_out.flag(row.key, get(joint)); },
+                    [&](float (*get)(Joint&)) { number(row, get(joint)); },
+                    [&](b2Vec2 (*get)(Joint&)) { m_out.vector(row.key, get(joint)); },
+                },
+                row.from);
+        }
     }
+
     void spring(const char* frequencyKey, const char* ratioKey, float stiffness, float damping,
                 b2Joint& joint)
     {
         halvex::compat::Spring spring = halvex::compat::springFromSoftness(
             {stiffness, damping}, joint.GetBodyA()->GetMass(), joint.GetBodyB()->GetMass());
-        scalar(frequencyKey, spring.frequency);
-        scalar(ratioKey, spring.dampingRatio);
-    }
-
-    void revolute(b2RevoluteJoint& joint)
-    {
-        using K = halvex::keys::Revolute;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        scalar(K::refAngle, joint.GetReferenceAngle());
-        scalar(K::jointSpeed, joint.GetJointSpeed());
-        flag(K::enableLimit, joint.IsLimitEnabled());
-        scalar(K::lowerLimit, joint.GetLowerLimit());
-        scalar(K::upperLimit, joint.GetUpperLimit());
-        flag(K::enableMotor, joint.IsMotorEnabled());
-        scalar(K::motorSpeed, joint.GetMotorSpeed());
-        scalar(K::maxMotorTorque, joint.GetMaxMotorTorque());
-    }
-
-    void prismatic(b2PrismaticJoint& joint)
-    {
-        using K = halvex::keys::Prismatic;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        vector(K::localAxisA, joint.GetLocalAxisA());
-        scalar(K::refAngle, joint.GetReferenceAngle());
-        flag(K::enableLimit, joint.IsLimitEnabled());
-        scalar(K::lowerLimit, joint.GetLowerLimit());
-        scalar(K::upperLimit, joint.GetUpperLimit());
-        flag(K::enableMotor, joint.IsMotorEnabled());
-        scalar(K::maxMotorForce, joint.GetMaxMotorForce());
-        scalar(K::motorSpeed, joint.GetMotorSpeed());
+        m_out.scalar(frequencyKey, spring.frequency);
+        m_out.scalar(ratioKey, spring.dampingRatio);
     }
 
     void distance(b2DistanceJoint& joint)
     {
         using K = halvex::keys::Distance;
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
         if (halvex::compat::writesAsRope(joint))
         {
-            // A rope longer than any readable length never pulls either.
-            type(halvex::keys::Rope::type);
-            scalar(halvex::keys::Rope::maxLength,
-                   std::min(joint.GetMaxLength(), halvex::limits::k_maxSize));
+            rows(halvex::tables::rope(), joint);
             return;
         }
-        type(K::type);
-        scalar(K::length, joint.GetLength());
+        rows(halvex::tables::distance(), joint);
         spring(K::frequency, K::dampingRatio, joint.GetStiffness(), joint.GetDamping(), joint);
-    }
-
-    void pulley(b2PulleyJoint& joint)
-    {
-        using K = halvex::keys::Pulley;
-        type(K::type);
-        vector(K::groundAnchorA, joint.GetGroundAnchorA());
-        vector(K::groundAnchorB, joint.GetGroundAnchorB());
-        anchors(
-            halvex::compat::localPointOnto(joint.GetBodyA()->GetTransform(), joint.GetAnchorA()),
-            halvex::compat::localPointOnto(joint.GetBodyB()->GetTransform(), joint.GetAnchorB()));
-        scalar(K::lengthA, joint.GetCurrentLengthA());
-        scalar(K::lengthB, joint.GetCurrentLengthB());
-        scalar(K::ratio, joint.GetRatio());
     }
 
     void mouse(b2MouseJoint& joint)
     {
         using K = halvex::keys::Mouse;
-        type(K::type);
-        vector(K::target, joint.GetTarget());
-        vector(halvex::keys::Joint::anchorB, joint.GetAnchorB());
-        scalar(K::maxForce, joint.GetMaxForce());
+        rows(halvex::tables::mouse(), joint);
         spring(K::frequency, K::dampingRatio, joint.GetStiffness(), joint.GetDamping(), joint);
-    }
-
-    void gear(b2GearJoint& joint, int joint1, int joint2)
-    {
-        using K = halvex::keys::Gear;
-        type(K::type);
-        m_out.integer(K::joint1, joint1);
-        m_out.integer(K::joint2, joint2);
-        m_out.real(K::ratio, static_cast<double>(joint.GetRatio()));
     }
 
     void wheel(b2WheelJoint& joint)
     {
         using K = halvex::keys::Wheel;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        vector(K::localAxisA, joint.GetLocalAxisA());
-        flag(K::enableMotor, joint.IsMotorEnabled());
-        scalar(K::motorSpeed, joint.GetMotorSpeed());
-        scalar(K::maxMotorTorque, joint.GetMaxMotorTorque());
+        rows(halvex::tables::wheel(), joint);
         spring(K::springFrequency, K::springDampingRatio, joint.GetStiffness(), joint.GetDamping(),
                joint);
-        flag(K::enableLimit, joint.IsLimitEnabled());
-        scalar(K::lowerTranslation, joint.GetLowerLimit());
-        scalar(K::upperTranslation, joint.GetUpperLimit());
     }
 
-    void motor(b2MotorJoint& joint)
+    void gear(b2GearJoint& joint, int joint1, int joint2)
     {
-        using K = halvex::keys::Motor;
-        type(K::type);
-        vector(K::linearOffset, joint.GetLinearOffset());
-        scalar(K::angularOffset, joint.GetAngularOffset());
-        scalar(K::maxForce, joint.GetMaxForce());
-        scalar(K::maxTorque, joint.GetMaxTorque());
-        scalar(K::correctionFactor, joint.GetCorrectionFactor());
-    }
-
-    void weld(b2WeldJoint& joint)
-    {
-        using K = halvex::keys::Weld;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        scalar(K::refAngle, joint.GetReferenceAngle());
-    }
-
-    void friction(b2FrictionJoint& joint)
-    {
-        using K = halvex::keys::Friction;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        scalar(K::maxForce, joint.GetMaxForce());
-        scalar(K::maxTorque, joint.GetMaxTorque());
+        using K = halvex::keys::Gear;
+        rows(halvex::tables::gear(), joint);
+        m_out.integer(K::joint1, joint1);
+        m_out.integer(K::joint2, joint2);
     }
 
   private:
+    template <class Row> void number(const Row& row, float value)
+    {
+        if (row.form == halvex::Form::real)
+        {
+            m_out.real(row.key, static_cast<double>(value));
+        }
+        else
+        {
+            m_out.scalar(row.key, value);
+        }
+    }
+
     halvex::ObjectSink& m_out;
 };
 } // namespace
@@ -920,21 +851,22 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         warnIfNotUtf8("joint " + std::to_string(lookupJointIndex(joint)), name);
     }
 
+    namespace tables = halvex::tables;
     JointWriter writer(out);
     switch (joint->GetType())
     {
     case e_revoluteJoint:
-        writer.revolute(*static_cast<b2RevoluteJoint*>(joint));
+        writer.rows(tables::revolute(), *joint);
         break;
     case e_prismaticJoint:
-        writer.prismatic(*static_cast<b2PrismaticJoint*>(joint));
+        writer.rows(tables::prismatic(), *joint);
         break;
     case e_distanceJoint:
         writer.distance(*static_cast<b2DistanceJoint*>(joint));
         warnUnsavedLimits(*static_cast<b2DistanceJoint*>(joint));
         break;
     case e_pulleyJoint:
-        writer.pulley(*static_cast<b2PulleyJoint*>(joint));
+        writer.rows(tables::pulley(), *joint);
         break;
     case e_mouseJoint:
         writer.mouse(*static_cast<b2MouseJoint*>(joint));
@@ -950,14 +882,14 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         writer.wheel(*static_cast<b2WheelJoint*>(joint));
         break;
     case e_weldJoint:
-        writer.weld(*static_cast<b2WeldJoint*>(joint));
+        writer.rows(tables::weld(), *joint);
         warnUnsavedSoftness(*static_cast<b2WeldJoint*>(joint));
         break;
     case e_frictionJoint:
-        writer.friction(*static_cast<b2FrictionJoint*>(joint));
+        writer.rows(tables::friction(), *joint);
         break;
     case e_motorJoint:
-        writer.motor(*static_cast<b2MotorJoint*>(joint));
+        writer.rows(tables::motor(), *joint);
         break;
     default:
         note("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()));

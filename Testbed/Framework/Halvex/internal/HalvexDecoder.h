@@ -3,6 +3,7 @@
 // source file; this class is what they share.
 #pragma once
 
+#include "HalvexJointKeys.h"
 #include "HalvexNodes.h"
 #include "HalvexPlan.h"
 
@@ -217,21 +218,26 @@ template <class Node> class JointDecoder : public ShapeDecoder<Node>
   private:
     bool decodeJointKind(const std::string& type, const Node& joint, const JointContext& context,
                          JointPlan& plan);
-    bool decodeRevolute(const Node& joint, const JointContext& context, JointPlan& plan);
+    // A kind whose keys are all plain rows of its table.
+    template <auto table>
+    bool decodePlain(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodePrismatic(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeDistance(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodePulley(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeMouse(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeGear(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeWheel(const Node& joint, const JointContext& context, JointPlan& plan);
-    bool decodeWeld(const Node& joint, const JointContext& context, JointPlan& plan);
-    bool decodeFriction(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeRope(const Node& joint, const JointContext& context, JointPlan& plan);
-    bool decodeMotor(const Node& joint, const JointContext& context, JointPlan& plan);
-    bool anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB);
+    // The kind's keys its table puts into the definition or into the values the kind converts.
+    template <class Def, class Joint>
+    bool decodeRows(const Node& joint, const JointTable<Def, Joint>& table, Def& def,
+                    Unmapped& unmapped);
+    // A number within the limit of its form.
+    bool limited(const Node& joint, const char* key, Form form, float fallback, float& out);
+    bool ordered(const char* lowerKey, float lower, const char* upperKey, float upper);
     // A frequency and damping ratio whose stiffness and damping stay finite.
-    bool spring(const Node& joint, const char* frequencyKey, const char* ratioKey, float massA,
-                float massB, float& frequency, float& ratio);
+    bool finiteSpring(const char* frequencyKey, const char* ratioKey, const Unmapped& spring,
+                      float massA, float massB);
     bool gearTarget(const JointContext& context, const char* key, int place);
     // The solver's effective mass of a joint stays within range for both bodies.
     bool withinLeverage(const JointContext& context, const JointPlan& plan);
