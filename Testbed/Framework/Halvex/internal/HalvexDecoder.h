@@ -59,6 +59,9 @@ struct Refusal
     size_t parseAt = SIZE_MAX;
 };
 
+// The refusal of what is said of an object at that place (-1 for none).
+Refusal refusalAt(int body, int fixture, int joint, const std::string& what);
+
 // How strictly a document is read.
 struct ReadRules
 {
@@ -117,6 +120,8 @@ template <class Node> class FieldReader
     };
 
     bool fail(const std::string& what);
+    // True for no refusal; else fails with it.
+    bool obeys(const std::string& refusal);
     void warn(const std::string& what);
     // "body 1 fixture 0: " for the object being read, or nothing at the document level.
     std::string place() const;
@@ -161,6 +166,7 @@ template <class Node> class FieldReader
 // The field readers as the layers above call them.
 #define HALVEX_USE_FIELD_READERS(Base)                                                             \
     using Base::fail;                                                                              \
+    using Base::obeys;                                                                             \
     using Base::knownKeys;                                                                         \
     using Base::warn;                                                                              \
     using Base::flag;                                                                              \
@@ -244,10 +250,9 @@ template <class Node> class SceneDecoder : public JointDecoder<Node>
     using JointDecoder<Node>::JointDecoder;
     bool decodeScene(const Node& root, ScenePlan& scene);
     bool decodeBody(const Node& body, BodyPlan& plan);
-    // One body or joint on its own, read and named as decodeScene reads it in that place of the
-    // lists; a joint is read against the bodies and joints added to the context before it (in
-    // the reader's joint list order), and then added to it.
-    bool decodeBodyAt(int index, const Node& body, BodyPlan& plan);
+    // One joint on its own, read and named as decodeScene reads it in that place of the list,
+    // against the bodies and joints added to the context before it (in the reader's joint list
+    // order), and then added to it.
     bool decodeJointAt(int index, const Node& joint, JointContext& context, JointPlan& plan);
     using JointDecoder<Node>::decodeFixture;
     using JointDecoder<Node>::decodeJoint;
