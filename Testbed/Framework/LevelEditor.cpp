@@ -192,26 +192,6 @@ b2Vec2 axisOf(const b2Vec2& a, const b2Vec2& b)
 // The points of a joint the format writes in world coordinates: they move with a copy.
 const char* const k_worldPointKeys[] = {"groundAnchorA", "groundAnchorB", "target"};
 
-bool parseDocument(const std::string& document, Json::Value& level)
-{
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string error;
-    return !document.empty() &&
-           reader->parse(document.data(), document.data() + document.size(), &level, &error);
-}
-
-// Every double in full, so that each float reads back as itself.
-std::string writeDocument(const Json::Value& level)
-{
-    Json::StreamWriterBuilder builder;
-    builder["commentStyle"] = "None";
-    builder["indentation"] = "";
-    builder["precision"] = std::numeric_limits<double>::max_digits10;
-    return Json::writeString(builder, level);
-}
-
 // The library spells a zero vector as 0, which it cannot write a vector into: the old value goes
 // first.
 void putVector(Halvex& codec, const char* key, const b2Vec2& point, Json::Value& object)
@@ -220,86 +200,171 @@ void putVector(Halvex& codec, const char* key, const b2Vec2& point, Json::Value&
     codec.vecToJson(key, point, object);
 }
 
-// Points a joint's reference (a body's or a joint's place) at the copy of what it names; false
-// when that was not copied.
-bool refersToCopy(Json::Value& joint, const char* key, const std::map<int, int>& copies)
+// A point moved with a copy, or left where it is when the move would take it past the sizes
+// the reader accepts.
+b2Vec2 moved(const b2Vec2& point, const b2Vec2& offset)
 {
-    auto copy = copies.find(joint[key].asInt());
-    if (copy == copies.end())
-        return false;
-    joint[key] = copy->second;
-    return true;
+    b2Vec2 to = point + offset;
+    return isSize(to) ? to : point;
 }
 
-// Makes the joint a copy's: false when one of its bodies is not copied.
-bool copyJoint(Halvex& codec, Json::Value& joint, const std::map<int, int>& bodyCopies,
-               const b2Vec2& offset)
+// The keys by which a joint's document names its bodies and a gear's joints, by their places.
+const char* const k_placeKeys[] = {"bodyA", "bodyB", "joint1", "joint2"};
+
+// A joint as the library writes it but for the places it names.
+Json::Value unplaced(Halvex& codec, b2Joint* joint)
 {
-    if (!refersToCopy(joint, "bodyA", bodyCopies) || !refersToCopy(joint, "bodyB", bodyCopies))
-        return false;
+    Json::Value document = codec.b2j(joint);
+    for (const char* key : k_placeKeys)
+        document.removeMember(key);
+    return document;
+}
+
+// A copy's joint as the library would write it when the copy is `offset` away.
+Json::Value movedJoint(Halvex& codec, b2Joint* joint, const b2Vec2& offset)
+{
+    Json::Value document = unplaced(codec, joint);
     for (const char* key : k_worldPointKeys)
-        if (joint.isMember(key))
-        {
-            b2Vec2 point = Halvex::jsonToVec(key, joint) + offset;
-            if (isSize(point))
-                putVector(codec, key, point, joint);
-        }
-    return true;
+        if (document.isMember(key))
+            putVector(codec, key, moved(Halvex::jsonToVec(key, document), offset), document);
+    return document;
 }
 
-// The reader builds the joints other than gears first, in their order, then the gears, and a
-// gear names its two joints by their places in that order: the copies keep the list in it.
-Json::Value copiedJoints(Halvex& codec, const Json::Value& joints,
-                         const std::map<int, int>& bodyCopies, const b2Vec2& offset)
+template <typename Joint, typename Def> void anchorsOf(const Joint& joint, Def& def)
 {
-    std::vector<Json::Value> others, gears;
-    for (const Json::Value& joint : joints)
-        (joint["type"].asString() == jointKindName(e_gearJoint) ? gears : others).push_back(joint);
-    std::vector<Json::Value> otherCopies, gearCopies;
-    std::map<int, int> jointCopies;
-    for (size_t place = 0; place < others.size(); ++place)
-    {
-        Json::Value joint = others[place];
-        if (!copyJoint(codec, joint, bodyCopies, offset))
-            continue;
-        jointCopies[static_cast<int>(place)] = static_cast<int>(others.size() + otherCopies.size());
-        otherCopies.push_back(std::move(joint));
-    }
-    for (Json::Value joint : gears)
-        if (refersToCopy(joint, "joint1", jointCopies) &&
-            refersToCopy(joint, "joint2", jointCopies) &&
-            copyJoint(codec, joint, bodyCopies, offset))
-            gearCopies.push_back(std::move(joint));
-    Json::Value list(Json::arrayValue);
-    for (const std::vector<Json::Value>* part : {&others, &otherCopies, &gears, &gearCopies})
-        for (const Json::Value& joint : *part)
-            list.append(joint);
-    return list;
+    def.localAnchorA = joint.GetLocalAnchorA();
+    def.localAnchorB = joint.GetLocalAnchorB();
 }
 
-// Appends to the level's document copies of the bodies at these places, `offset` away, with the
-// joints whose two bodies both are copied and the gears whose two joints both are; gives the
-// copies' places.
-std::vector<int> appendCopies(Json::Value& level, const std::vector<int>& places,
-                              const b2Vec2& offset)
+// The definition that builds a joint like this one between copies of its bodies `offset` away
+// (a gear's joints to be set); null for a mouse joint. A pulley tells its anchors only in world
+// coordinates, so its copy's local anchors may write a rounding off: the caller compares.
+std::shared_ptr<b2JointDef> definitionOf(b2Joint* joint, const b2Vec2& offset)
 {
-    Halvex codec(false);
-    Json::Value& bodies = level["body"];
-    std::map<int, int> bodyCopies;
-    std::vector<int> copies;
-    for (int place : places)
+    std::shared_ptr<b2JointDef> def;
+    switch (joint->GetType())
     {
-        Json::Value body = bodies[place];
-        b2Vec2 position = Halvex::jsonToVec("position", body) + offset;
-        if (isSize(position))
-            putVector(codec, "position", position, body);
-        bodyCopies[place] = static_cast<int>(bodies.size());
-        copies.push_back(bodyCopies[place]);
-        bodies.append(std::move(body));
+    case e_revoluteJoint:
+    {
+        auto& j = static_cast<const b2RevoluteJoint&>(*joint);
+        auto d = std::make_shared<b2RevoluteJointDef>();
+        anchorsOf(j, *d);
+        d->referenceAngle = j.GetReferenceAngle();
+        d->enableLimit = j.IsLimitEnabled();
+        d->lowerAngle = j.GetLowerLimit();
+        d->upperAngle = j.GetUpperLimit();
+        d->enableMotor = j.IsMotorEnabled();
+        d->motorSpeed = j.GetMotorSpeed();
+        d->maxMotorTorque = j.GetMaxMotorTorque();
+        def = d;
+        break;
     }
-    if (level.isMember("joint"))
-        level["joint"] = copiedJoints(codec, level["joint"], bodyCopies, offset);
-    return copies;
+    case e_prismaticJoint:
+    {
+        auto& j = static_cast<const b2PrismaticJoint&>(*joint);
+        auto d = std::make_shared<b2PrismaticJointDef>();
+        anchorsOf(j, *d);
+        d->localAxisA = j.GetLocalAxisA();
+        d->referenceAngle = j.GetReferenceAngle();
+        d->enableLimit = j.IsLimitEnabled();
+        d->lowerTranslation = j.GetLowerLimit();
+        d->upperTranslation = j.GetUpperLimit();
+        d->enableMotor = j.IsMotorEnabled();
+        d->maxMotorForce = j.GetMaxMotorForce();
+        d->motorSpeed = j.GetMotorSpeed();
+        def = d;
+        break;
+    }
+    case e_distanceJoint:
+    {
+        auto& j = static_cast<const b2DistanceJoint&>(*joint);
+        auto d = std::make_shared<b2DistanceJointDef>();
+        anchorsOf(j, *d);
+        d->length = j.GetLength();
+        d->minLength = j.GetMinLength();
+        d->maxLength = j.GetMaxLength();
+        d->stiffness = j.GetStiffness();
+        d->damping = j.GetDamping();
+        def = d;
+        break;
+    }
+    case e_pulleyJoint:
+    {
+        auto& j = static_cast<b2PulleyJoint&>(*joint);
+        auto d = std::make_shared<b2PulleyJointDef>();
+        d->groundAnchorA = moved(j.GetGroundAnchorA(), offset);
+        d->groundAnchorB = moved(j.GetGroundAnchorB(), offset);
+        d->localAnchorA = j.GetBodyA()->GetLocalPoint(j.GetAnchorA());
+        d->localAnchorB = j.GetBodyB()->GetLocalPoint(j.GetAnchorB());
+        // As a file holds a pulley: its sides as long as they stand.
+        d->lengthA = j.GetCurrentLengthA();
+        d->lengthB = j.GetCurrentLengthB();
+        d->ratio = j.GetRatio();
+        def = d;
+        break;
+    }
+    case e_wheelJoint:
+    {
+        auto& j = static_cast<const b2WheelJoint&>(*joint);
+        auto d = std::make_shared<b2WheelJointDef>();
+        anchorsOf(j, *d);
+        d->localAxisA = j.GetLocalAxisA();
+        d->enableLimit = j.IsLimitEnabled();
+        d->lowerTranslation = j.GetLowerLimit();
+        d->upperTranslation = j.GetUpperLimit();
+        d->enableMotor = j.IsMotorEnabled();
+        d->maxMotorTorque = j.GetMaxMotorTorque();
+        d->motorSpeed = j.GetMotorSpeed();
+        d->stiffness = j.GetStiffness();
+        d->damping = j.GetDamping();
+        def = d;
+        break;
+    }
+    case e_weldJoint:
+    {
+        auto& j = static_cast<const b2WeldJoint&>(*joint);
+        auto d = std::make_shared<b2WeldJointDef>();
+        anchorsOf(j, *d);
+        d->referenceAngle = j.GetReferenceAngle();
+        d->stiffness = j.GetStiffness();
+        d->damping = j.GetDamping();
+        def = d;
+        break;
+    }
+    case e_frictionJoint:
+    {
+        auto& j = static_cast<const b2FrictionJoint&>(*joint);
+        auto d = std::make_shared<b2FrictionJointDef>();
+        anchorsOf(j, *d);
+        d->maxForce = j.GetMaxForce();
+        d->maxTorque = j.GetMaxTorque();
+        def = d;
+        break;
+    }
+    case e_motorJoint:
+    {
+        auto& j = static_cast<const b2MotorJoint&>(*joint);
+        auto d = std::make_shared<b2MotorJointDef>();
+        d->linearOffset = j.GetLinearOffset();
+        d->angularOffset = j.GetAngularOffset();
+        d->maxForce = j.GetMaxForce();
+        d->maxTorque = j.GetMaxTorque();
+        d->correctionFactor = j.GetCorrectionFactor();
+        def = d;
+        break;
+    }
+    case e_gearJoint:
+    {
+        auto d = std::make_shared<b2GearJointDef>();
+        d->ratio = static_cast<const b2GearJoint&>(*joint).GetRatio();
+        def = d;
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    def->collideConnected = joint->GetCollideConnected();
+    return def;
 }
 
 // A body built from its document as a level's read builds it: the library builds a body's
@@ -683,6 +748,8 @@ bool LevelEditor::Apply(const Step& step, bool forward)
         return ApplyAddedBody(*added, forward);
     if (const auto* added = std::get_if<AddedJoint>(&step.delta))
         return ApplyAddedJoint(*added, forward);
+    if (const auto* copies = std::get_if<Duplicated>(&step.delta))
+        return ApplyDuplicated(*copies, forward);
     return false;
 }
 
@@ -735,16 +802,8 @@ bool LevelEditor::ApplyAddedJoint(const AddedJoint& added, bool forward)
 {
     if (forward)
     {
-        b2Body* a = BodyAtIndex(added.bodyA);
-        b2Body* b = BodyAtIndex(added.bodyB);
-        b2Joint* joint1 = JointAtIndex(added.joint1);
-        b2Joint* joint2 = JointAtIndex(added.joint2);
-        bool gear = added.def->type == e_gearJoint;
-        if (a == nullptr || b == nullptr || a == b ||
-            (gear && (joint1 == nullptr || joint2 == nullptr || !turnsForGear(joint1) ||
-                      !turnsForGear(joint2))))
+        if (BuildJoint(added) == nullptr)
             return false;
-        jointFrom(World(), *added.def, a, b, joint1, joint2);
     }
     else
     {
@@ -754,6 +813,42 @@ bool LevelEditor::ApplyAddedJoint(const AddedJoint& added, bool forward)
             joint->GetBodyB() != BodyAtIndex(added.bodyB))
             return false;
         ForgetJoint(joint);
+    }
+    m_selectedJoints.clear();
+    m_points.clear();
+    m_drag = Drag::None;
+    ClearSelection();
+    m_level->Recount();
+    return true;
+}
+
+b2Joint* LevelEditor::BuildJoint(const AddedJoint& added)
+{
+    b2Body* a = BodyAtIndex(added.bodyA);
+    b2Body* b = BodyAtIndex(added.bodyB);
+    b2Joint* joint1 = JointAtIndex(added.joint1);
+    b2Joint* joint2 = JointAtIndex(added.joint2);
+    bool gear = added.def->type == e_gearJoint;
+    if (a == nullptr || b == nullptr || a == b ||
+        (gear && (joint1 == nullptr || joint2 == nullptr || !turnsForGear(joint1) ||
+                  !turnsForGear(joint2))))
+        return nullptr;
+    return jointFrom(World(), *added.def, a, b, joint1, joint2);
+}
+
+bool LevelEditor::ApplyDuplicated(const Duplicated& copies, bool forward)
+{
+    if (forward && !BuildCopies(copies))
+        return false;
+    if (!forward)
+    {
+        if (!CopiesAtHead(copies))
+            return false;
+        // The gears stand before the joints they couple and go first.
+        for (size_t i = 0; i < copies.joints.size(); ++i)
+            ForgetJoint(World().GetJointList());
+        for (size_t i = 0; i < copies.bodies.size(); ++i)
+            DestroyBody(World().GetBodyList());
     }
     m_selectedJoints.clear();
     m_points.clear();
@@ -1636,26 +1731,181 @@ void LevelEditor::DeleteSelection()
     Commit();
 }
 
-// Copies are made in the level's document, so that each keeps everything the format holds of
-// its original (its names too, as a level of many barrels names each "barrel"), and the
-// joints between copies come out exactly as the library reads them back.
+// Copies keep everything the format holds of their originals, their names too (a level of many
+// barrels names each "barrel"), and the joints among them. They are new bodies and joints, so
+// they stand at the head of the world's lists as a tool's do, in their originals' order, and
+// the step keeps only them.
 void LevelEditor::DuplicateSelection()
 {
     if (!Editing() || m_selection.empty())
         return;
-    std::string error;
-    Json::Value level;
-    if (!parseDocument(writeLevel(World(), Names(), error), level))
+    b2Vec2 offset = m_gridSize > 0.0f ? m_gridSize * b2Vec2(1.0f, -1.0f) : k_duplicateOffset;
+    Duplicated copies;
+    std::vector<Json::Value> expected = CopiesOfSelection(offset, copies);
+    if (!BuildCopies(copies))
     {
-        Refuse("Refused: " + error);
+        Refuse("Refused: a copy would not read back");
         return;
     }
-    b2Vec2 offset = m_gridSize > 0.0f ? m_gridSize * b2Vec2(1.0f, -1.0f) : k_duplicateOffset;
-    std::vector<int> copies = appendCopies(level, SelectionIndices(), offset);
-    if (!Restore(writeDocument(level)))
+    Halvex json(false);
+    json.setQuiet(true);
+    std::vector<b2Body*> built;
+    b2Body* body = World().GetBodyList();
+    for (CopiedBody& copy : copies.bodies)
+    {
+        copy.body.written = json.b2j(body);
+        built.push_back(body);
+        body = body->GetNext();
+    }
+    // The copies' joints stand at the head of the list, the last made first.
+    bool exact = true;
+    b2Joint* joint = World().GetJointList();
+    for (auto copy = expected.rbegin(); copy != expected.rend(); ++copy, joint = joint->GetNext())
+        exact = exact && unplaced(json, joint) == *copy;
+    m_selectedJoints.clear();
+    SetSelection(std::move(built));
+    if (!exact || !(SettingsOf() == m_history[m_position].settings))
+    {
+        Commit();
         return;
-    SelectIndices(copies);
-    Commit();
+    }
+    m_message.clear();
+    m_level->Recount();
+    Push({std::string(), {}, {}, std::move(copies), SettingsOf(), 0});
+}
+
+std::vector<Json::Value> LevelEditor::CopiesOfSelection(const b2Vec2& offset, Duplicated& copies)
+{
+    Halvex json(false);
+    json.setQuiet(true);
+    // The selection in the order of the world's list: the copy of the i-th stands at place i.
+    std::set<const b2Body*> selected(m_selection.begin(), m_selection.end());
+    std::map<const b2Body*, int> places;
+    for (b2Body* body = World().GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        if (selected.count(body) == 0)
+            continue;
+        places[body] = static_cast<int>(copies.bodies.size());
+        CopiedBody copy{{json.b2j(body), Json::Value()}, nameOf(&Names(), body), {}};
+        Json::Value& document = copy.body.document;
+        putVector(json, "position", moved(Halvex::jsonToVec("position", document), offset),
+                  document);
+        for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            copy.fixtureNames.push_back(nameOf(&Names(), f));
+        copies.bodies.push_back(std::move(copy));
+    }
+    // The joints between copied bodies in the list's order, and the gears among them that
+    // couple two copied joints.
+    std::vector<b2Joint*> joints, gears;
+    std::map<const b2Joint*, int> jointPlaces;
+    for (b2Joint* joint = World().GetJointList(); joint != nullptr; joint = joint->GetNext())
+    {
+        if (places.count(joint->GetBodyA()) == 0 || places.count(joint->GetBodyB()) == 0)
+            continue;
+        if (joint->GetType() == e_gearJoint)
+            gears.push_back(joint);
+        else if (joint->GetType() != e_mouseJoint)
+        {
+            jointPlaces[joint] = static_cast<int>(joints.size());
+            joints.push_back(joint);
+        }
+    }
+    gears.erase(std::remove_if(gears.begin(), gears.end(),
+                               [&jointPlaces](b2Joint* joint)
+                               {
+                                   auto* gear = static_cast<b2GearJoint*>(joint);
+                                   return jointPlaces.count(gear->GetJoint1()) == 0 ||
+                                          jointPlaces.count(gear->GetJoint2()) == 0;
+                               }),
+                gears.end());
+    // Made last to first, so that each list keeps its originals' order: the joints, then the
+    // gears, each made with the gears before it at the head.
+    std::vector<Json::Value> expected;
+    auto copyOf = [&](b2Joint* joint, int gearsBefore)
+    {
+        AddedJoint added{definitionOf(joint, offset), places[joint->GetBodyA()],
+                         places[joint->GetBodyB()]};
+        if (joint->GetType() == e_gearJoint)
+        {
+            auto* gear = static_cast<b2GearJoint*>(joint);
+            added.joint1 = gearsBefore + jointPlaces[gear->GetJoint1()];
+            added.joint2 = gearsBefore + jointPlaces[gear->GetJoint2()];
+        }
+        copies.joints.push_back({std::move(added), nameOf(&Names(), joint)});
+        expected.push_back(movedJoint(json, joint, offset));
+    };
+    for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint)
+        copyOf(*joint, 0);
+    int gearsBefore = 0;
+    for (auto gear = gears.rbegin(); gear != gears.rend(); ++gear)
+        copyOf(*gear, gearsBefore++);
+    return expected;
+}
+
+b2Body* LevelEditor::BuildCopy(Halvex& json, const CopiedBody& copy)
+{
+    b2Body* body = readBody(json, World(), copy.body.document);
+    if (body == nullptr)
+        return nullptr;
+    setName(Names(), body, copy.name);
+    auto name = copy.fixtureNames.begin();
+    for (b2Fixture* f = body->GetFixtureList(); f != nullptr && name != copy.fixtureNames.end();
+         f = f->GetNext(), ++name)
+        setName(Names(), f, *name);
+    return body;
+}
+
+bool LevelEditor::BuildCopies(const Duplicated& copies)
+{
+    Halvex json(false);
+    json.setQuiet(true);
+    size_t bodies = 0;
+    for (auto copy = copies.bodies.rbegin();
+         copy != copies.bodies.rend() && BuildCopy(json, *copy) != nullptr; ++copy)
+        ++bodies;
+    size_t joints = 0;
+    for (auto copy = copies.joints.begin();
+         bodies == copies.bodies.size() && copy != copies.joints.end(); ++copy, ++joints)
+    {
+        b2Joint* joint = BuildJoint(copy->joint);
+        if (joint == nullptr)
+            break;
+        setName(Names(), joint, copy->name);
+    }
+    if (bodies == copies.bodies.size() && joints == copies.joints.size())
+        return true;
+    for (; joints > 0; --joints)
+        ForgetJoint(World().GetJointList());
+    for (; bodies > 0; --bodies)
+        DestroyBody(World().GetBodyList());
+    return false;
+}
+
+bool LevelEditor::CopiesAtHead(const Duplicated& copies) const
+{
+    Halvex json(false);
+    json.setQuiet(true);
+    std::set<const b2Body*> bodies;
+    size_t edges = 0;
+    b2Body* body = World().GetBodyList();
+    for (const CopiedBody& copy : copies.bodies)
+    {
+        if (body == nullptr || json.b2j(body) != copy.body.written)
+            return false;
+        bodies.insert(body);
+        for (const b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+            ++edges;
+        body = body->GetNext();
+    }
+    b2Joint* joint = World().GetJointList();
+    for (auto copy = copies.joints.rbegin(); copy != copies.joints.rend(); ++copy)
+    {
+        if (joint == nullptr || joint->GetType() != copy->joint.def->type ||
+            bodies.count(joint->GetBodyA()) == 0 || bodies.count(joint->GetBodyB()) == 0)
+            return false;
+        joint = joint->GetNext();
+    }
+    return edges == 2 * copies.joints.size();
 }
 
 void LevelEditor::DrawGrid(DebugDraw& draw, const b2Vec2& lower, const b2Vec2& upper) const

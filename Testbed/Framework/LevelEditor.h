@@ -14,6 +14,7 @@
 #include <vector>
 
 class DebugDraw;
+class Halvex;
 class SceneFileTest;
 
 // The level editor: a mode of the shell that stops the running level and turns the left mouse
@@ -190,7 +191,26 @@ class LevelEditor
         int bodyA, bodyB;
         int joint1 = -1, joint2 = -1;
     };
-    using Delta = std::variant<std::monostate, Inspected, AddedBody, AddedJoint>;
+    // Copies of bodies with the joints among them, made as the tools make bodies and joints: the
+    // bodies at the head of the world's list in their order, each with its names, then the
+    // joints (gears last) at the head of the joints' list, each by the places it names once made.
+    struct CopiedBody
+    {
+        AddedBody body;
+        std::string name;
+        std::vector<std::string> fixtureNames;
+    };
+    struct CopiedJoint
+    {
+        AddedJoint joint;
+        std::string name;
+    };
+    struct Duplicated
+    {
+        std::vector<CopiedBody> bodies;
+        std::vector<CopiedJoint> joints;
+    };
+    using Delta = std::variant<std::monostate, Inspected, AddedBody, AddedJoint, Duplicated>;
     // One state of the history: its document, or the state before it with what its edit touched
     // made anew: moved bodies placed, or a delta (its document is written only when asked for).
     struct Step
@@ -257,6 +277,16 @@ class LevelEditor
     bool ApplyInspected(const Inspected& edit, bool forward);
     bool ApplyAddedBody(const AddedBody& added, bool forward);
     bool ApplyAddedJoint(const AddedJoint& added, bool forward);
+    bool ApplyDuplicated(const Duplicated& copies, bool forward);
+    // Builds the copies into the world; false (and nothing built) when one does not read back.
+    bool BuildCopies(const Duplicated& copies);
+    b2Body* BuildCopy(Halvex& json, const CopiedBody& copy);
+    b2Joint* BuildJoint(const AddedJoint& joint);
+    // The copies the selection's duplicate makes, `offset` away, with the joints among them;
+    // gives each joint's copy as the library should write it, but for the places it names.
+    std::vector<Json::Value> CopiesOfSelection(const b2Vec2& offset, Duplicated& copies);
+    // Whether the heads of the world's lists hold these copies and nothing joins them to others.
+    bool CopiesAtHead(const Duplicated& copies) const;
     // Records the inspected body and the lone selected joint's name as they are.
     void NoteInspected();
     b2Body* BodyAtIndex(int index) const;

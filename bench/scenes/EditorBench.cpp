@@ -333,6 +333,28 @@ const EditKind k_editKinds[] = {
          clickBody(p, k_boxPoint);
          p.editor().DuplicateSelection();
      }},
+    // Two bodies hinged to the ground and geared, duplicated with the ground: three bodies,
+    // three joints.
+    {"duplicate with joints",
+     [](EditedPile& p)
+     {
+         hinge(p, 0.0f);
+         hinge(p, k_spacing);
+         b2Joint* joint = p.shell.CurrentTest()->GetWorld()->GetJointList();
+         p.editor().SelectJoint(joint, false);
+         p.editor().SelectJoint(joint->GetNext(), true);
+         p.editor().SetJointKind(e_gearJoint);
+     },
+     nullptr,
+     [](EditedPile& p)
+     {
+         clickBody(p, b2Vec2(0.0f, k_halfSize));
+         p.editor().MouseDown(b2Vec2(k_spacing, k_halfSize), true);
+         p.editor().MouseUp(b2Vec2(k_spacing, k_halfSize));
+         p.editor().MouseDown(b2Vec2(0.0f, -k_halfSize), true);
+         p.editor().MouseUp(b2Vec2(0.0f, -k_halfSize));
+         p.editor().DuplicateSelection();
+     }},
 };
 
 // The frame that ends an edit of this kind; the undo between runs is not counted.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -385,15 +387,30 @@ const std::vector<EditRow>& editRows()
              l.editor.DeleteSelection();
          },
          false},
-        {"duplicate",
+        // The hinges to the ground and the gear between them come along.
+        {"duplicate with hinges and a gear",
          [](EditedLevel& l)
          {
              l.click(k_wheelA);
              l.click(k_wheelB, true);
              l.click(b2Vec2(10, 0), true);
              l.editor.DuplicateSelection();
-         },
-         false},
+         }},
+        {"duplicate with a rod, without the gear",
+         [](EditedLevel& l)
+         {
+             l.click(k_crate);
+             l.click(k_ball, true);
+             l.click(k_wheelA, true);
+             l.editor.DuplicateSelection();
+         }},
+        // The ground stands at (0, 0), which the library spells as 0.
+        {"duplicate of a body at the origin",
+         [](EditedLevel& l)
+         {
+             l.click(b2Vec2(10, 0));
+             l.editor.DuplicateSelection();
+         }},
     };
     return rows;
 }
@@ -411,6 +428,11 @@ TEST(EditHistory, EveryKindOfEditUndoesAndRedoesExactly)
         EXPECT_TRUE(level.editor.Message().empty()) << level.editor.Message();
         const std::string after = level.written();
         ASSERT_NE(after, before);
+        // The live world is the level its document reads back as.
+        SceneFileLoad load = readLevel(after);
+        ASSERT_TRUE(load.world) << load.error;
+        std::string error;
+        EXPECT_EQ(writeLevel(*load.world, load.names, error), after);
         // A level read back from a snapshot is a world of its own, without the mark.
         const uintptr_t mark = 0x5eed;
         level.oldest()->GetUserData().pointer = mark;
@@ -499,6 +521,34 @@ TEST(EditHistory, AHistoryOfInspectorEditsKeepsItsLength)
     EXPECT_EQ(level.written(), states[edits - LevelEditor::k_undoSteps]);
 }
 
+// Copies keep their originals' names and stand at the head of the lists in their originals'
+// order, the copied gear first.
+TEST(EditHistory, ADuplicateKeepsNamesAndOrder)
+{
+    EditedLevel level;
+    level.click(k_wheelA);
+    level.click(k_wheelB, true);
+    level.click(b2Vec2(10, 0), true);
+    level.editor.DuplicateSelection();
+    ASSERT_TRUE(level.editor.Message().empty()) << level.editor.Message();
+    std::vector<std::string> names;
+    for (b2Body* body = level.world().GetBodyList(); body != nullptr; body = body->GetNext())
+        names.push_back(nameOf(&level.names(), body));
+    EXPECT_EQ(names, (std::vector<std::string>{"wheelB", "wheelA", "ground", "", "loose", "crate",
+                                               "wheelB", "wheelA", "ground"}));
+    EXPECT_EQ(
+        nameOf(&level.names(), level.world().GetBodyList()->GetNext()->GetNext()->GetFixtureList()),
+        "floor");
+    auto* gear = static_cast<b2GearJoint*>(level.world().GetJointList());
+    ASSERT_EQ(gear->GetType(), e_gearJoint);
+    EXPECT_EQ(gear->GetBodyA()->GetPosition(), k_wheelA + b2Vec2(0.5f, -0.5f));
+    std::set<b2Joint*> coupled{gear->GetJoint1(), gear->GetJoint2()};
+    EXPECT_EQ(coupled, (std::set<b2Joint*>{gear->GetNext(), gear->GetNext()->GetNext()}));
+    std::set<std::string> hingeNames{nameOf(&level.names(), gear->GetNext()),
+                                     nameOf(&level.names(), gear->GetNext()->GetNext())};
+    EXPECT_EQ(hingeNames, (std::set<std::string>{"hingeA", ""}));
+}
+
 // A gear on a joint whose body B is not dynamic is refused, as the physics library would stop
 // the process on it.
 TEST(EditHistory, AGearOnAJointOfAStillBodyIsRefused)
@@ -534,5 +584,125 @@ TEST(EditHistory, AnInspectedBodyTheLibraryRefusesIsUndone)
     EXPECT_NE(level.editor.Message().find("Refused"), std::string::npos) << level.editor.Message();
     EXPECT_EQ(level.written(), before);
     EXPECT_FALSE(level.editor.CanUndo());
+}
+
+// The joints of a kind a level's document holds, but for the bodies they join.
+std::vector<Json::Value> jointsOfKind(const std::string& level, b2JointType kind)
+{
+    Json::Value document;
+    EXPECT_TRUE(Json::Reader().parse(level, document));
+    std::vector<Json::Value> joints;
+    for (Json::Value joint : document["joint"])
+        if (joint["type"].asString() == jointKindName(kind))
+        {
+            joint.removeMember("bodyA");
+            joint.removeMember("bodyB");
+            joints.push_back(joint);
+        }
+    return joints;
+}
+
+// A copy's joint keeps every value of its original, set apart from the joint tool's defaults:
+// the level writes the two alike but for the bodies they join, and the duplicate undoes and
+// redoes exactly.
+TEST(EditHistory, ACopiedJointKeepsItsValues)
+{
+    using Tune = std::function<void(b2Joint&)>;
+    const std::vector<std::pair<b2JointType, Tune>> rows = {
+        {e_revoluteJoint,
+         [](b2Joint& j)
+         {
+             auto& r = static_cast<b2RevoluteJoint&>(j);
+             r.EnableLimit(true);
+             r.SetLimits(-0.5f, 0.7f);
+             r.EnableMotor(true);
+             r.SetMotorSpeed(1.5f);
+             r.SetMaxMotorTorque(3.0f);
+         }},
+        {e_prismaticJoint,
+         [](b2Joint& j)
+         {
+             auto& p = static_cast<b2PrismaticJoint&>(j);
+             p.EnableLimit(true);
+             p.SetLimits(-0.5f, 0.7f);
+             p.EnableMotor(true);
+             p.SetMotorSpeed(1.5f);
+             p.SetMaxMotorForce(3.0f);
+         }},
+        {e_distanceJoint,
+         [](b2Joint& j)
+         {
+             auto& d = static_cast<b2DistanceJoint&>(j);
+             d.SetMinLength(2.0f);
+             d.SetMaxLength(12.0f);
+             d.SetStiffness(30.0f);
+             d.SetDamping(0.5f);
+         }},
+        {e_wheelJoint,
+         [](b2Joint& j)
+         {
+             auto& w = static_cast<b2WheelJoint&>(j);
+             w.EnableLimit(true);
+             w.SetLimits(-0.5f, 0.7f);
+             w.EnableMotor(true);
+             w.SetMotorSpeed(1.5f);
+             w.SetMaxMotorTorque(3.0f);
+             w.SetStiffness(30.0f);
+             w.SetDamping(0.5f);
+         }},
+        {e_weldJoint,
+         [](b2Joint& j)
+         {
+             auto& w = static_cast<b2WeldJoint&>(j);
+             w.SetStiffness(30.0f);
+             w.SetDamping(0.5f);
+         }},
+        {e_frictionJoint,
+         [](b2Joint& j)
+         {
+             auto& f = static_cast<b2FrictionJoint&>(j);
+             f.SetMaxForce(3.0f);
+             f.SetMaxTorque(2.0f);
+         }},
+        {e_motorJoint,
+         [](b2Joint& j)
+         {
+             auto& m = static_cast<b2MotorJoint&>(j);
+             m.SetLinearOffset(b2Vec2(0.5f, -1.0f));
+             m.SetAngularOffset(0.3f);
+             m.SetMaxForce(3.0f);
+             m.SetMaxTorque(2.0f);
+             m.SetCorrectionFactor(0.6f);
+         }},
+    };
+    for (const auto& [kind, tune] : rows)
+    {
+        SCOPED_TRACE(jointKindName(kind));
+        EditedLevel level;
+        level.joint(kind, k_crate + b2Vec2(0.31f, 0.17f), k_loose + b2Vec2(-0.23f, 0.37f));
+        ASSERT_EQ(level.world().GetJointList()->GetType(), kind);
+        tune(*level.world().GetJointList());
+        ASSERT_TRUE(level.editor.CommitOutsideEdits());
+        level.click(k_crate);
+        level.click(k_loose, true);
+        const std::string before = level.written();
+        level.editor.DuplicateSelection();
+        const std::string after = level.written();
+        // The joints after the duplicate are those before it and one more, a copy of one.
+        std::vector<Json::Value> joints = jointsOfKind(before, kind);
+        std::vector<Json::Value> added = jointsOfKind(after, kind);
+        for (const Json::Value& joint : joints)
+        {
+            auto found = std::find(added.begin(), added.end(), joint);
+            ASSERT_NE(found, added.end());
+            added.erase(found);
+        }
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_NE(std::find(joints.begin(), joints.end(), added.front()), joints.end());
+        ASSERT_TRUE(level.editor.Undo());
+        EXPECT_EQ(level.written(), before);
+        ASSERT_TRUE(level.editor.Redo());
+        EXPECT_EQ(level.written(), after);
+    }
 }
 } // namespace
