@@ -344,15 +344,19 @@ const EditKind k_editKinds[] = {
          p.editor().SelectJoint(joint, false);
          p.editor().SelectJoint(joint->GetNext(), true);
          p.editor().SetJointKind(e_gearJoint);
+         p.editor().SetPixelSize(0.01f);
      },
      nullptr,
      [](EditedPile& p)
      {
-         clickBody(p, b2Vec2(0.0f, k_halfSize));
-         p.editor().MouseDown(b2Vec2(k_spacing, k_halfSize), true);
-         p.editor().MouseUp(b2Vec2(k_spacing, k_halfSize));
-         p.editor().MouseDown(b2Vec2(0.0f, -k_halfSize), true);
-         p.editor().MouseUp(b2Vec2(0.0f, -k_halfSize));
+         // Off the hinges' anchors, where a click picks the joint (zoomed in).
+         const b2Vec2 off(0.2f, 0.0f);
+         clickBody(p, b2Vec2(0.0f, k_halfSize) + off);
+         for (b2Vec2 at : {b2Vec2(k_spacing, k_halfSize) + off, b2Vec2(0.0f, -k_halfSize)})
+         {
+             p.editor().MouseDown(at, true);
+             p.editor().MouseUp(at);
+         }
          p.editor().DuplicateSelection();
      }},
 };
