@@ -44,6 +44,12 @@ struct ByteClasses
 };
 constexpr ByteClasses k_classes;
 
+// A string this short that the document copies is held inside its value (RapidJSON's short
+// strings on a 64-bit machine), costing no room of its own. The decoder reads the keys and short
+// strings again after the parse, so such a copy spares it going back to the text, which by then
+// has left the cache.
+const rapidjson::SizeType k_heldLength = 13;
+
 const ptrdiff_t k_spaceWordSize = sizeof(uint64_t);
 
 // How many of the eight bytes at `at` are spaces before the first that is not one.
@@ -153,6 +159,8 @@ class Grammar
         const char* data = nullptr;
         rapidjson::SizeType size = 0;
         bool copy = false;
+
+        bool copied() const { return copy || size <= k_heldLength; }
     };
 
     bool problem(const char* at, const std::string& what)
@@ -418,7 +426,7 @@ class Grammar
         case Type::string:
         {
             Text text;
-            return decodeString(token, text) && m_document.String(text.data, text.size, text.copy);
+            return decodeString(token, text) && m_document.String(text.data, text.size, text.copied());
         }
         case Type::trueValue:
             return m_document.Bool(true);
@@ -465,7 +473,7 @@ class Grammar
             {
                 return false;
             }
-            m_document.Key(key.data, key.size, key.copy);
+            m_document.Key(key.data, key.size, key.copied());
             Token colon;
             if (!readToken(colon) || colon.type != Type::memberSeparator || !readValue())
             {

@@ -144,10 +144,6 @@ template <class Node> class FieldReader
     // The object's members the format does not have: a warning each, or strict, a refusal. An
     // object held under a key (a vector) names each such key by its path ("position.z").
     bool knownKeys(const Node& object, const KeySet& keys, const char* parent = nullptr);
-    bool knownKeys(const Node& object, const char* const* keys, size_t count)
-    {
-        return knownKeys(object, KeySet(keys, count));
-    }
     // Strict: an integer value with a fraction is refused.
     bool wholeNumber(const Node& value, const char* key);
 
