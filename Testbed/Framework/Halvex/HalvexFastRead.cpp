@@ -426,7 +426,8 @@ class Grammar
         case Type::string:
         {
             Text text;
-            return decodeString(token, text) && m_document.String(text.data, text.size, text.copied());
+            return decodeString(token, text) &&
+                   m_document.String(text.data, text.size, text.copied());
         }
         case Type::trueValue:
             return m_document.Bool(true);
