@@ -1,10 +1,12 @@
-# The scene-file library's internal/ headers are its own: only the library, its tests and its
+# The scene-file library's internal/ headers are its own: only the library, its tests (with the
+# generator of their random worlds, which draws each joint key from its kind's table) and its
 # fuzzers include them, so that a change inside the library cannot break the code that uses it.
 # This check stops the configure step when any other source includes one, by its path or by its
 # bare name. It also runs as a script on any tree laid out like this one:
 #   cmake -DROOT=folder -P CheckInternalIncludes.cmake
 set(halvex_internal_dir "Testbed/Framework/Halvex/internal")
-set(halvex_internal_users "Testbed/Framework/Halvex/" "tests/halvex/" "fuzz/")
+set(halvex_internal_users
+  "Testbed/Framework/Halvex/" "tests/halvex/" "tests/worlds/" "fuzz/")
 
 function(check_internal_includes root)
   file(GLOB internal_headers RELATIVE "${root}/${halvex_internal_dir}"

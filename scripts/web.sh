@@ -13,19 +13,27 @@ cache="$web_build/sources"
 port=8019
 serve=1
 site_url=""
+generator=Ninja
+
+usage() {
+  echo "usage: scripts/web.sh [--build-only] [--port PORT] [--site-url URL]${1:+ ($1)}" >&2
+  exit 2
+}
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) serve=0 ;;
-    --port) port="$2"; shift ;;
-    --site-url) site_url="$2"; shift ;;
-    *) echo "usage: scripts/web.sh [--build-only] [--port PORT] [--site-url URL]" >&2; exit 2 ;;
+    --port | --site-url)
+      [ $# -ge 2 ] || usage "$1 needs a value"
+      if [ "$1" = --port ]; then port="$2"; else site_url="$2"; fi
+      shift ;;
+    *) usage "unknown option $1" ;;
   esac
   shift
 done
 
 packages=(emscripten chromium python3 python3-websocket python3-png fonts-dejavu-core libcli11-dev
-          rapidjson-dev g++ cmake pkg-config xz-utils patch gzip)
+          rapidjson-dev g++ cmake ninja-build pkg-config xz-utils patch gzip)
 font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 box2d_version=2.4.1-3
 imgui_version=1.86+ds-1
@@ -121,10 +129,21 @@ make_font() {
   mv "$generated/BitmapFont.inc.tmp" "$generated/BitmapFont.inc"
 }
 
+# A folder configured before with another generator (Make) cannot switch in place: its cache is
+# dropped and it is configured afresh, which rebuilds it once.
+drop_other_generator() {
+  local cache_file="$web_build/cmake/CMakeCache.txt"
+  if [ -f "$cache_file" ] && ! grep -qx "CMAKE_GENERATOR:INTERNAL=$generator" "$cache_file"; then
+    echo "web build: configuring $web_build/cmake afresh with $generator" >&2
+    rm -rf "$cache_file" "$web_build/cmake/CMakeFiles"
+  fi
+}
+
 build_site() {
   # The machine's node does not search Debian's JavaScript modules, which emscripten needs.
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S "$root/web" -B "$web_build/cmake" -DCMAKE_BUILD_TYPE=Release \
+  drop_other_generator
+  emcmake cmake -S "$root/web" -B "$web_build/cmake" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
     -DWEB_SOURCES_DIR="$cache" -DWEB_GENERATED_DIR="$web_build/generated" \
     -DWEB_SITE_DIR="$web_build/site" -DWEB_SITE_URL="$site_url" >/dev/null
   cmake --build "$web_build/cmake" -j "${WEB_JOBS:-8}"

@@ -162,8 +162,10 @@ int Shell::FindScene(const std::string& name) const
     return -1;
 }
 
+// Every scene that starts replaces the one deleted here.
 void Shell::DeleteTest()
 {
+    ++m_sceneStarts;
     m_editor.Detach();
     m_dropAsked = DropAction::None;
     m_test.reset();
@@ -688,6 +690,7 @@ void Shell::PlayLevel()
     // edit too, so that Stop brings back the level exactly as it was written just now.
     m_editor.CommitOutsideEdits();
     m_playStart = m_editor.Snapshot();
+    m_playPause = settings.pause;
     m_editor.SetMode(EditorMode::Play);
 }
 
@@ -698,6 +701,9 @@ void Shell::StopLevel()
     m_dropAsked = DropAction::None;
     m_editor.SetMode(EditorMode::Edit);
     m_editor.Restore(m_playStart);
+    // A pause of the run (a body that left the finite range, a heavy step) ends with it.
+    settings.pause = m_playPause;
+    m_pausedAfterHeavyStep = false;
 }
 
 void Shell::NewLevel()

@@ -140,6 +140,9 @@ class Shell
     void ResetParams();
     // The running scene when it is the scene file's, else null.
     SceneFileTest* FileTest() const { return m_fileTest; }
+    // How many scenes, files and levels have started, so that a platform showing what runs sees
+    // each start, one that answers a question about unsaved edits too.
+    unsigned SceneStarts() const { return m_sceneStarts; }
 
     Settings settings;
     float settingsHz = 60.0f;
@@ -181,6 +184,7 @@ class Shell
     const TestEntry* m_entry = nullptr;
     std::unique_ptr<Test> m_test;
     SceneFileTest* m_fileTest = nullptr; // m_test, when it runs the scene file
+    unsigned m_sceneStarts = 0;
     int m_registryCount;
     std::vector<SceneParamValues> m_paramValues; // one per registry row
     SceneFile m_file;
@@ -211,6 +215,7 @@ class Shell
     bool m_levelFromFile = false;
     std::string m_levelOrigin;
     std::string m_playStart; // the level as Play found it
+    int m_playPause = 0;     // and whether it was paused then
     enum class DropAction
     {
         None,

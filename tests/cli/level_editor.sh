@@ -2,12 +2,7 @@
 # The level editor through the headless runner's actions: building a level with every tool,
 # joints, undo and redo (exact, past 100 steps), play and stop, delete, duplicate, move, rotate,
 # grid snap, the question of restart, New and a switch, and a running scene entered into edit mode.
-set -u
-run="$BUILD_DIR/tools/testbed-run/testbed-run"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-unset DISPLAY
-fail() { echo "FAIL: $*"; exit 1; }
+source "$SOURCE_DIR/tests/lib/cli.sh"
 
 # level OUT ACTION...: runs Buoyancy with one action a frame from frame 1 on, one frame more,
 # and dumps the world to OUT.
@@ -240,7 +235,6 @@ cmp -s "$tmp/scene.json" "$tmp/scene-level.json" || fail "the edited scene is no
 
 # Malformed editor actions are refused before anything runs.
 for action in "tool hammer" "joint mouse" "bodytype heavy" "grid -1" "grid" "rotate x" "undo 2"; do
-  "$run" --scene Buoyancy --frames 1 --at "0:$action" >/dev/null 2>"$tmp/err"
-  [ $? = 2 ] && [ "$(wc -l <"$tmp/err")" = 1 ] || fail "'$action' was not refused: $(cat "$tmp/err")"
+  expect_usage_error --scene Buoyancy --frames 1 --at "0:$action"
 done
 echo "level editor: ok"

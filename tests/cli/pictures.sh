@@ -2,14 +2,8 @@
 # Pictures and clips with no display: testbed-run --png and --gif (sizes, text, the debug flags of
 # --set, a clip's frame count and length in simulated time, usage errors), and scenefile render
 # (a level framed whole).
-set -u
-run="$BUILD_DIR/tools/testbed-run/testbed-run"
-scenefile="$BUILD_DIR/tools/scenefile/scenefile"
+source "$SOURCE_DIR/tests/lib/cli.sh"
 track="$SOURCE_DIR/Testbed/Data/racetrack.json"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-unset DISPLAY
-fail() { echo "FAIL: $*"; exit 1; }
 TEXT_COLOUR="230,153,153"
 AABB_COLOUR="230,76,230"
 

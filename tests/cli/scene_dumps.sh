@@ -8,12 +8,8 @@
 set -u
 SOURCE_DIR="$(cd "${SOURCE_DIR:-$(dirname "${BASH_SOURCE[0]}")/../..}" && pwd)" || exit 1
 BUILD_DIR="$(cd "${BUILD_DIR:-$SOURCE_DIR/build}" && pwd)" || exit 1
-run="$BUILD_DIR/tools/testbed-run/testbed-run"
+source "$SOURCE_DIR/tests/lib/cli.sh"
 fixtures="$SOURCE_DIR/tests/cli/scene-dumps"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-unset DISPLAY
-fail() { echo "FAIL: $*"; exit 1; }
 
 common=(--frames 600 --set drawStatistics=1 --set drawContactPoints=1
   --at "5:mousedown -10.15 1.75" --at "20:mousemove -5 10" --at "60:mouseup -5 10"

@@ -3,12 +3,7 @@
 # "name default min max" with the shortest numbers that read back; --param sets one before the
 # first frame, the default value gives the very world of a run without it, and a name the scene
 # lacks or a value it does not take exits 2 with one line naming it.
-set -u
-run="$BUILD_DIR/tools/testbed-run/testbed-run"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-unset DISPLAY
-fail() { echo "FAIL: $*"; exit 1; }
+source "$SOURCE_DIR/tests/lib/cli.sh"
 
 "$run" --list >"$tmp/list" || fail "--list failed"
 while IFS= read -r scene; do
@@ -40,12 +35,8 @@ printf '%s\n' "fluidDensity 2 0.1 10" "dragFactor 0.25 0 2" "liftFactor 0.25 0 2
 expect_refusal() {
   local naming="$1"
   shift
-  "$run" "$@" --frames 1 >"$tmp/out" 2>"$tmp/err"
-  local status=$?
-  [ "$status" = 2 ] || fail "'$*' exited $status, expected 2"
-  [ "$(wc -l <"$tmp/err")" = 1 ] || fail "'$*' did not give a one-line error: $(cat "$tmp/err")"
+  expect_usage_error "$@" --frames 1
   grep -qF -- "$naming" "$tmp/err" || fail "'$*' did not name $naming: $(cat "$tmp/err")"
-  [ ! -s "$tmp/out" ] || fail "'$*' wrote to standard output"
 }
 expect_refusal "'noSuchKnob'" --scene Buoyancy --param noSuchKnob=1
 expect_refusal "'thrust'" --scene Buoyancy --param thrust=100

@@ -5,17 +5,8 @@
 # build. The sanitizer build keeps freed memory in a 16 MB quarantine and records every new
 # allocation stack, which swing and creep its resident size by up to ~12 MB with no growth of
 # ours, so there the margin is 16 MB (a world kept per scene turn would still exceed it tenfold).
-set -u
-run="$BUILD_DIR/tools/testbed-run/testbed-run"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$SOURCE_DIR/tests/lib/cli.sh"
 
-expect_usage_error() {
-  "$run" "$@" >/dev/null 2>"$tmp/err"
-  [ $? = 2 ] || fail "'$*' was not refused as a usage error"
-  [ "$(wc -l <"$tmp/err")" = 1 ] || fail "'$*' did not give a one-line error: $(cat "$tmp/err")"
-}
 expect_usage_error --soak 0 --frames 10
 expect_usage_error --soak 2 --frames 10 --scene Buoyancy
 expect_usage_error --soak 2 --frames 10 --rss-margin-kb -1

@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
 # The application's command line with no display at all: --help and --version print and exit 0
 # without opening a window, and every usage error exits 2 with one line on standard error.
-set -u
+source "$SOURCE_DIR/tests/lib/cli.sh"
 app="$BUILD_DIR/Testbed/testbed"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-unset DISPLAY
-fail() { echo "FAIL: $*"; exit 1; }
 
 "$app" --help >"$tmp/out" 2>"$tmp/err" || fail "--help exited $?: $(cat "$tmp/err")"
 [ "$(head -n1 "$tmp/out")" = "usage: testbed [OPTION]... [FILE.json]" ] || fail "no usage: $(cat "$tmp/out")"

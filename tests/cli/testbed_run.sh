@@ -1,22 +1,11 @@
 #!/usr/bin/env bash
 # The headless runner: scene list, usage errors, scripted input, text and world dumps, and every
 # registered scene running 600 frames with no X display at all.
-set -u
-run="$BUILD_DIR/tools/testbed-run/testbed-run"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-unset DISPLAY
-fail() { echo "FAIL: $*"; exit 1; }
+source "$SOURCE_DIR/tests/lib/cli.sh"
 
 "$run" --list >"$tmp/list" || fail "--list failed"
 [ "$(head -n1 "$tmp/list")" = "Buoyancy" ] || fail "the first registered scene is not Buoyancy"
 
-expect_usage_error() {
-  "$run" "$@" >"$tmp/out" 2>"$tmp/err"
-  local status=$?
-  [ "$status" = 2 ] || fail "'$*' exited $status, expected 2"
-  [ "$(wc -l <"$tmp/err")" = 1 ] || fail "'$*' did not give a one-line error: $(cat "$tmp/err")"
-}
 expect_usage_error --scene "No such scene" --frames 1
 expect_usage_error --scene Buoyancy --frames ten
 expect_usage_error --scene Buoyancy --frames 1 --at "1:jump"

@@ -4,13 +4,8 @@
 # keeps the file's world switches after stepping, writes nothing but the data asked for on
 # standard output, and a refused file exits 1 with the loader's message on standard error only,
 # once, naming the file, with the reason a file could not be opened.
-set -u
-run="$BUILD_DIR/tools/testbed-run/testbed-run"
+source "$SOURCE_DIR/tests/lib/cli.sh"
 track="$SOURCE_DIR/Testbed/Data/racetrack.json"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-unset DISPLAY
-fail() { echo "FAIL: $*"; exit 1; }
 
 # A barrel dragged, a slingshot bomb, a rain bomb, a pause and a single step, a restart that
 # reloads the file, and the panel's settings.
@@ -115,6 +110,5 @@ grep -qx "testbed-run: Could not open file $tmp/kept.json for writing: permissio
 cmp -s "$tmp/kept.json" "$tmp/switches.json" || fail "the read-only file was changed"
 chmod 755 "$tmp/locked"
 
-"$run" --file "$track" --scene Buoyancy --frames 1 >/dev/null 2>&1
-[ $? = 2 ] || fail "--file with --scene is not a usage error"
+expect_usage_error --file "$track" --scene Buoyancy --frames 1
 echo "testbed_run_file: passed"

@@ -2,11 +2,7 @@
 # testbed-run --trace: one CSV row per step for each body of the names asked for, the scene's own
 # names and a scene file's; the car's speed rises while it accelerates; paused frames add no rows;
 # bodies sharing a name are told apart by their index; bad options and names are refused.
-set -u
-run="$BUILD_DIR/tools/testbed-run/testbed-run"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$SOURCE_DIR/tests/lib/cli.sh"
 
 # Checks a trace with a short Python program that reads it as rows of named columns.
 check_trace() {
@@ -116,11 +112,6 @@ if float(crates[1]["x"]) != 9 or float(crates[1]["speed"]) != 0:
 grep -qx "testbed-run: --trace-body 'crates': no body of that name in crates.json (its names: crate, wall, left)" \
   "$tmp/err" || fail "unexpected message: $(cat "$tmp/err")"
 
-expect_usage_error() {
-  "$run" "$@" >/dev/null 2>"$tmp/err"
-  [ $? = 2 ] || fail "'$*' is not a usage error"
-  [ "$(wc -l <"$tmp/err")" = 1 ] || fail "'$*' did not give one line: $(cat "$tmp/err")"
-}
 expect_usage_error --scene Buoyancy --trace "$tmp/x.csv"
 expect_usage_error --scene Buoyancy --trace-body crate
 expect_usage_error --scene Buoyancy --trace "" --trace-body crate

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web build's own tools on fixtures: the deb-src form of an apt configuration's sources
 # (one-line lists, deb822 files, files apt does not read left out, the machine's files untouched)
-# and the page's link preview, written with the site's address escaped for HTML or left out.
+# and the page's link preview, written with the site's address escaped for HTML or left out;
+# the build script's usage errors, given before it installs or builds anything.
 set -u
 fail() { echo "FAIL: $*"; exit 1; }
 work="$(mktemp -d)"
@@ -58,5 +59,14 @@ cmake -DINPUT="$page" -DOUTPUT="$work/plain.html" -DSITE_URL= -P "$SOURCE_DIR/we
 ! grep -q 'og:image\|link preview' "$work/plain.html" || fail "a preview image with no address"
 for tag in 'name="description"' 'property="og:title"' 'property="og:description"'; do
   grep -q "$tag" "$work/plain.html" || fail "the page has no $tag"
+done
+for args in "--port" "--build-only --site-url" "--colour blue"; do
+  # shellcheck disable=SC2086 # each case is a list of words
+  WEB_BUILD_DIR="$work/web" "$SOURCE_DIR/scripts/web.sh" $args 2>"$work/usage" >/dev/null
+  status=$?
+  [ "$status" -eq 2 ] || fail "web.sh $args exited with $status"
+  [ "$(wc -l <"$work/usage")" -eq 1 ] && grep -q '^usage: scripts/web.sh ' "$work/usage" ||
+    fail "web.sh $args said: $(cat "$work/usage")"
+  [ ! -e "$work/web" ] || fail "web.sh $args started a build"
 done
 echo "web site tools: passed"

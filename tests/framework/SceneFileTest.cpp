@@ -438,6 +438,36 @@ TEST_F(SceneFileFixture, AWorldLeavingTheFiniteRangeIsPausedWithAMessage)
     EXPECT_FALSE(shell.FileTest()->Stopped());
 }
 
+// The pause a run ended in goes with it: Stop brings back the level and the pause state Play
+// found, running or paused.
+TEST_F(SceneFileFixture, StopAfterAWorldLeftTheFiniteRangeBringsBackThePauseStatePlayFound)
+{
+    start();
+    shell.EditLevel();
+    ASSERT_TRUE(shell.Editor().Editing());
+    std::string error;
+    const std::string before = writeLevel(*world(), SceneNames(), error);
+    for (int pausedAtPlay : {1, 0})
+    {
+        shell.settings.pause = pausedAtPlay;
+        shell.PlayLevel();
+        world()->GetBodyList()->SetLinearVelocity(b2Vec2(NAN, 0.0f));
+        shell.settings.singleStep = 1;
+        shell.RunFrame();
+        ASSERT_TRUE(shell.FileTest()->Stopped());
+        ASSERT_EQ(shell.settings.pause, 1);
+        shell.StopLevel();
+        EXPECT_FALSE(shell.FileTest()->Stopped()) << pausedAtPlay;
+        EXPECT_EQ(shell.settings.pause, pausedAtPlay);
+        EXPECT_EQ(writeLevel(*world(), SceneNames(), error), before) << pausedAtPlay;
+    }
+    // Play again runs at once, as it did before the run that stopped.
+    shell.PlayLevel();
+    int steps = shell.CurrentTest()->StepCount();
+    shell.RunFrame();
+    EXPECT_EQ(shell.CurrentTest()->StepCount(), steps + 1) << "the level did not run";
+}
+
 TEST(FileWatcher, SeesInPlaceRewritesAndRenameReplacementsAtMostOncePerInterval)
 {
     fs::path folder = fs::temp_directory_path() / ("watcher-test-" + std::to_string(::getpid()));

@@ -1,7 +1,9 @@
 // Spelling of scalars, vectors and vertex lists.
 #include "HalvexCodec.h"
+#include "HalvexNumbers.h"
 #include "HalvexTestSupport.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -143,4 +145,34 @@ TEST(Codec, LenientReadersNeverThrowOnWrongKinds)
     EXPECT_EQ(0.0f, Halvex::jsonToVec("object", object).x);
     EXPECT_EQ(2.0f, Halvex::jsonToFloat("x", object["array"], 2.0f));
     EXPECT_EQ(b2Vec2(0.0f, 0.0f), Halvex::jsonToVec("object", object, 0));
+}
+
+// The writer's own spelling of a float must be the general conversion's, digit for digit: the
+// ends of the range, both sides of each switch between fixed and scientific, exact ties, and a
+// spread of bit patterns over every exponent.
+TEST(Codec, FloatDigitsAreTheGeneralConversions)
+{
+    auto expectSame = [](float value)
+    {
+        std::string fast;
+        halvex::numbers::appendFloat17(fast, value);
+        ASSERT_EQ(halvex::numbers::general(static_cast<double>(value), 17), fast) << value;
+    };
+    const float cases[] = {
+        0.0f,       -0.0f,   1.0f,         -1.0f,       0.1f,        0.3f,        1e-4f,
+        9.9999e-5f, 1e-5f,   1e16f,        1e17f,       9.99999e16f, 1.5e17f,     FLT_MAX,
+        -FLT_MAX,   FLT_MIN, FLT_TRUE_MIN, 1e-15f,      1e-16f,      16777216.0f, 16777215.0f,
+        0.5f,       2.5f,    1e7f,         123456.789f, INFINITY,    -INFINITY,   NAN};
+    for (float value : cases)
+    {
+        expectSame(value);
+    }
+    const uint32_t k_stride = 65521; // a prime: every exponent, and many mantissas of each
+    for (uint64_t bits = 0; bits <= UINT32_MAX; bits += k_stride)
+    {
+        float value;
+        uint32_t pattern = static_cast<uint32_t>(bits);
+        std::memcpy(&value, &pattern, sizeof value);
+        expectSame(value);
+    }
 }

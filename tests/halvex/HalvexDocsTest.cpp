@@ -143,3 +143,88 @@ TEST(FormatDoc, EveryKeyOfEveryJointKindHasItsRow)
         }
     }
 }
+
+namespace
+{
+// The form column of the reference for a key of each form of the joint kinds' table.
+std::string formCell(halvex::Form form)
+{
+    using halvex::Form;
+    switch (form)
+    {
+    case Form::flag:
+        return "flag";
+    case Form::vector:
+        return "vector";
+    case Form::amount:
+    case Form::length:
+    case Form::span:
+        return "scalar, ≥ 0";
+    case Form::fraction:
+        return "scalar, 0 to 1";
+    case Form::index:
+        return "index";
+    default:
+        return "scalar";
+    }
+}
+
+// Each joint key of the reference's table of kinds, by kind and key: its form and meaning cells.
+std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>>
+jointKeyCells(const std::string& doc)
+{
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> cells;
+    std::istringstream lines(doc);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::vector<std::string> cell;
+        for (size_t at = 2, end;
+             line.rfind("| ", 0) == 0 && (end = line.find(" | ", at)) != std::string::npos;
+             at = end + 3)
+        {
+            cell.push_back(line.substr(at, end - at));
+        }
+        if (cell.size() != 3)
+        {
+            continue;
+        }
+        std::string meaning = line.substr(line.rfind(" | ") + 3);
+        for (size_t open = cell[1].find("`\""); open != std::string::npos;
+             open = cell[1].find("`\"", open + 1))
+        {
+            size_t close = cell[1].find("\"`", open + 2);
+            cells[{cell[0], cell[1].substr(open + 2, close - open - 2)}] = {cell[2], meaning};
+        }
+    }
+    return cells;
+}
+} // namespace
+
+// The reference gives each key the form and limit the reader holds it to, and its default where
+// that is not 0. A rule only a kind's own code checks may follow the form.
+TEST(FormatDoc, EveryJointKeyHasTheFormLimitAndDefaultOfItsKind)
+{
+    const std::map<std::pair<std::string, std::string>, std::string> checkedByTheKind = {
+        {{"pulley", "ratio"}, "scalar, above 0"},
+    };
+    auto cells = jointKeyCells(readText(k_formatDoc));
+    for (const halvex::JointKind& kind : halvex::jointKinds())
+    {
+        for (const halvex::JointKey& key : kind.keys)
+        {
+            std::pair<std::string, std::string> at{kind.type, key.key};
+            ASSERT_TRUE(cells.count(at)) << kind.type << " \"" << key.key << "\" has no row";
+            auto own = checkedByTheKind.find(at);
+            EXPECT_EQ(own == checkedByTheKind.end() ? formCell(key.form) : own->second,
+                      cells[at].first)
+                << kind.type << " \"" << key.key << "\"";
+            if (key.fallback != 0.0f)
+            {
+                std::ostringstream fallback;
+                fallback << "(" << key.fallback << " when absent)";
+                EXPECT_NE(std::string::npos, cells[at].second.find(fallback.str()))
+                    << kind.type << " \"" << key.key << "\" does not say its default";
+            }
+        }
+    }
+}

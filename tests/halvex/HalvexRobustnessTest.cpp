@@ -1,4 +1,5 @@
 // Any input gives a world or a one-line refusal; never a crash or an abort.
+#include "HalvexJointKeys.h"
 #include "HalvexTestSupport.h"
 
 #include <dirent.h>
@@ -217,6 +218,72 @@ TEST(Robustness, RefusalsNameWhatWasWrongAndWhere)
     for (const Refusal& refusal : cases)
     {
         expectRefused(refusal.document, refusal.message);
+    }
+}
+
+namespace
+{
+// A value beyond what a form of the joint kinds' table accepts, and what the refusal says of it
+// after the key.
+struct Beyond
+{
+    halvex::Form form;
+    const char* value;
+    const char* says;
+};
+
+const char* const k_beyondSize = "2e+07 is beyond 1e+07 in size, where stepping stays finite";
+const Beyond k_beyond[] = {
+    {halvex::Form::flag, "{}", "is not a flag"},
+    {halvex::Form::vector, R"({"x": 2e7, "y": 0})",
+     "(2e+07, 0) is beyond 1e+07 in size, where stepping stays finite"},
+    {halvex::Form::scalar, "2e7", k_beyondSize},
+    {halvex::Form::real, "2e7", k_beyondSize},
+    {halvex::Form::amount, "-1", "is negative (-1)"},
+    {halvex::Form::length, "-1", "is negative (-1)"},
+    {halvex::Form::length, "2e7", k_beyondSize},
+    {halvex::Form::span, "-1", "is negative (-1)"},
+    {halvex::Form::span, "6e7", "6e+07 is beyond 5e+07 in size, where stepping stays finite"},
+    {halvex::Form::fraction, "-0.5", "-0.5 is outside 0 to 1"},
+    {halvex::Form::fraction, "2", "2 is outside 0 to 1"},
+};
+
+// A document whose last joint is of the kind and holds the member; a gear comes after the two
+// joints it turns.
+std::string lastJoint(const std::string& type, const std::string& member, int& place)
+{
+    bool gear = type == halvex::keys::Gear::type;
+    place = gear ? 2 : 0;
+    std::string turned = gear ? R"({"type": "revolute", "bodyA": 0, "bodyB": 1},
+                                   {"type": "revolute", "bodyA": 0, "bodyB": 2}, )"
+                              : "";
+    std::string references = gear ? R"("joint1": 0, "joint2": 1, )" : "";
+    return twoBodiesAnd(turned + R"({"type": ")" + type + R"(", "bodyA": 1, "bodyB": 2, )" +
+                        references + member + "}");
+}
+} // namespace
+
+// Every key each kind reads is held to the limit of its form, whichever kind it belongs to.
+TEST(Robustness, EveryJointKeyRefusesAValueBeyondItsForm)
+{
+    for (const halvex::JointKind& kind : halvex::jointKinds())
+    {
+        for (const halvex::JointKey& key : kind.keys)
+        {
+            for (const Beyond& beyond : k_beyond)
+            {
+                if (key.use != halvex::KeyUse::both || key.form != beyond.form)
+                {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(kind.type) + " \"" + key.key + "\": " + beyond.value);
+                int place = 0;
+                std::string member = "\"" + std::string(key.key) + "\": " + beyond.value;
+                std::string document = lastJoint(kind.type, member, place);
+                expectRefused(document, "Invalid scene: joint " + std::to_string(place) + ": \"" +
+                                            key.key + "\" " + beyond.says);
+            }
+        }
     }
 }
 

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
+#include <variant>
 
 using namespace halvextest;
 
@@ -153,4 +155,76 @@ TEST(RoundTripProperty, GeneratedWorldsHoldEveryJointKindWithEveryKeyVaried)
             }
         }
     }
+}
+
+namespace
+{
+// A joint of the kind whose keys that the table maps onto the definition each hold a value of
+// their own, written in decimal: each is written as the definition held it. A getter wired to
+// another member shows here, where a round trip carries it through unseen.
+template <class Def, class Joint>
+void expectWrittenAsDefined(const halvex::JointTable<Def, Joint>& table, Def def)
+{
+    SCOPED_TRACE(table.type);
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2BodyDef bodyDef;
+    def.bodyA = world.CreateBody(&bodyDef);
+    bodyDef.type = b2_dynamicBody;
+    def.bodyB = world.CreateBody(&bodyDef);
+    std::map<std::string, std::function<void(const Json::Value&)>> expected;
+    int place = 0;
+    for (const halvex::JointRow<Def, Joint>& row : table.rows)
+    {
+        float number = row.form == halvex::Form::fraction ? 0.375f : 0.125f * float(++place);
+        float turn = 0.3f * float(++place);
+        b2Vec2 point(std::cos(turn), std::sin(turn));
+        std::visit(
+            halvex::Overloaded{
+                [&](bool Def::*member)
+                {
+                    def.*member = place % 4 != 0;
+                    expected[row.key] = [flag = def.*member](const Json::Value& value)
+                    { EXPECT_EQ(flag, value.asBool()); };
+                },
+                [&](float Def::*member)
+                {
+                    def.*member = number;
+                    expected[row.key] = [number](const Json::Value& value)
+                    { EXPECT_FLOAT_EQ(number, value.asFloat()); };
+                },
+                [&](b2Vec2 Def::*member)
+                {
+                    def.*member = point;
+                    expected[row.key] = [point](const Json::Value& value)
+                    {
+                        EXPECT_FLOAT_EQ(point.x, value["x"].asFloat());
+                        EXPECT_FLOAT_EQ(point.y, value["y"].asFloat());
+                    };
+                },
+                [](auto) {},
+            },
+            row.into);
+    }
+    world.CreateJoint(&def);
+    Halvex halvex(true);
+    Json::Value joint = parse(halvex.writeToString(&world))["joint"][0];
+    for (const auto& [key, check] : expected)
+    {
+        SCOPED_TRACE(key);
+        check(joint[key]);
+    }
+}
+} // namespace
+
+// The kinds whose live joint gives back its definition's values as they were given (a pulley
+// writes its current lengths, a mouse joint its anchor in world coordinates).
+TEST(RoundTripProperty, EveryKeyMappedOntoTheDefinitionIsWrittenAsDefined)
+{
+    namespace tables = halvex::tables;
+    expectWrittenAsDefined(tables::revolute(), b2RevoluteJointDef());
+    expectWrittenAsDefined(tables::prismatic(), b2PrismaticJointDef());
+    expectWrittenAsDefined(tables::wheel(), b2WheelJointDef());
+    expectWrittenAsDefined(tables::weld(), b2WeldJointDef());
+    expectWrittenAsDefined(tables::friction(), b2FrictionJointDef());
+    expectWrittenAsDefined(tables::motor(), b2MotorJointDef());
 }

@@ -462,14 +462,21 @@ void expectUnreadableSave(Halvex& halvex, b2World& world, const std::string& pat
 
 } // namespace
 
-// Each object is read back as it is written, by the reader's rules: those of one value, of
-// the world's settings, of a body's mass data and of a joint against its bodies.
+// Each object is checked as it is written, by the reader's rules: those of one value, of a
+// shape's geometry, of the world's settings, of a body's mass data and of a joint against its
+// bodies.
 TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
 {
     auto massData = [](b2Body* body, float mass, float inertia)
     {
         b2MassData data{mass, b2Vec2(0.0f, 0.0f), inertia};
         body->SetMassData(&data);
+    };
+    auto addShape = [](b2Body* body, void (*shape)(b2PolygonShape&))
+    {
+        b2PolygonShape polygon;
+        shape(polygon);
+        body->CreateFixture(&polygon, 0.0f);
     };
     const struct
     {
@@ -492,6 +499,40 @@ TEST(Writer, AWorldTheReaderWouldRefuseIsNoSave)
          [&](b2World&, b2Body*, b2Body* loose) { massData(loose, 1e-30f, 0.0f); },
          "body 0: \"massData-mass\" 1e-30 is outside 1e-15 to 1e+15, where stepping stays finite",
          0, -1, "massData-mass"},
+        {"a negative damping",
+         [](b2World&, b2Body*, b2Body* loose) { loose->SetLinearDamping(-1.0f); },
+         "body 0: \"linearDamping\" is negative (-1)", 0, -1, "linearDamping"},
+        // The reader meets a body's fixtures before its mass data.
+        {"a fixture's friction beyond the size, on a body whose mass is too small",
+         [&](b2World&, b2Body*, b2Body* loose)
+         {
+             massData(loose, 1e-30f, 0.0f);
+             loose->GetFixtureList()->SetFriction(3e7f);
+         },
+         "body 0 fixture 0: \"friction\" 3e+07 is beyond 1e+07 in size, where stepping stays "
+         "finite",
+         0, -1, "friction"},
+        {"a polygon point beyond the size",
+         [&](b2World&, b2Body* ground, b2Body*)
+         {
+             addShape(ground, [](b2PolygonShape& box)
+                      { box.SetAsBox(1.0f, 1.0f, b2Vec2(3e7f, 0.0f), 0.0f); });
+         },
+         "body 1 fixture 0: \"polygon\" vertices point 0 (3e+07, -1) is beyond 1e+07 in size, "
+         "where stepping stays finite",
+         1, -1, "polygon"},
+        {"a polygon without area",
+         [&](b2World&, b2Body* ground, b2Body*)
+         { addShape(ground, [](b2PolygonShape& box) { box.SetAsBox(1e-4f, 1e-4f); }); },
+         "body 1 fixture 0: polygon is degenerate (its hull has no area)", 1, -1, ""},
+        {"an edge shorter than the linear slop",
+         [&](b2World&, b2Body* ground, b2Body*)
+         {
+             b2EdgeShape edge;
+             edge.SetTwoSided(b2Vec2(0.0f, 0.0f), b2Vec2(1e-3f, 0.0f));
+             ground->CreateFixture(&edge, 0.0f);
+         },
+         "body 1 fixture 0: edge is shorter than the linear slop", 1, -1, ""},
         {"a joint whose body turns too easily about its anchor",
          [&](b2World& world, b2Body* ground, b2Body* loose)
          {

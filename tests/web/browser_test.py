@@ -464,9 +464,7 @@ def scene_files(page, scenefile):
     browser.console[:] = [m for m in browser.console if ": Note: " not in m[1]]
     if scenefile is None:
         return
-    downloads = tempfile.mkdtemp(prefix="testbed-downloads-")
-    try:
-        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+    with browser.downloads() as downloads:
         page.open("Conveyor belts")
         page.click_control("Path")
         for character in "belts.json":
@@ -476,8 +474,6 @@ def scene_files(page, scenefile):
         browser.wait_for_file(saved)
         check = subprocess.run([scenefile, "check", saved], capture_output=True, text=True)
         expect(check.returncode == 0, "scenefile check refused the download: %s" % check.stderr)
-    finally:
-        shutil.rmtree(downloads, ignore_errors=True)
 
 
 def record_downloads_a_clip(page):
@@ -485,9 +481,7 @@ def record_downloads_a_clip(page):
     animated GIF named after it: frames of the scene viewport adding up to 100 hundredths, 30 of
     them but for the page's frames that took two steps at once, which stand for both."""
     browser = page.browser
-    downloads = tempfile.mkdtemp(prefix="testbed-clips-")
-    try:
-        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+    with browser.downloads(prefix="testbed-clips-") as downloads:
         page.open("One-way walls")
         page.click_control("Scene file")
         page.click_control("Scene")
@@ -506,8 +500,6 @@ def record_downloads_a_clip(page):
         expect(sizes == {"952x720"}, "the clip's frames are %s, not the viewport's 952x720" % sizes)
         expect(browser.evaluate("Module.FS.analyzePath('one-way-walls.gif').exists") is False,
                "the page kept the clip in its memory")
-    finally:
-        shutil.rmtree(downloads, ignore_errors=True)
 
 
 def keys_need_focus(page):

@@ -4,6 +4,7 @@ Debian's python3-png) and the console's messages, and the web tests' runner. Use
 tests, the web benchmark and the screenshot script."""
 
 import base64
+import contextlib
 import functools
 import http.server
 import json
@@ -245,6 +246,17 @@ class Browser:
                 return value
             self.pump(0.1)
         raise ProtocolError("timed out waiting for " + expression)
+
+    @contextlib.contextmanager
+    def downloads(self, prefix="testbed-downloads-"):
+        """A fresh folder the browser writes its downloads into, for the with block; removed
+        after it."""
+        folder = tempfile.mkdtemp(prefix=prefix)
+        try:
+            self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
+            yield folder
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
     def wait_for_file(self, path, timeout=60):
         """Waits until the browser has finished writing a download (it writes beside the name

@@ -1,7 +1,8 @@
 """The level editor on the web page, as in the native window: F2 makes the running scene a level,
 the digit keys pick tools, a mouse drag makes a box, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo
 it; a finger draws a box too, a tap selects it and Delete removes it; a file dropped over unsaved
-edits asks first and a second drop opens it. Share (the panel's button) puts a link that
+edits asks first, and a second drop or the panel's Drop edits opens it under its own title and
+address. Share (the panel's button) puts a link that
 carries the level (#level=, deflate-raw in base64url) in the address, and that link opens the same
 level, byte for byte, titled "Shared level"; a level too large for a link offers its download;
 a damaged link says so and runs the first scene.
@@ -113,6 +114,29 @@ def a_dropped_file_asks_before_dropping_edits(page):
     expect(body_count(page) == 1, "the second drop did not open the file")
 
 
+def drop_edits_opens_the_dropped_file_under_its_title_and_address(page):
+    """The panel's answers to a drop over unsaved edits: Keep leaves the level, its title and
+    its address; Drop edits opens the dropped file and shows its name and #file= address."""
+    browser = page.browser
+    before = start_editing(page)
+    page.key("2")
+    browser.drag(EMPTY_CORNER, BOX_CORNER)
+    page.frames_pass(2)
+    title, hash_before = browser.evaluate("document.title"), browser.evaluate("location.hash")
+    answers = (("Keep", before + 1, title, hash_before),
+               ("Drop edits", 1, "dropped-over.json", "#file=dropped-over.json"))
+    for answer, bodies, title_start, hash_after in answers:
+        drop_file(page, "dropped-over.json", '{"body": [{"type": 0, "position": 0}]}')
+        browser.wait_for("document.getElementById('status').textContent.includes('drop them')")
+        page.click_control(answer)
+        page.frames_pass(3)
+        expect(body_count(page) == bodies, "%s left %d bodies" % (answer, body_count(page)))
+        expect(browser.evaluate("document.title").startswith(title_start),
+               "after %s the title is %s" % (answer, browser.evaluate("document.title")))
+        expect(browser.evaluate("location.hash") == hash_after,
+               "after %s the address is %s" % (answer, browser.evaluate("location.hash")))
+
+
 def share(page):
     """Clicks Share in the editor's section, which a level being edited keeps open."""
     page.click_control("Share")
@@ -179,7 +203,9 @@ def damaged_link_is_refused(page):
 def main():
     return cdp.run_checks("web level editor", sys.argv[1],
                           [mouse_builds_undoes_and_redoes, touch_builds_selects_and_deletes,
-                           a_dropped_file_asks_before_dropping_edits, shared_link_round_trip, large_level_offers_download,
+                           a_dropped_file_asks_before_dropping_edits,
+                           drop_edits_opens_the_dropped_file_under_its_title_and_address,
+                           shared_link_round_trip, large_level_offers_download,
                            damaged_link_is_refused], refused=cdp.exceptions)
 
 

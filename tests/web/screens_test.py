@@ -390,52 +390,45 @@ def phone_types_into_fields(page):
     text; what is typed there goes into the panel's field (Save as downloads under that name),
     and Enter there is the panel's Enter: the field is done and the page's field goes."""
     browser = page.browser
-    downloads = tempfile.mkdtemp(prefix="testbed-downloads-")
-    try:
-        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
-        on_phone(page, "Conveyor belts")
-        tap_button(page, "panel-toggle")
-        state = panel_state(page)
-        top = browser.canvas_origin()[1]
-        visible = (PHONE_SCREEN[1] - top) / page_per_window_pixel(page) / state["scale"]
-        scroll = page.control_point("Save as")[1] / state["scale"] + 40 - visible
-        finger = window_point(page, page.control_point("Path"))
-        draw_finger(page, (finger[0], 0.8 * PHONE_SCREEN[1]),
-                    -scroll * state["scale"] * page_per_window_pixel(page))
-        tap(page, window_point(page, page.control_point("Path")))
-        browser.wait_for("!document.getElementById('text-entry').hidden")
-        expect(browser.evaluate("document.activeElement.id") == "text-entry",
-               "the page's field did not take the focus")
-        browser.page("Input.insertText", text="belts.json")
-        page.frames_pass(3)
-        tap(page, window_point(page, page.control_point("Save as")))
-        browser.wait_for_file(os.path.join(downloads, "belts.json"))
+    with browser.downloads() as downloads:
+        try:
+            on_phone(page, "Conveyor belts")
+            tap_button(page, "panel-toggle")
+            state = panel_state(page)
+            top = browser.canvas_origin()[1]
+            visible = (PHONE_SCREEN[1] - top) / page_per_window_pixel(page) / state["scale"]
+            scroll = page.control_point("Save as")[1] / state["scale"] + 40 - visible
+            finger = window_point(page, page.control_point("Path"))
+            draw_finger(page, (finger[0], 0.8 * PHONE_SCREEN[1]),
+                        -scroll * state["scale"] * page_per_window_pixel(page))
+            tap(page, window_point(page, page.control_point("Path")))
+            browser.wait_for("!document.getElementById('text-entry').hidden")
+            expect(browser.evaluate("document.activeElement.id") == "text-entry",
+                   "the page's field did not take the focus")
+            browser.page("Input.insertText", text="belts.json")
+            page.frames_pass(3)
+            tap(page, window_point(page, page.control_point("Save as")))
+            browser.wait_for_file(os.path.join(downloads, "belts.json"))
 
-        tap(page, window_point(page, page.control_point("Path")))
-        browser.wait_for("!document.getElementById('text-entry').hidden")
-        expect(browser.evaluate("document.getElementById('text-entry').value") == "belts.json",
-               "the page's field shows '%s'" %
-               browser.evaluate("document.getElementById('text-entry').value"))
-        browser.key("Enter")
-        browser.wait_for("document.getElementById('text-entry').hidden")
-    finally:
-        browser.new_tab()
-        shutil.rmtree(downloads, ignore_errors=True)
+            tap(page, window_point(page, page.control_point("Path")))
+            browser.wait_for("!document.getElementById('text-entry').hidden")
+            typed = browser.evaluate("document.getElementById('text-entry').value")
+            expect(typed == "belts.json", "the page's field shows '%s'" % typed)
+            browser.key("Enter")
+            browser.wait_for("document.getElementById('text-entry').hidden")
+        finally:
+            browser.new_tab()
 
 
 def save_as_offers_a_name(page):
     """Save as with no name puts the scene's own name in the field, and a second click saves
     under it."""
     browser = page.browser
-    downloads = tempfile.mkdtemp(prefix="testbed-downloads-")
-    try:
-        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+    with browser.downloads() as downloads:
         page.open("Conveyor belts")
         page.click_control("Save as")
         page.click_control("Save as")
         browser.wait_for_file(os.path.join(downloads, "conveyor-belts.json"))
-    finally:
-        shutil.rmtree(downloads, ignore_errors=True)
 
 
 TEXT_COLOUR = (230, 153, 153)

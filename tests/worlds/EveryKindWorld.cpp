@@ -1,22 +1,55 @@
 #include "EveryKindWorld.h"
 
+#include "HalvexJointKeys.h"
+
 #include <cfloat>
 #include <cmath>
+#include <variant>
 
 namespace everykind
 {
 namespace
 {
+// Sets the keys of the kind's table that the generator draws, in the table's order, and gives
+// the drawn values the kind converts itself.
+template <class Def, class Joint>
+halvex::Unmapped drawRows(WorldMaker& m, const halvex::JointTable<Def, Joint>& table, Def& def)
+{
+    halvex::Unmapped unmapped;
+    for (const halvex::JointRow<Def, Joint>& row : table.rows)
+    {
+        const halvex::Draw& draw = row.draw;
+        if (!draw.drawn)
+        {
+            continue;
+        }
+        auto number = [&] { return m.uniform(draw.low, draw.high); };
+        auto point = [&] { return b2Vec2(number(), number()); };
+        std::visit(
+            halvex::Overloaded{
+                [](std::monostate) {},
+                [&](bool Def::*member) { def.*member = m.chance(draw.low); },
+                [&](float Def::*member) { def.*member = number(); },
+                [&](b2Vec2 Def::*member) { def.*member = point(); },
+                [&](float halvex::Unmapped::*member) { unmapped.*member = number(); },
+                [&](b2Vec2 halvex::Unmapped::*member) { unmapped.*member = point(); },
+            },
+            row.into);
+    }
+    return unmapped;
+}
+
+// The stiffness and damping of a drawn spring between the two bodies.
+template <class Def> void soften(Def& def, const halvex::Unmapped& spring, b2Body* a, b2Body* b)
+{
+    b2LinearStiffness(def.stiffness, def.damping, spring.frequency, spring.dampingRatio, a, b);
+}
+
 b2Joint* revolute(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
 {
     b2RevoluteJointDef def;
     def.Initialize(a, b, m.anchor);
-    def.enableLimit = m.chance(0.5f);
-    def.lowerAngle = m.uniform(-1.0f, 0.0f);
-    def.upperAngle = m.uniform(0.0f, 1.0f);
-    def.enableMotor = m.chance(0.5f);
-    def.motorSpeed = m.uniform(-2.0f, 2.0f);
-    def.maxMotorTorque = m.uniform(0.0f, 50.0f);
+    drawRows(m, halvex::tables::revolute(), def);
     def.collideConnected = m.collide;
     return world.CreateJoint(&def);
 }
@@ -25,12 +58,7 @@ b2Joint* prismatic(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
 {
     b2PrismaticJointDef def;
     def.Initialize(a, b, m.anchor, m.axis);
-    def.enableLimit = m.chance(0.5f);
-    def.lowerTranslation = m.uniform(-2.0f, 0.0f);
-    def.upperTranslation = m.uniform(0.0f, 2.0f);
-    def.enableMotor = m.chance(0.5f);
-    def.motorSpeed = m.uniform(-2.0f, 2.0f);
-    def.maxMotorForce = m.uniform(0.0f, 50.0f);
+    drawRows(m, halvex::tables::prismatic(), def);
     def.collideConnected = m.collide;
     return world.CreateJoint(&def);
 }
@@ -47,7 +75,7 @@ b2Joint* distance(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
     }
     else if (form == 1)
     {
-        m.spring(def.stiffness, def.damping, a, b);
+        soften(def, drawRows(m, halvex::tables::distance(), def), a, b);
         def.minLength = 0.0f;
         def.maxLength = FLT_MAX;
     }
@@ -65,7 +93,8 @@ b2Joint* pulley(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
     b2PulleyJointDef def;
     b2Vec2 top(0.0f, 25.0f);
     def.Initialize(a, b, a->GetPosition() + top, b->GetPosition() + top, a->GetPosition(),
-                   b->GetPosition(), m.uniform(0.5f, 2.0f));
+                   b->GetPosition(), 1.0f);
+    drawRows(m, halvex::tables::pulley(), def);
     return world.CreateJoint(&def);
 }
 
@@ -75,8 +104,7 @@ b2Joint* mouse(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
     def.bodyA = a;
     def.bodyB = b;
     def.target = b->GetPosition() + m.point(0.5f);
-    def.maxForce = m.uniform(0.0f, 500.0f);
-    m.spring(def.stiffness, def.damping, a, b);
+    soften(def, drawRows(m, halvex::tables::mouse(), def), a, b);
     b2MouseJoint* joint = static_cast<b2MouseJoint*>(world.CreateJoint(&def));
     joint->SetTarget(b->GetPosition() + m.point(2.0f));
     return joint;
@@ -86,13 +114,7 @@ b2Joint* wheel(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
 {
     b2WheelJointDef def;
     def.Initialize(a, b, b->GetPosition() + m.point(0.3f), m.axis);
-    def.enableMotor = m.chance(0.5f);
-    def.motorSpeed = m.uniform(-5.0f, 5.0f);
-    def.maxMotorTorque = m.uniform(0.0f, 20.0f);
-    m.spring(def.stiffness, def.damping, a, b);
-    def.enableLimit = m.chance(0.5f);
-    def.lowerTranslation = m.uniform(-1.0f, 0.0f);
-    def.upperTranslation = m.uniform(0.0f, 1.0f);
+    soften(def, drawRows(m, halvex::tables::wheel(), def), a, b);
     return world.CreateJoint(&def);
 }
 
@@ -103,9 +125,7 @@ b2Joint* motor(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
     def.Initialize(a, b);
     def.linearOffset += m.point(0.5f);
     def.angularOffset += m.uniform(-0.5f, 0.5f);
-    def.maxForce = m.uniform(0.0f, 100.0f);
-    def.maxTorque = m.uniform(0.0f, 20.0f);
-    def.correctionFactor = m.uniform(0.0f, 1.0f);
+    drawRows(m, halvex::tables::motor(), def);
     def.collideConnected = m.collide;
     return world.CreateJoint(&def);
 }
@@ -116,6 +136,7 @@ b2Joint* weld(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
     b2WeldJointDef def;
     def.Initialize(a, b, m.anchor);
     def.referenceAngle += m.chance(0.5f) ? m.uniform(-1.0f, 1.0f) : 0.0f;
+    drawRows(m, halvex::tables::weld(), def);
     return world.CreateJoint(&def);
 }
 
@@ -123,8 +144,7 @@ b2Joint* friction(WorldMaker& m, b2World& world, b2Body* a, b2Body* b)
 {
     b2FrictionJointDef def;
     def.Initialize(a, b, m.anchor);
-    def.maxForce = m.uniform(0.0f, 10.0f);
-    def.maxTorque = m.uniform(0.0f, 10.0f);
+    drawRows(m, halvex::tables::friction(), def);
     def.collideConnected = m.collide;
     return world.CreateJoint(&def);
 }
@@ -356,11 +376,6 @@ void WorldMaker::wavyChain(b2ChainShape& chain, b2Vec2 start, bool closed)
     }
 }
 
-void WorldMaker::spring(float& stiffness, float& damping, b2Body* a, b2Body* b)
-{
-    b2LinearStiffness(stiffness, damping, uniform(0.5f, 8.0f), uniform(0.0f, 1.0f), a, b);
-}
-
 b2Joint* WorldMaker::addJoint(b2World& world, b2Body* a, b2Body* b, int kind)
 {
     anchor = 0.5f * (a->GetPosition() + b->GetPosition()) + point(1.0f);
@@ -392,7 +407,8 @@ void WorldMaker::addGear(b2World& world)
     def.joint2 = pick();
     def.bodyA = def.joint1->GetBodyA();
     def.bodyB = def.joint1->GetBodyB();
-    def.ratio = uniform(0.5f, 2.0f) * (chance(0.5f) ? 1.0f : -1.0f);
+    drawRows(*this, halvex::tables::gear(), def);
+    def.ratio *= chance(0.5f) ? 1.0f : -1.0f;
     world.CreateJoint(&def);
 }
 std::unique_ptr<b2World> steppedWorld(unsigned seed, Halvex& names)

@@ -1,6 +1,7 @@
 // Seeded random worlds of every shape and joint kind, with names and odd settings: the one
 // generator the scene-file library's tests, its benchmark and its fuzzers' seed documents use.
-// The same seed always gives the same world. A new joint kind is one row of k_jointKinds.
+// The same seed always gives the same world. A new joint kind is one row of k_jointKinds; a new
+// key is drawn from its row in the library's table of its kind.
 #pragma once
 
 #include "Halvex.h"
@@ -53,7 +54,6 @@ class WorldMaker
     }
     bool chance(float p) { return uniform(0.0f, 1.0f) < p; }
     b2Vec2 point(float size) { return b2Vec2(uniform(-size, size), uniform(-size, size)); }
-    void spring(float& stiffness, float& damping, b2Body* a, b2Body* b);
 
     // Where the joint being made sits and what it does, drawn before its kind.
     b2Vec2 anchor{0.0f, 0.0f};

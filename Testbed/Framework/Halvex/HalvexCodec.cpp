@@ -77,15 +77,24 @@ const Json::Value* find(const Json::Value& object, const char* key)
     return object.find(key, key + std::strlen(key));
 }
 
-std::string hexDigits(float value)
+void appendQuotedHex(std::string& out, float value)
 {
     uint32_t bits = bitsOf(value);
-    char text[k_hexDigitCount];
+    char text[k_hexDigitCount + 2];
+    text[0] = '"';
     for (int i = 0; i < k_hexDigitCount; ++i)
     {
-        text[i] = k_hexDigits[(bits >> (4 * (k_hexDigitCount - 1 - i))) & 0xF];
+        text[1 + i] = k_hexDigits[(bits >> (4 * (k_hexDigitCount - 1 - i))) & 0xF];
     }
-    return std::string(text, k_hexDigitCount);
+    text[k_hexDigitCount + 1] = '"';
+    out.append(text, sizeof text);
+}
+
+std::string hexDigits(float value)
+{
+    std::string quoted;
+    appendQuotedHex(quoted, value);
+    return quoted.substr(1, k_hexDigitCount);
 }
 
 bool parseHex(const char* begin, const char* end, float& value)

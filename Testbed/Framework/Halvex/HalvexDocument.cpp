@@ -4,7 +4,7 @@
 #include "HalvexDecoder.h"
 #include "HalvexJointKeys.h"
 #include "HalvexKeys.h"
-#include "HalvexLimits.h"
+#include "HalvexReadable.h"
 
 namespace halvex
 {
@@ -32,15 +32,6 @@ void addBody(JointContext& context, const BodyPlan& body)
     compat::Inverses inverses =
         compat::loadedInverses(body.def.type, body.def.fixedRotation, body.massData);
     context.bodyInverses.push_back({inverses.mass, inverses.inertia, body.massData.center});
-}
-
-template <class Node>
-bool SceneDecoder<Node>::decodeBodyAt(int index, const Node& body, BodyPlan& plan)
-{
-    m_where = Where();
-    m_refusal = Refusal();
-    m_where.body = index;
-    return decodeBody(body, plan);
 }
 
 template <class Node>
@@ -214,39 +205,11 @@ template <class Node> bool SceneDecoder<Node>::decodeMassData(const Node& body, 
     {
         return false;
     }
-    if (plan.def.type != b2_dynamicBody)
+    if (!obeys(readable::massData(plan.def.type, plan.def.fixedRotation, mass)))
     {
-        return true; // the library ignores the mass data of other bodies
+        return false;
     }
-    if (mass.mass > 0.0f && (mass.mass < limits::k_minMass || mass.mass > limits::k_maxMass))
-    {
-        return fail(quoted(K::massDataMass) + " " + number(mass.mass) + " is outside " +
-                    number(limits::k_minMass) + " to " + number(limits::k_maxMass) +
-                    ", where stepping stays finite");
-    }
-    if (plan.def.fixedRotation || !(mass.I > 0.0f))
-    {
-        return true;
-    }
-    float aboutCentre =
-        compat::inertiaAboutCentre(mass, compat::loadedBodyMass(plan.def.type, mass.mass));
-    if (aboutCentre < 0.0f)
-    {
-        return fail(quoted(K::massDataI) + " " + number(mass.I) +
-                    " is below the mass times the squared distance of " +
-                    quoted(K::massDataCenter));
-    }
-    if (aboutCentre == 0.0f)
-    {
-        mass.I = 0.0f; // no rotational inertia: the body does not turn
-        return true;
-    }
-    if (aboutCentre < limits::k_minMass)
-    {
-        return fail(quoted(K::massDataI) + " " + number(mass.I) +
-                    " leaves a rotational inertia about the centre of " + number(aboutCentre) +
-                    ", too small to invert (at least " + number(limits::k_minMass) + ")");
-    }
+    mass = readable::massDataAsRead(plan.def.type, plan.def.fixedRotation, mass);
     return true;
 }
 

@@ -837,17 +837,9 @@ bool ReadBack::settings(const std::string& text)
     return decoded;
 }
 
-bool ReadBack::body(size_t index, const Write& write)
+void ReadBack::addBody(const BodyPlan& body)
 {
-    populate(write);
-    BodyPlan plan;
-    if (!m_decoder.decodeBodyAt(static_cast<int>(index), RapidNode(m_document), plan))
-    {
-        m_refusal = m_decoder.refusal();
-        return false;
-    }
-    addBody(m_context, plan);
-    return true;
+    halvex::addBody(m_context, body);
 }
 
 bool ReadBack::joint(size_t index, const Write& write)

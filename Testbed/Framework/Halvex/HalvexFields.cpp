@@ -3,8 +3,8 @@
 #include "HalvexCodec.h"
 #include "HalvexDecoder.h"
 #include "HalvexKeys.h"
-#include "HalvexLimits.h"
 #include "HalvexNumbers.h"
+#include "HalvexReadable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,30 +63,6 @@ std::string quoted(const char* key)
     return std::string("\"") + key + "\"";
 }
 
-namespace
-{
-bool withinSize(float value, float limit = limits::k_maxSize)
-{
-    return std::fabs(value) <= limit;
-}
-
-bool withinSize(b2Vec2 vector)
-{
-    return withinSize(vector.x) && withinSize(vector.y);
-}
-
-std::string beyondSize(float limit = limits::k_maxSize)
-{
-    return " is beyond " + number(limit) + " in size, where stepping stays finite";
-}
-
-std::string pair(b2Vec2 vector)
-{
-    return "(" + number(vector.x) + ", " + number(vector.y) + ")";
-}
-
-} // namespace
-
 std::string placeText(int body, int fixture, int joint)
 {
     std::string where;
@@ -113,16 +89,28 @@ template <class Node> void FieldReader<Node>::warn(const std::string& what)
     m_warnings.push_back(place() + what);
 }
 
-template <class Node> bool FieldReader<Node>::fail(const std::string& what)
+Refusal refusalAt(int body, int fixture, int joint, const std::string& what)
 {
-    m_refusal.message = "Invalid scene: " + place() + what;
-    m_refusal.body = m_where.body;
-    m_refusal.fixture = m_where.fixture;
-    m_refusal.joint = m_where.joint;
+    Refusal refusal;
+    refusal.message = "Invalid scene: " + placeText(body, fixture, joint) + what;
+    refusal.body = body;
+    refusal.fixture = fixture;
+    refusal.joint = joint;
     // Every refusal that is about one key starts with it, quoted.
     size_t close = what.size() > 1 && what[0] == '"' ? what.find('"', 1) : std::string::npos;
-    m_refusal.key = close == std::string::npos ? std::string() : what.substr(1, close - 1);
+    refusal.key = close == std::string::npos ? std::string() : what.substr(1, close - 1);
+    return refusal;
+}
+
+template <class Node> bool FieldReader<Node>::fail(const std::string& what)
+{
+    m_refusal = refusalAt(m_where.body, m_where.fixture, m_where.joint, what);
     return false;
+}
+
+template <class Node> bool FieldReader<Node>::obeys(const std::string& refusal)
+{
+    return refusal.empty() || fail(refusal);
 }
 
 template <class Node>
@@ -300,7 +288,7 @@ bool FieldReader<Node>::amount(const Node& object, const char* key, float& out)
     {
         return false;
     }
-    return out >= 0.0f || fail(quoted(key) + " is negative (" + number(out) + ")");
+    return obeys(readable::amount(key, out));
 }
 
 template <class Node>
@@ -310,23 +298,18 @@ bool FieldReader<Node>::sized(const Node& object, const char* key, float fallbac
     {
         return false;
     }
-    return withinSize(out) || fail(quoted(key) + " " + number(out) + beyondSize());
+    return obeys(readable::sized(key, out));
 }
 
 template <class Node>
 bool FieldReader<Node>::length(const Node& object, const char* key, float& out)
 {
-    return amount(object, key, out) && sized(object, key, 0.0f, out);
+    return scalar(object, key, 0.0f, out) && obeys(readable::length(key, out));
 }
 
 template <class Node> bool FieldReader<Node>::span(const Node& object, const char* key, float& out)
 {
-    if (!amount(object, key, out))
-    {
-        return false;
-    }
-    return withinSize(out, limits::k_maxSpan) ||
-           fail(quoted(key) + " " + number(out) + beyondSize(limits::k_maxSpan));
+    return scalar(object, key, 0.0f, out) && obeys(readable::span(key, out));
 }
 
 template <class Node>
@@ -349,7 +332,7 @@ bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
     {
         return false;
     }
-    return withinSize(out) || fail(quoted(key) + " " + pair(out) + beyondSize());
+    return obeys(readable::vector(key, out));
 }
 
 // A component is named by its key path ("gravity.x"), in the message and as the refused key.
@@ -404,10 +387,9 @@ bool FieldReader<Node>::vertices(const Node& shape, const char* shapeKey, std::v
         {
             return numberFailed(problem, where() + " point " + std::to_string(i));
         }
-        if (!withinSize(out[i]))
+        if (!obeys(readable::point(shapeKey, i, out[i])))
         {
-            return fail(where() + " point " + std::to_string(i) + " " + pair(out[i]) +
-                        beyondSize());
+            return false;
         }
     }
     return true;

@@ -1,4 +1,5 @@
-// Joint kinds: each reads the keys of its table in HalvexJointKeys.h.
+// Joint kinds: each reads the keys of its table in HalvexJointKeys.h, and checks what spans
+// keys or converts them for Box2D.
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexJointKeys.h"
@@ -180,13 +181,19 @@ bool JointDecoder<Node>::decodeJointKind(const std::string& type, const Node& jo
 {
     using Decode = bool (JointDecoder<Node>::*)(const Node&, const JointContext&, JointPlan&);
     // The decoder of each kind, in the order of jointKinds().
+    using D = JointDecoder<Node>;
     static const Decode k_decoders[] = {
-        &JointDecoder<Node>::decodeRevolute, &JointDecoder<Node>::decodePrismatic,
-        &JointDecoder<Node>::decodeDistance, &JointDecoder<Node>::decodePulley,
-        &JointDecoder<Node>::decodeMouse,    &JointDecoder<Node>::decodeGear,
-        &JointDecoder<Node>::decodeWheel,    &JointDecoder<Node>::decodeWeld,
-        &JointDecoder<Node>::decodeFriction, &JointDecoder<Node>::decodeRope,
-        &JointDecoder<Node>::decodeMotor,
+        &D::template decodePlain<&tables::revolute>,
+        &D::decodePrismatic,
+        &D::decodeDistance,
+        &D::decodePulley,
+        &D::decodeMouse,
+        &D::decodeGear,
+        &D::decodeWheel,
+        &D::template decodePlain<&tables::weld>,
+        &D::template decodePlain<&tables::friction>,
+        &D::decodeRope,
+        &D::template decodePlain<&tables::motor>,
     };
     static_assert(sizeof k_decoders / sizeof k_decoders[0] == 11, "a decoder for each kind");
     static const std::vector<KeySet> k_known = jointKeySets();
@@ -204,42 +211,87 @@ bool JointDecoder<Node>::decodeJointKind(const std::string& type, const Node& jo
 }
 
 template <class Node>
-bool JointDecoder<Node>::anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB)
+template <class Def, class Joint>
+bool JointDecoder<Node>::decodeRows(const Node& joint, const JointTable<Def, Joint>& table,
+                                    Def& def, Unmapped& unmapped)
 {
-    return vector(joint, keys::Joint::anchorA, anchorA) &&
-           vector(joint, keys::Joint::anchorB, anchorB);
-}
-
-template <class Node>
-bool JointDecoder<Node>::spring(const Node& joint, const char* frequencyKey, const char* ratioKey,
-                                float massA, float massB, float& frequency, float& ratio)
-{
-    if (!amount(joint, frequencyKey, frequency) || !amount(joint, ratioKey, ratio))
+    for (const JointRow<Def, Joint>& row : table.rows)
     {
-        return false;
-    }
-    compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
-    if (!std::isfinite(softness.stiffness) || !std::isfinite(softness.damping))
-    {
-        return fail(quoted(frequencyKey) + " " + number(frequency) + " and " + quoted(ratioKey) +
-                    " " + number(ratio) + " give a stiffness beyond the float range");
+        const char* key =
+            row.olderSpelling && !present(joint, row.key) ? row.olderSpelling : row.key;
+        auto number = [&](float& out) { return limited(joint, key, row.form, row.fallback, out); };
+        auto point = [&](b2Vec2& out) { return vector(joint, key, out); };
+        bool read = std::visit(
+            Overloaded{
+                [](std::monostate) { return true; },
+                [&](bool Def::*member)
+                { return flag(joint, key, row.fallback != 0.0f, def.*member); },
+                [&](float Def::*member) { return number(def.*member); },
+                [&](b2Vec2 Def::*member) { return point(def.*member); },
+                [&](float Unmapped::*member) { return number(unmapped.*member); },
+                [&](b2Vec2 Unmapped::*member) { return point(unmapped.*member); },
+            },
+            row.into);
+        if (!read)
+        {
+            return false;
+        }
     }
     return true;
 }
 
 template <class Node>
-bool JointDecoder<Node>::decodeRevolute(const Node& joint, const JointContext&, JointPlan& plan)
+bool JointDecoder<Node>::limited(const Node& joint, const char* key, Form form, float fallback,
+                                 float& out)
 {
-    using K = keys::Revolute;
-    b2RevoluteJointDef& def = plan.def.emplace<b2RevoluteJointDef>();
-    return anchors(joint, def.localAnchorA, def.localAnchorB) &&
-           sized(joint, K::refAngle, 0.0f, def.referenceAngle) &&
-           flag(joint, K::enableLimit, false, def.enableLimit) &&
-           sized(joint, K::lowerLimit, 0.0f, def.lowerAngle) &&
-           sized(joint, K::upperLimit, 0.0f, def.upperAngle) &&
-           flag(joint, K::enableMotor, false, def.enableMotor) &&
-           sized(joint, K::motorSpeed, 0.0f, def.motorSpeed) &&
-           amount(joint, K::maxMotorTorque, def.maxMotorTorque);
+    switch (form)
+    {
+    case Form::amount:
+        return scalar(joint, key, fallback, out) &&
+               (out >= 0.0f || fail(quoted(key) + " is negative (" + number(out) + ")"));
+    case Form::length:
+        return length(joint, key, out);
+    case Form::span:
+        return span(joint, key, out);
+    case Form::fraction:
+        return scalar(joint, key, fallback, out) &&
+               ((out >= 0.0f && out <= 1.0f) ||
+                fail(quoted(key) + " " + number(out) + " is outside 0 to 1"));
+    default:
+        return sized(joint, key, fallback, out);
+    }
+}
+
+template <class Node>
+bool JointDecoder<Node>::ordered(const char* lowerKey, float lower, const char* upperKey,
+                                 float upper)
+{
+    return lower <= upper || fail(quoted(lowerKey) + " " + number(lower) + " is above " +
+                                  quoted(upperKey) + " " + number(upper));
+}
+
+template <class Node>
+bool JointDecoder<Node>::finiteSpring(const char* frequencyKey, const char* ratioKey,
+                                      const Unmapped& spring, float massA, float massB)
+{
+    compat::Softness softness =
+        compat::softnessFromSpring({spring.frequency, spring.dampingRatio}, massA, massB);
+    if (!std::isfinite(softness.stiffness) || !std::isfinite(softness.damping))
+    {
+        return fail(quoted(frequencyKey) + " " + number(spring.frequency) + " and " +
+                    quoted(ratioKey) + " " + number(spring.dampingRatio) +
+                    " give a stiffness beyond the float range");
+    }
+    return true;
+}
+
+template <class Node>
+template <auto table>
+bool JointDecoder<Node>::decodePlain(const Node& joint, const JointContext&, JointPlan& plan)
+{
+    using Def = typename std::decay_t<decltype(table())>::Definition;
+    Unmapped unmapped;
+    return decodeRows(joint, table(), plan.def.emplace<Def>(), unmapped);
 }
 
 template <class Node>
@@ -247,23 +299,11 @@ bool JointDecoder<Node>::decodePrismatic(const Node& joint, const JointContext&,
 {
     using K = keys::Prismatic;
     b2PrismaticJointDef& def = plan.def.emplace<b2PrismaticJointDef>();
-    const char* axisKey = present(joint, K::localAxisA) ? K::localAxisA : K::localAxis1;
-    if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !vector(joint, axisKey, def.localAxisA) ||
-        !sized(joint, K::refAngle, 0.0f, def.referenceAngle) ||
-        !flag(joint, K::enableLimit, false, def.enableLimit) ||
-        !sized(joint, K::lowerLimit, 0.0f, def.lowerTranslation) ||
-        !sized(joint, K::upperLimit, 0.0f, def.upperTranslation) ||
-        !flag(joint, K::enableMotor, false, def.enableMotor) ||
-        !amount(joint, K::maxMotorForce, def.maxMotorForce) ||
-        !sized(joint, K::motorSpeed, 0.0f, def.motorSpeed))
+    Unmapped unmapped;
+    if (!decodeRows(joint, tables::prismatic(), def, unmapped) ||
+        !ordered(K::lowerLimit, def.lowerTranslation, K::upperLimit, def.upperTranslation))
     {
         return false;
-    }
-    if (def.lowerTranslation > def.upperTranslation)
-    {
-        return fail(quoted(K::lowerLimit) + " " + number(def.lowerTranslation) + " is above " +
-                    quoted(K::upperLimit) + " " + number(def.upperTranslation));
     }
     def.localAxisA = compat::axisNormalisingTo(def.localAxisA);
     return true;
@@ -275,37 +315,32 @@ bool JointDecoder<Node>::decodeDistance(const Node& joint, const JointContext& c
 {
     using K = keys::Distance;
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
-    float restLength = 0.0f;
-    float frequency = 0.0f;
-    float ratio = 0.0f;
+    Unmapped spring;
     float massA = massOf(context, plan.bodyA);
     float massB = massOf(context, plan.bodyB);
-    if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !length(joint, K::length, restLength) ||
-        !spring(joint, K::frequency, K::dampingRatio, massA, massB, frequency, ratio))
+    if (!decodeRows(joint, tables::distance(), def, spring) ||
+        !finiteSpring(K::frequency, K::dampingRatio, spring, massA, massB))
     {
         return false;
     }
-    compat::setDistanceSpring(def, restLength, {frequency, ratio}, massA, massB);
+    compat::setDistanceSpring(def, spring.length, {spring.frequency, spring.dampingRatio}, massA,
+                              massB);
     return true;
 }
 
 template <class Node>
 bool JointDecoder<Node>::decodePulley(const Node& joint, const JointContext&, JointPlan& plan)
 {
-    using K = keys::Pulley;
     b2PulleyJointDef& def = plan.def.emplace<b2PulleyJointDef>();
-    if (!vector(joint, K::groundAnchorA, def.groundAnchorA) ||
-        !vector(joint, K::groundAnchorB, def.groundAnchorB) ||
-        !anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !span(joint, K::lengthA, def.lengthA) || !span(joint, K::lengthB, def.lengthB) ||
-        !sized(joint, K::ratio, 0.0f, def.ratio))
+    Unmapped unmapped;
+    if (!decodeRows(joint, tables::pulley(), def, unmapped))
     {
         return false;
     }
     if (!(def.ratio > b2_epsilon))
     {
-        return fail("pulley " + quoted(K::ratio) + " " + number(def.ratio) + " is not above 0");
+        return fail("pulley " + quoted(keys::Pulley::ratio) + " " + number(def.ratio) +
+                    " is not above 0");
     }
     return true;
 }
@@ -316,22 +351,21 @@ bool JointDecoder<Node>::decodeMouse(const Node& joint, const JointContext& cont
 {
     using K = keys::Mouse;
     b2MouseJointDef& def = plan.def.emplace<b2MouseJointDef>();
-    float frequency = 0.0f;
-    float ratio = 0.0f;
+    Unmapped unmapped;
     float massA = massOf(context, plan.bodyA);
     float massB = massOf(context, plan.bodyB);
-    if (!vector(joint, K::target, plan.mouseTarget) ||
-        !vector(joint, keys::Joint::anchorB, def.target) ||
-        !amount(joint, K::maxForce, def.maxForce) ||
-        !spring(joint, K::frequency, K::dampingRatio, massA, massB, frequency, ratio))
+    if (!decodeRows(joint, tables::mouse(), def, unmapped) ||
+        !finiteSpring(K::frequency, K::dampingRatio, unmapped, massA, massB))
     {
         return false;
     }
-    compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
+    compat::Softness softness =
+        compat::softnessFromSpring({unmapped.frequency, unmapped.dampingRatio}, massA, massB);
     def.stiffness = softness.stiffness;
     def.damping = softness.damping;
     def.target = compat::worldPointKeeping(context.bodyTransforms[static_cast<size_t>(plan.bodyB)],
                                            def.target);
+    plan.mouseTarget = unmapped.target;
     return true;
 }
 
@@ -379,8 +413,10 @@ bool JointDecoder<Node>::decodeGear(const Node& joint, const JointContext& conte
         return true;
     }
     b2GearJointDef& def = plan.def.emplace<b2GearJointDef>();
+    Unmapped unmapped;
     return gearTarget(context, K::joint1, plan.joint1) &&
-           gearTarget(context, K::joint2, plan.joint2) && sized(joint, K::ratio, 0.0f, def.ratio);
+           gearTarget(context, K::joint2, plan.joint2) &&
+           decodeRows(joint, tables::gear(), def, unmapped);
 }
 
 template <class Node>
@@ -389,29 +425,18 @@ bool JointDecoder<Node>::decodeWheel(const Node& joint, const JointContext& cont
 {
     using K = keys::Wheel;
     b2WheelJointDef& def = plan.def.emplace<b2WheelJointDef>();
-    float frequency = 0.0f;
-    float ratio = 0.0f;
+    Unmapped spring;
     float massA = massOf(context, plan.bodyA);
     float massB = massOf(context, plan.bodyB);
-    if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !vector(joint, K::localAxisA, def.localAxisA) ||
-        !flag(joint, K::enableMotor, false, def.enableMotor) ||
-        !sized(joint, K::motorSpeed, 0.0f, def.motorSpeed) ||
-        !amount(joint, K::maxMotorTorque, def.maxMotorTorque) ||
-        !spring(joint, K::springFrequency, K::springDampingRatio, massA, massB, frequency, ratio) ||
-        !flag(joint, K::enableLimit, false, def.enableLimit) ||
-        !sized(joint, K::lowerTranslation, 0.0f, def.lowerTranslation) ||
-        !sized(joint, K::upperTranslation, 0.0f, def.upperTranslation))
+    if (!decodeRows(joint, tables::wheel(), def, spring) ||
+        !finiteSpring(K::springFrequency, K::springDampingRatio, spring, massA, massB) ||
+        !ordered(K::lowerTranslation, def.lowerTranslation, K::upperTranslation,
+                 def.upperTranslation))
     {
         return false;
     }
-    if (def.lowerTranslation > def.upperTranslation)
-    {
-        return fail(quoted(K::lowerTranslation) + " " + number(def.lowerTranslation) +
-                    " is above " + quoted(K::upperTranslation) + " " +
-                    number(def.upperTranslation));
-    }
-    compat::Softness softness = compat::softnessFromSpring({frequency, ratio}, massA, massB);
+    compat::Softness softness =
+        compat::softnessFromSpring({spring.frequency, spring.dampingRatio}, massA, massB);
     def.stiffness = softness.stiffness;
     def.damping = softness.damping;
     def.localAxisA = compat::unitAxis(def.localAxisA);
@@ -419,60 +444,15 @@ bool JointDecoder<Node>::decodeWheel(const Node& joint, const JointContext& cont
 }
 
 template <class Node>
-bool JointDecoder<Node>::decodeWeld(const Node& joint, const JointContext&, JointPlan& plan)
-{
-    b2WeldJointDef& def = plan.def.emplace<b2WeldJointDef>();
-    return anchors(joint, def.localAnchorA, def.localAnchorB) &&
-           sized(joint, keys::Weld::refAngle, 0.0f, def.referenceAngle);
-}
-
-template <class Node>
-bool JointDecoder<Node>::decodeFriction(const Node& joint, const JointContext&, JointPlan& plan)
-{
-    using K = keys::Friction;
-    b2FrictionJointDef& def = plan.def.emplace<b2FrictionJointDef>();
-    return anchors(joint, def.localAnchorA, def.localAnchorB) &&
-           amount(joint, K::maxForce, def.maxForce) && amount(joint, K::maxTorque, def.maxTorque);
-}
-
-template <class Node>
 bool JointDecoder<Node>::decodeRope(const Node& joint, const JointContext&, JointPlan& plan)
 {
     b2DistanceJointDef& def = plan.def.emplace<b2DistanceJointDef>();
-    float maxLength = 0.0f;
-    if (!anchors(joint, def.localAnchorA, def.localAnchorB) ||
-        !length(joint, keys::Rope::maxLength, maxLength))
+    Unmapped rope;
+    if (!decodeRows(joint, tables::rope(), def, rope))
     {
         return false;
     }
-    compat::setRope(def, maxLength);
-    return true;
-}
-
-template <class Node>
-bool JointDecoder<Node>::decodeMotor(const Node& joint, const JointContext&, JointPlan& plan)
-{
-    using K = keys::Motor;
-    b2MotorJointDef& def = plan.def.emplace<b2MotorJointDef>();
-    if (!vector(joint, K::linearOffset, def.linearOffset) ||
-        !sized(joint, K::angularOffset, 0.0f, def.angularOffset) ||
-        !scalar(joint, K::maxForce, K::maxForceDefault, def.maxForce) ||
-        !scalar(joint, K::maxTorque, K::maxTorqueDefault, def.maxTorque) ||
-        !scalar(joint, K::correctionFactor, K::correctionFactorDefault, def.correctionFactor))
-    {
-        return false;
-    }
-    if (def.maxForce < 0.0f || def.maxTorque < 0.0f)
-    {
-        const char* key = def.maxForce < 0.0f ? K::maxForce : K::maxTorque;
-        return fail(quoted(key) + " is negative (" +
-                    number(def.maxForce < 0.0f ? def.maxForce : def.maxTorque) + ")");
-    }
-    if (!(def.correctionFactor >= 0.0f && def.correctionFactor <= 1.0f))
-    {
-        return fail(quoted(K::correctionFactor) + " " + number(def.correctionFactor) +
-                    " is outside 0 to 1");
-    }
+    compat::setRope(def, rope.length);
     return true;
 }
 

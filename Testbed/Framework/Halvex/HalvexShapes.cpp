@@ -3,6 +3,7 @@
 #include "HalvexCompat.h"
 #include "HalvexDecoder.h"
 #include "HalvexKeys.h"
+#include "HalvexReadable.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,10 +12,6 @@ namespace halvex
 {
 namespace
 {
-const int k_minPolygonVertices = 3;
-const int k_minChainVertices = 2;
-const int k_minLoopVertices = 3;
-
 // The library starts a polygon at its rightmost point; when the document lists
 // the same convex polygon from another corner, keep the document's first
 // corner so that writing the polygon gives back the document's list.
@@ -49,149 +46,6 @@ void keepDocumentOrder(b2PolygonShape& polygon, const std::vector<b2Vec2>& point
     }
 }
 
-// The checks below mirror b2PolygonShape::Set step by step, so that a polygon
-// they pass is one the library builds without tripping an assertion.
-
-// The points left once each point closer than half the linear slop to an
-// earlier one is welded onto it; returns their count.
-int weldClosePoints(const b2Vec2* points, int count, b2Vec2* unique)
-{
-    const float weldDistance = 0.5f * b2_linearSlop;
-    int n = 0;
-    for (int i = 0; i < count && i < b2_maxPolygonVertices; ++i)
-    {
-        bool isNew = true;
-        for (int j = 0; j < n && isNew; ++j)
-        {
-            isNew = b2DistanceSquared(points[i], unique[j]) >= weldDistance * weldDistance;
-        }
-        if (isNew)
-        {
-            unique[n++] = points[i];
-        }
-    }
-    return n;
-}
-
-// Where the hull starts: the rightmost point, the lowest of those equally far right.
-int rightmostPoint(const b2Vec2* points, int count)
-{
-    int i0 = 0;
-    float x0 = points[0].x;
-    for (int i = 1; i < count; ++i)
-    {
-        float x = points[i].x;
-        if (x > x0 || (x == x0 && points[i].y < points[i0].y))
-        {
-            i0 = i;
-            x0 = x;
-        }
-    }
-    return i0;
-}
-
-// The point the hull turns to from the point at ih: the one with every other
-// point on its left, the farthest of those in line.
-int nextHullPoint(const b2Vec2* points, int count, int ih)
-{
-    int ie = 0;
-    for (int j = 1; j < count; ++j)
-    {
-        if (ie == ih)
-        {
-            ie = j;
-            continue;
-        }
-        b2Vec2 r = points[ie] - points[ih];
-        b2Vec2 v = points[j] - points[ih];
-        float c = b2Cross(r, v);
-        if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
-        {
-            ie = j;
-        }
-    }
-    return ie;
-}
-
-// The convex hull by gift wrapping; returns its vertex count, 0 when the wrap
-// does not close within the library's vertex limit.
-int wrapHull(const b2Vec2* points, int count, b2Vec2* hull)
-{
-    int start = rightmostPoint(points, count);
-    int m = 0;
-    int ih = start;
-    do
-    {
-        if (m >= b2_maxPolygonVertices)
-        {
-            return 0;
-        }
-        hull[m++] = points[ih];
-        ih = nextHullPoint(points, count, ih);
-    } while (ih != start);
-    return m;
-}
-
-bool edgesHaveLength(const b2Vec2* vertices, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        b2Vec2 edge = vertices[(i + 1) % count] - vertices[i];
-        if (!(edge.LengthSquared() > b2_epsilon * b2_epsilon))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The area the library's centroid computation sums, fanning from the first vertex.
-float fanArea(const b2Vec2* vertices, int count)
-{
-    float area = 0.0f;
-    b2Vec2 origin = vertices[0];
-    for (int i = 0; i < count; ++i)
-    {
-        b2Vec2 p1 = vertices[0] - origin;
-        b2Vec2 p2 = vertices[i] - origin;
-        b2Vec2 p3 = i + 1 < count ? vertices[i + 1] - origin : vertices[0] - origin;
-        area += 0.5f * b2Cross(p2 - p1, p3 - p1);
-    }
-    return area;
-}
-
-// At least three points once close ones are welded, a hull of at least three
-// vertices, no edge of zero length and a positive, finite area.
-bool polygonIsSound(const b2Vec2* points, int count)
-{
-    b2Vec2 unique[b2_maxPolygonVertices];
-    int n = weldClosePoints(points, count, unique);
-    if (n < k_minPolygonVertices)
-    {
-        return false;
-    }
-    b2Vec2 hull[b2_maxPolygonVertices];
-    int m = wrapHull(unique, n, hull);
-    if (m < k_minPolygonVertices || !edgesHaveLength(hull, m))
-    {
-        return false;
-    }
-    float area = fanArea(hull, m);
-    return area > b2_epsilon && std::isfinite(area);
-}
-
-bool chainNeighboursApart(const std::vector<b2Vec2>& points, bool closed)
-{
-    const float minSquared = b2_linearSlop * b2_linearSlop;
-    for (size_t i = 1; i < points.size(); ++i)
-    {
-        if (!(b2DistanceSquared(points[i - 1], points[i]) > minSquared))
-        {
-            return false;
-        }
-    }
-    return !closed || b2DistanceSquared(points.back(), points.front()) > minSquared;
-}
 } // namespace
 
 template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture, FixturePlan& plan)
@@ -316,10 +170,9 @@ template <class Node> bool ShapeDecoder<Node>::decodeEdge(const Node& shape, Fix
     {
         return false;
     }
-    if (!(b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop))
+    if (!obeys(readable::edge(v1, v2)))
     {
-        // Collision against a degenerate edge trips the library's assertions.
-        return fail("edge is shorter than the linear slop");
+        return false;
     }
     compat::setEdge(plan.edge, v1, v2, has0 ? &v0 : nullptr, has3 ? &v3 : nullptr);
     return true;
@@ -332,14 +185,9 @@ template <class Node> bool ShapeDecoder<Node>::decodeChain(const Node& shape, Fi
     {
         return false;
     }
-    if (plan.points.size() < k_minChainVertices)
+    if (!obeys(readable::chain(plan.points.data(), plan.points.size())))
     {
-        return fail("chain has " + std::to_string(plan.points.size()) +
-                    " vertices (needs at least 2)");
-    }
-    if (!chainNeighboursApart(plan.points, false))
-    {
-        return fail("chain has neighbouring vertices closer than the linear slop");
+        return false;
     }
     bool hasPrev = false;
     bool hasNext = false;
@@ -360,16 +208,7 @@ template <class Node> bool ShapeDecoder<Node>::decodeLoop(const Node& shape, Fix
     {
         return false;
     }
-    if (plan.points.size() < k_minLoopVertices)
-    {
-        return fail("loop has " + std::to_string(plan.points.size()) +
-                    " vertices (needs at least 3)");
-    }
-    if (!chainNeighboursApart(plan.points, true))
-    {
-        return fail("loop has neighbouring vertices closer than the linear slop");
-    }
-    return true;
+    return obeys(readable::loop(plan.points.data(), plan.points.size()));
 }
 
 template <class Node> bool ShapeDecoder<Node>::decodePolygon(const Node& shape, FixturePlan& plan)
@@ -378,17 +217,11 @@ template <class Node> bool ShapeDecoder<Node>::decodePolygon(const Node& shape, 
     {
         return false;
     }
-    int count = static_cast<int>(plan.points.size());
-    if (plan.points.size() < k_minPolygonVertices || plan.points.size() > b2_maxPolygonVertices)
+    if (!obeys(readable::polygon(plan.points.data(), plan.points.size())))
     {
-        return fail("polygon has " + std::to_string(plan.points.size()) +
-                    " vertices (needs 3 to 8)");
+        return false;
     }
-    if (!polygonIsSound(plan.points.data(), count))
-    {
-        return fail("polygon is degenerate (its hull has no area)");
-    }
-    plan.polygon.Set(plan.points.data(), count);
+    plan.polygon.Set(plan.points.data(), static_cast<int>(plan.points.size()));
     keepDocumentOrder(plan.polygon, plan.points);
     plan.points.clear();
     return true;

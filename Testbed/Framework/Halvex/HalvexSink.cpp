@@ -4,11 +4,13 @@
 #include "HalvexNumbers.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace halvex
@@ -86,10 +88,18 @@ const size_t k_rightMargin = 74;
 const int k_realDigits = 17;
 const char* const k_emptyObject = "{}";
 
+// A new line and the indent of a depth, in one piece as far as this holds.
+const int k_heldDepth = 16;
+const std::string k_newLines = '\n' + std::string(k_heldDepth * k_indentSize, ' ');
+
 void indent(std::string& out, int depth)
 {
-    out += '\n';
-    out.append(static_cast<size_t>(depth * k_indentSize), ' ');
+    int held = std::min(depth, k_heldDepth);
+    out.append(k_newLines, 0, static_cast<size_t>(1 + held * k_indentSize));
+    if (depth > held)
+    {
+        out.append(static_cast<size_t>((depth - held) * k_indentSize), ' ');
+    }
 }
 
 // JsonCpp's spelling of a double: 17 significant digits, and ".0" on what
@@ -102,8 +112,19 @@ void appendReal(std::string& out, double value)
         return;
     }
     size_t start = out.size();
-    numbers::appendGeneral(out, value, k_realDigits);
-    if (out.find_first_of(".e", start) == std::string::npos)
+    bool isFloat =
+        std::fabs(value) <= FLT_MAX && static_cast<double>(static_cast<float>(value)) == value;
+    if (isFloat)
+    {
+        numbers::appendFloat17(out, static_cast<float>(value));
+    }
+    else
+    {
+        numbers::appendGeneral(out, value, k_realDigits);
+    }
+    bool looksWhole = std::none_of(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                                   [](char c) { return c == '.' || c == 'e'; });
+    if (looksWhole)
     {
         out += ".0";
     }
@@ -125,9 +146,7 @@ void appendScalar(std::string& out, float value, codec::ScalarForm form)
     case codec::ScalarForm::hex:
         break;
     }
-    out += '"';
-    out += codec::hexDigits(value);
-    out += '"';
+    codec::appendQuotedHex(out, value);
 }
 
 void appendInteger(std::string& out, long long value)
@@ -329,13 +348,33 @@ class TextWriter
             indent(m_out, depth);
         }
     }
+    // The line of a member up to its value, added in one piece.
     void memberKey(const char* key, int depth)
     {
-        indent(m_out, depth);
-        m_out += '"';
-        m_out += key;
-        m_out += "\" : ";
+        const size_t k_heldKey = 64;
+        size_t keyLength = std::strlen(key);
+        if (depth > k_heldDepth || keyLength > k_heldKey)
+        {
+            indent(m_out, depth);
+            m_out += '"';
+            m_out.append(key, keyLength);
+            m_out += "\" : ";
+            return;
+        }
+        char line[1 + k_heldDepth * k_indentSize + k_heldKey + 5];
+        size_t indentLength = 1 + static_cast<size_t>(depth * k_indentSize);
+        std::memcpy(line, k_newLines.data(), indentLength);
+        char* at = line + indentLength;
+        *at++ = '"';
+        std::memcpy(at, key, keyLength);
+        at += keyLength;
+        std::memcpy(at, "\" : ", 4);
+        m_out.append(line, at + 4);
     }
+    // The members from first on in key order: each object kind gives the same keys in the same
+    // order each time, so the order found for a list of keys is kept for the next object that
+    // has that list.
+    void sortByKey(size_t first);
     // An array of the items held, at a depth, as a member's value.
     void writeItems(int depth);
     void holdItem() { m_itemEnds.push_back(m_items.size()); }
@@ -427,6 +466,14 @@ class TextWriter
     // their order by key.
     std::vector<Member> m_members;
     std::vector<size_t> m_order;
+    // The key order of each list of keys met, by the list's hash: the keys (as the fill gave
+    // them, compared by address) and their places in key order.
+    struct KeyOrder
+    {
+        std::vector<const char*> keys;
+        std::vector<size_t> order;
+    };
+    std::unordered_map<size_t, KeyOrder> m_keyOrders;
     // The texts of a number array's items, one after another.
     std::string m_items;
     std::vector<size_t> m_itemEnds;
@@ -502,6 +549,35 @@ class TextObject final : public ObjectSink
         member.fillElement = std::move(fill);
     }
 
+    // The object is written, its lists with it: what the reader would refuse at its end is
+    // kept now.
+    void finish()
+    {
+        if (!m_atEnd.empty())
+        {
+            refuse(m_atEnd);
+        }
+    }
+
+  protected:
+    // The first refusal of the document is kept, with its place.
+    void refuse(const std::string& refusal) override
+    {
+        Unwritten& unwritten = m_writer.unwritten();
+        if (!unwritten.refused)
+        {
+            unwritten.refused = true;
+            unwritten.refusal = refusalAt(m_place.body, m_place.fixture, m_place.joint, refusal);
+        }
+    }
+    void refuseAtEnd(const std::string& refusal) override
+    {
+        if (m_atEnd.empty())
+        {
+            m_atEnd = refusal;
+        }
+    }
+
   private:
     // The first value that is not finite is kept, with its place; a vertex list's by its point,
     // a vector's by its axis.
@@ -530,6 +606,7 @@ class TextObject final : public ObjectSink
 
     TextWriter& m_writer;
     const Place& m_place;
+    std::string m_atEnd;
 };
 
 void TextWriter::writeObject(size_t first, int depth, const Place& place)
@@ -541,9 +618,7 @@ void TextWriter::writeObject(size_t first, int depth, const Place& place)
         echoEmptyObject();
         return;
     }
-    std::sort(m_order.begin() + static_cast<std::ptrdiff_t>(first), m_order.end(),
-              [this](size_t a, size_t b)
-              { return std::strcmp(m_members[a].key, m_members[b].key) < 0; });
+    sortByKey(first);
     m_out += '{';
     if (m_echo)
     {
@@ -573,6 +648,39 @@ void TextWriter::writeObject(size_t first, int depth, const Place& place)
     }
     m_members.resize(first);
     m_order.resize(first);
+}
+
+void TextWriter::sortByKey(size_t first)
+{
+    size_t end = m_members.size();
+    size_t hash = end - first;
+    for (size_t i = first; i < end; ++i)
+    {
+        hash = hash * 31 + std::hash<const char*>()(m_members[i].key);
+    }
+    KeyOrder& known = m_keyOrders[hash];
+    bool same = known.keys.size() == end - first &&
+                std::equal(known.keys.begin(), known.keys.end(), m_members.begin() + first,
+                           [](const char* key, const Member& member) { return key == member.key; });
+    if (same)
+    {
+        for (size_t i = 0; i < known.order.size(); ++i)
+        {
+            m_order[first + i] = first + known.order[i];
+        }
+        return;
+    }
+    std::sort(m_order.begin() + static_cast<std::ptrdiff_t>(first), m_order.end(),
+              [this](size_t a, size_t b)
+              { return std::strcmp(m_members[a].key, m_members[b].key) < 0; });
+    if (known.keys.empty())
+    {
+        for (size_t i = first; i < end; ++i)
+        {
+            known.keys.push_back(m_members[i].key);
+            known.order.push_back(m_order[i] - first);
+        }
+    }
 }
 
 // A member's value, at its member's depth. Members are looked up by place each time, as the
@@ -724,6 +832,7 @@ void TextWriter::writeFilled(const char* key, const ObjectSink::Fill& fill, int 
         openBlock(depth);
     }
     writeObject(first, depth, inner);
+    object.finish();
 }
 
 // An array of objects spans lines once one of them has a member: the elements before the first
@@ -746,6 +855,7 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
         if (!multiline && m_members.size() == first)
         {
             writeElement(key, i, [this] { echoEmptyObject(); }); // its text comes below
+            element.finish();
             ++emptyBefore;
             continue;
         }
@@ -768,6 +878,7 @@ void TextWriter::writeElements(const char* key, size_t count, const ObjectSink::
         indent(m_out, depth + 1);
         ++m_openElements;
         writeElement(key, i, [&] { writeObject(first, depth + 1, elementPlace); });
+        element.finish();
         --m_openElements;
         startPieceIfFull();
     }
@@ -835,6 +946,7 @@ TextPieces styledPieces(Layout layout, bool decimal, const ObjectSink::Fill& fil
     TextObject object(writer, root);
     fillRoot(object);
     writer.writeObject(0, 0, root);
+    object.finish();
     return writer.finish();
 }
 

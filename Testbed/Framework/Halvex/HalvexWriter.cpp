@@ -6,6 +6,7 @@
 #include "HalvexJointKeys.h"
 #include "HalvexKeys.h"
 #include "HalvexLimits.h"
+#include "HalvexReadable.h"
 #include "HalvexSink.h"
 
 #include <algorithm>
@@ -278,26 +279,73 @@ bool writeText(const char* filename, const TextPieces& text)
     }
     return replaced == Replaced::done;
 }
-// Reads each body and joint back as it is written, until one is refused.
+// A float as the reader takes its text: a zero is written without its sign.
+float asRead(float value)
+{
+    return value == 0.0f ? 0.0f : value;
+}
+
+b2Vec2 asRead(b2Vec2 value)
+{
+    return b2Vec2(asRead(value.x), asRead(value.y));
+}
+
+// The mass data as the document holds it: a body that does not turn reports the inertia of its
+// mass about the origin only, which the document keeps as no rotational inertia at all.
+b2MassData writtenMassData(const b2Body& body)
+{
+    b2MassData mass;
+    body.GetMassData(&mass);
+    mass.mass = asRead(mass.mass);
+    mass.center = asRead(mass.center);
+    if (halvex::compat::inertiaAboutCentre(mass, mass.mass) == 0.0f)
+    {
+        mass.I = 0.0f;
+    }
+    mass.I = asRead(mass.I);
+    return mass;
+}
+
+// What the joints written after a body need of it, as the reader takes it.
+halvex::BodyPlan bodyAsRead(const b2Body& body)
+{
+    halvex::BodyPlan plan;
+    plan.def.type = body.GetType();
+    plan.def.position = asRead(body.GetPosition());
+    plan.def.angle = asRead(body.GetAngle());
+    plan.def.enabled = body.IsEnabled();
+    plan.def.fixedRotation = body.IsFixedRotation();
+    plan.massData = halvex::readable::massDataAsRead(body.GetType(), body.IsFixedRotation(),
+                                                     writtenMassData(body));
+    return plan;
+}
+
+// Reads each joint back as it is written, against every body of the world, until one is
+// refused: the rules of a joint span objects (its bodies, their masses, a gear's joints).
 class ReadEach final : public halvex::ElementCheck
 {
   public:
     // Nothing is read once the settings were refused.
-    ReadEach(halvex::ReadBack& readBack, bool settingsRead)
+    ReadEach(halvex::ReadBack& readBack, b2World& world, bool settingsRead)
         : m_readBack(readBack), m_readable(settingsRead)
     {
+        if (world.GetJointCount() == 0)
+        {
+            return;
+        }
+        for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        {
+            m_readBack.addBody(bodyAsRead(*body));
+        }
     }
 
     bool checks(const char* key) const override
     {
-        return m_readable && (std::strcmp(key, halvex::keys::World::body) == 0 ||
-                              std::strcmp(key, halvex::keys::World::joint) == 0);
+        return m_readable && std::strcmp(key, halvex::keys::World::joint) == 0;
     }
-    void check(const char* key, size_t index, const Write& write) override
+    void check(const char*, size_t index, const Write& write) override
     {
-        m_readable = std::strcmp(key, halvex::keys::World::body) == 0
-                         ? m_readBack.body(index, write)
-                         : m_readBack.joint(index, write);
+        m_readable = m_readBack.joint(index, write);
     }
     bool readable() const { return m_readable; }
 
@@ -366,7 +414,7 @@ bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, size_t pie
         bool readable = readBack.settings(halvex::styledText(
             layout, decimal,
             [this, world](halvex::ObjectSink& root) { writeSettings(root, world); }, unwritten));
-        ReadEach readEach(readBack, readable);
+        ReadEach readEach(readBack, *world, readable);
         text = halvex::styledPieces(
             layout, decimal, [this, world](halvex::ObjectSink& root) { writeWorld(root, world); },
             unwritten, &readEach, pieceSize);
@@ -375,18 +423,18 @@ bool Halvex::Impl::writtenText(b2World* world, halvex::Layout layout, size_t pie
             failUnreadable(what, unwritten.message, unwritten.place);
             return false;
         }
-        readable = readEach.readable();
-        if (!readable)
+        // The reader meets the settings first, then the bodies, then the joints.
+        if (readable && unwritten.refused)
         {
-            const halvex::Refusal& refusal = readBack.refusal();
-            halvex::Error info;
-            info.body = refusal.body;
-            info.fixture = refusal.fixture;
-            info.joint = refusal.joint;
-            info.key = refusal.key;
-            failUnreadable(what, refusal.message, info);
+            failUnreadable(what, unwritten.refusal);
+            return false;
         }
-        return readable;
+        if (!readEach.readable())
+        {
+            failUnreadable(what, readBack.refusal());
+            return false;
+        }
+        return true;
     }
     catch (const std::exception& error)
     {
@@ -401,6 +449,16 @@ void Halvex::Impl::failUnreadable(const std::string& what, const std::string& re
 {
     place.code = halvex::ErrorCode::notReadable;
     fail(what + ": it would not read back: " + refusal, place);
+}
+
+void Halvex::Impl::failUnreadable(const std::string& what, const halvex::Refusal& refusal)
+{
+    halvex::Error info;
+    info.body = refusal.body;
+    info.fixture = refusal.fixture;
+    info.joint = refusal.joint;
+    info.key = refusal.key;
+    failUnreadable(what, refusal.message, info);
 }
 
 Json::Value Halvex::Impl::b2j(b2World* world)
@@ -454,6 +512,8 @@ void Halvex::Impl::writeWorld(halvex::ObjectSink& out, b2World* world)
     writeSettings(out, world);
 
     std::vector<b2Body*> bodies;
+    m_bodyIndexOf.reserve(static_cast<size_t>(world->GetBodyCount()));
+    m_jointIndexOf.reserve(static_cast<size_t>(world->GetJointCount()));
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
     {
         m_bodyIndexOf[body] = static_cast<int>(bodies.size());
@@ -494,21 +554,21 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
     }
     out.commentedInteger(K::type, static_cast<int>(body->GetType()),
                          k_bodyTypeComments[body->GetType()]);
-    out.vector(K::position, body->GetPosition());
-    out.scalar(K::angle, body->GetAngle());
-    out.vector(K::linearVelocity, halvex::compat::originVelocity(*body));
-    out.scalar(K::angularVelocity, body->GetAngularVelocity());
+    out.sizedVector(K::position, body->GetPosition());
+    out.ruled(K::angle, body->GetAngle(), halvex::readable::sized);
+    out.sizedVector(K::linearVelocity, halvex::compat::originVelocity(*body));
+    out.ruled(K::angularVelocity, body->GetAngularVelocity(), halvex::readable::sized);
     if (body->GetLinearDamping() != 0.0f)
     {
-        out.scalar(K::linearDamping, body->GetLinearDamping());
+        out.ruled(K::linearDamping, body->GetLinearDamping(), halvex::readable::amount);
     }
     if (body->GetAngularDamping() != 0.0f)
     {
-        out.scalar(K::angularDamping, body->GetAngularDamping());
+        out.ruled(K::angularDamping, body->GetAngularDamping(), halvex::readable::amount);
     }
     if (body->GetGravityScale() != K::gravityScaleDefault)
     {
-        out.scalar(K::gravityScale, body->GetGravityScale());
+        out.ruled(K::gravityScale, body->GetGravityScale(), halvex::readable::sized);
     }
     if (body->IsBullet())
     {
@@ -531,8 +591,7 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
         out.flag(K::fixedRotation, true);
     }
 
-    b2MassData massData;
-    body->GetMassData(&massData);
+    b2MassData massData = writtenMassData(*body);
     if (massData.mass != 0.0f)
     {
         out.scalar(K::massDataMass, massData.mass);
@@ -541,12 +600,12 @@ void Halvex::Impl::writeBody(halvex::ObjectSink& out, b2Body* body)
     {
         out.vector(K::massDataCenter, massData.center);
     }
-    // A body that does not turn reports the inertia of its mass about the
-    // origin only; the document keeps it as no rotational inertia at all.
-    if (massData.I != 0.0f && halvex::compat::inertiaAboutCentre(massData, massData.mass) != 0.0f)
+    if (massData.I != 0.0f)
     {
         out.scalar(K::massDataI, massData.I);
     }
+    out.requireAtEnd(
+        halvex::readable::massData(body->GetType(), body->IsFixedRotation(), massData));
     if (body->GetType() == b2_dynamicBody && massData.mass == 0.0f)
     {
         warn("body " + std::to_string(lookupBodyIndex(body)) +
@@ -569,38 +628,52 @@ namespace
 {
 void putCircle(halvex::ObjectSink& shape, const b2CircleShape& circle)
 {
-    shape.scalar(halvex::keys::Circle::radius, circle.m_radius);
-    shape.vector(halvex::keys::Circle::center, circle.m_p);
+    shape.ruled(halvex::keys::Circle::radius, circle.m_radius, halvex::readable::length);
+    shape.sizedVector(halvex::keys::Circle::center, circle.m_p);
 }
 
 void putEdge(halvex::ObjectSink& shape, const b2EdgeShape& edge)
 {
     using K = halvex::keys::Edge;
-    shape.vector(K::vertex1, edge.m_vertex1);
-    shape.vector(K::vertex2, edge.m_vertex2);
+    shape.sizedVector(K::vertex1, edge.m_vertex1);
+    shape.sizedVector(K::vertex2, edge.m_vertex2);
     if (halvex::compat::writesGhostVertices(edge))
     {
         shape.flag(K::hasVertex0, true);
         shape.flag(K::hasVertex3, true);
-        shape.vector(K::vertex0, edge.m_vertex0);
-        shape.vector(K::vertex3, edge.m_vertex3);
+        shape.sizedVector(K::vertex0, edge.m_vertex0);
+        shape.sizedVector(K::vertex3, edge.m_vertex3);
+    }
+    shape.require(halvex::readable::edge(edge.m_vertex1, edge.m_vertex2));
+}
+
+// A vertex list with the rule for each point, read under the shape's key.
+void putVertices(halvex::ObjectSink& shape, const char* shapeKey, const b2Vec2* points, int count)
+{
+    shape.vertices(halvex::keys::Vector::vertices, points, count);
+    for (int i = 0; i < count; ++i)
+    {
+        shape.require(halvex::readable::point(shapeKey, static_cast<size_t>(i), points[i]));
     }
 }
 
 void putPolygon(halvex::ObjectSink& shape, const b2PolygonShape& polygon)
 {
     assert(polygon.m_count <= b2_maxPolygonVertices);
-    shape.vertices(halvex::keys::Vector::vertices, polygon.m_vertices, polygon.m_count);
+    putVertices(shape, halvex::keys::Polygon::key, polygon.m_vertices, polygon.m_count);
+    shape.require(
+        halvex::readable::polygon(polygon.m_vertices, static_cast<size_t>(polygon.m_count)));
 }
 
 void putChain(halvex::ObjectSink& shape, const b2ChainShape& chain)
 {
     using K = halvex::keys::Chain;
-    shape.vertices(halvex::keys::Vector::vertices, chain.m_vertices, chain.m_count);
+    putVertices(shape, K::key, chain.m_vertices, chain.m_count);
+    shape.require(halvex::readable::chain(chain.m_vertices, static_cast<size_t>(chain.m_count)));
     shape.flag(K::hasPrevVertex, true);
     shape.flag(K::hasNextVertex, true);
-    shape.vector(K::prevVertex, chain.m_prevVertex);
-    shape.vector(K::nextVertex, chain.m_nextVertex);
+    shape.sizedVector(K::prevVertex, chain.m_prevVertex);
+    shape.sizedVector(K::nextVertex, chain.m_nextVertex);
 }
 } // namespace
 
@@ -616,15 +689,15 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
     }
     if (fixture->GetRestitution() != 0.0f)
     {
-        out.scalar(K::restitution, fixture->GetRestitution());
+        out.ruled(K::restitution, fixture->GetRestitution(), halvex::readable::sized);
     }
     if (fixture->GetFriction() != 0.0f)
     {
-        out.scalar(K::friction, fixture->GetFriction());
+        out.ruled(K::friction, fixture->GetFriction(), halvex::readable::length);
     }
     if (fixture->GetDensity() != 0.0f)
     {
-        out.scalar(K::density, fixture->GetDensity());
+        out.ruled(K::density, fixture->GetDensity(), halvex::readable::amount);
     }
     if (fixture->GetRestitutionThreshold() != b2FixtureDef().restitutionThreshold)
     {
@@ -677,156 +750,87 @@ void Halvex::Impl::writeFixture(halvex::ObjectSink& out, b2Fixture* fixture)
 
 namespace
 {
-// Writes one joint kind's keys; the anchors the library keeps locally are
-// written from there, without a round trip through world coordinates.
+// Writes one joint kind's keys from its table; the kind writes what its table leaves to it.
 class JointWriter
 {
   public:
     explicit JointWriter(halvex::ObjectSink& out) : m_out(out) {}
 
-    void scalar(const char* key, float value) { m_out.scalar(key, value); }
-    void vector(const char* key, b2Vec2 value) { m_out.vector(key, value); }
-    void flag(const char* key, bool value) { m_out.flag(key, value); }
-    void type(const char* name) { m_out.text(halvex::keys::Joint::type, name); }
-    void anchors(b2Vec2 anchorA, b2Vec2 anchorB)
+    template <class Def, class Joint>
+    void rows(const halvex::JointTable<Def, Joint>& table, b2Joint& live)
     {
-        vector(halvex::keys::Joint::anchorA, anchorA);
-        vector(halvex::keys::Joint::anchorB, anchorB);
+        Joint& joint = static_cast<Joint&>(live);
+        m_out.text(halvex::keys::Joint::type, table.type);
+        for (const halvex::JointRow<Def, Joint>& row : table.rows)
+        {
+            std::visit(
+                halvex::Overloaded{
+                    [](std::monostate) {},
+                    [&](bool (*get)(Joint&)) { m_out.flag(row.key, get(joint)); },
+                    [&](float (*get)(Joint&)) { number(row, get(joint)); },
+                    [&](b2Vec2 (*get)(Joint&)) { m_out.vector(row.key, get(joint)); },
+                },
+                row.from);
+        }
     }
+
     void spring(const char* frequencyKey, const char* ratioKey, float stiffness, float damping,
                 b2Joint& joint)
     {
         halvex::compat::Spring spring = halvex::compat::springFromSoftness(
             {stiffness, damping}, joint.GetBodyA()->GetMass(), joint.GetBodyB()->GetMass());
-        scalar(frequencyKey, spring.frequency);
-        scalar(ratioKey, spring.dampingRatio);
-    }
-
-    void revolute(b2RevoluteJoint& joint)
-    {
-        using K = halvex::keys::Revolute;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        scalar(K::refAngle, joint.GetReferenceAngle());
-        scalar(K::jointSpeed, joint.GetJointSpeed());
-        flag(K::enableLimit, joint.IsLimitEnabled());
-        scalar(K::lowerLimit, joint.GetLowerLimit());
-        scalar(K::upperLimit, joint.GetUpperLimit());
-        flag(K::enableMotor, joint.IsMotorEnabled());
-        scalar(K::motorSpeed, joint.GetMotorSpeed());
-        scalar(K::maxMotorTorque, joint.GetMaxMotorTorque());
-    }
-
-    void prismatic(b2PrismaticJoint& joint)
-    {
-        using K = halvex::keys::Prismatic;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        vector(K::localAxisA, joint.GetLocalAxisA());
-        scalar(K::refAngle, joint.GetReferenceAngle());
-        flag(K::enableLimit, joint.IsLimitEnabled());
-        scalar(K::lowerLimit, joint.GetLowerLimit());
-        scalar(K::upperLimit, joint.GetUpperLimit());
-        flag(K::enableMotor, joint.IsMotorEnabled());
-        scalar(K::maxMotorForce, joint.GetMaxMotorForce());
-        scalar(K::motorSpeed, joint.GetMotorSpeed());
+        m_out.scalar(frequencyKey, spring.frequency);
+        m_out.scalar(ratioKey, spring.dampingRatio);
     }
 
     void distance(b2DistanceJoint& joint)
     {
         using K = halvex::keys::Distance;
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
         if (halvex::compat::writesAsRope(joint))
         {
-            // A rope longer than any readable length never pulls either.
-            type(halvex::keys::Rope::type);
-            scalar(halvex::keys::Rope::maxLength,
-                   std::min(joint.GetMaxLength(), halvex::limits::k_maxSize));
+            rows(halvex::tables::rope(), joint);
             return;
         }
-        type(K::type);
-        scalar(K::length, joint.GetLength());
+        rows(halvex::tables::distance(), joint);
         spring(K::frequency, K::dampingRatio, joint.GetStiffness(), joint.GetDamping(), joint);
-    }
-
-    void pulley(b2PulleyJoint& joint)
-    {
-        using K = halvex::keys::Pulley;
-        type(K::type);
-        vector(K::groundAnchorA, joint.GetGroundAnchorA());
-        vector(K::groundAnchorB, joint.GetGroundAnchorB());
-        anchors(
-            halvex::compat::localPointOnto(joint.GetBodyA()->GetTransform(), joint.GetAnchorA()),
-            halvex::compat::localPointOnto(joint.GetBodyB()->GetTransform(), joint.GetAnchorB()));
-        scalar(K::lengthA, joint.GetCurrentLengthA());
-        scalar(K::lengthB, joint.GetCurrentLengthB());
-        scalar(K::ratio, joint.GetRatio());
     }
 
     void mouse(b2MouseJoint& joint)
     {
         using K = halvex::keys::Mouse;
-        type(K::type);
-        vector(K::target, joint.GetTarget());
-        vector(halvex::keys::Joint::anchorB, joint.GetAnchorB());
-        scalar(K::maxForce, joint.GetMaxForce());
+        rows(halvex::tables::mouse(), joint);
         spring(K::frequency, K::dampingRatio, joint.GetStiffness(), joint.GetDamping(), joint);
-    }
-
-    void gear(b2GearJoint& joint, int joint1, int joint2)
-    {
-        using K = halvex::keys::Gear;
-        type(K::type);
-        m_out.integer(K::joint1, joint1);
-        m_out.integer(K::joint2, joint2);
-        m_out.real(K::ratio, static_cast<double>(joint.GetRatio()));
     }
 
     void wheel(b2WheelJoint& joint)
     {
         using K = halvex::keys::Wheel;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        vector(K::localAxisA, joint.GetLocalAxisA());
-        flag(K::enableMotor, joint.IsMotorEnabled());
-        scalar(K::motorSpeed, joint.GetMotorSpeed());
-        scalar(K::maxMotorTorque, joint.GetMaxMotorTorque());
+        rows(halvex::tables::wheel(), joint);
         spring(K::springFrequency, K::springDampingRatio, joint.GetStiffness(), joint.GetDamping(),
                joint);
-        flag(K::enableLimit, joint.IsLimitEnabled());
-        scalar(K::lowerTranslation, joint.GetLowerLimit());
-        scalar(K::upperTranslation, joint.GetUpperLimit());
     }
 
-    void motor(b2MotorJoint& joint)
+    void gear(b2GearJoint& joint, int joint1, int joint2)
     {
-        using K = halvex::keys::Motor;
-        type(K::type);
-        vector(K::linearOffset, joint.GetLinearOffset());
-        scalar(K::angularOffset, joint.GetAngularOffset());
-        scalar(K::maxForce, joint.GetMaxForce());
-        scalar(K::maxTorque, joint.GetMaxTorque());
-        scalar(K::correctionFactor, joint.GetCorrectionFactor());
-    }
-
-    void weld(b2WeldJoint& joint)
-    {
-        using K = halvex::keys::Weld;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        scalar(K::refAngle, joint.GetReferenceAngle());
-    }
-
-    void friction(b2FrictionJoint& joint)
-    {
-        using K = halvex::keys::Friction;
-        type(K::type);
-        anchors(joint.GetLocalAnchorA(), joint.GetLocalAnchorB());
-        scalar(K::maxForce, joint.GetMaxForce());
-        scalar(K::maxTorque, joint.GetMaxTorque());
+        using K = halvex::keys::Gear;
+        rows(halvex::tables::gear(), joint);
+        m_out.integer(K::joint1, joint1);
+        m_out.integer(K::joint2, joint2);
     }
 
   private:
+    template <class Row> void number(const Row& row, float value)
+    {
+        if (row.form == halvex::Form::real)
+        {
+            m_out.real(row.key, static_cast<double>(value));
+        }
+        else
+        {
+            m_out.scalar(row.key, value);
+        }
+    }
+
     halvex::ObjectSink& m_out;
 };
 } // namespace
@@ -847,21 +851,22 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         warnIfNotUtf8("joint " + std::to_string(lookupJointIndex(joint)), name);
     }
 
+    namespace tables = halvex::tables;
     JointWriter writer(out);
     switch (joint->GetType())
     {
     case e_revoluteJoint:
-        writer.revolute(*static_cast<b2RevoluteJoint*>(joint));
+        writer.rows(tables::revolute(), *joint);
         break;
     case e_prismaticJoint:
-        writer.prismatic(*static_cast<b2PrismaticJoint*>(joint));
+        writer.rows(tables::prismatic(), *joint);
         break;
     case e_distanceJoint:
         writer.distance(*static_cast<b2DistanceJoint*>(joint));
         warnUnsavedLimits(*static_cast<b2DistanceJoint*>(joint));
         break;
     case e_pulleyJoint:
-        writer.pulley(*static_cast<b2PulleyJoint*>(joint));
+        writer.rows(tables::pulley(), *joint);
         break;
     case e_mouseJoint:
         writer.mouse(*static_cast<b2MouseJoint*>(joint));
@@ -877,14 +882,14 @@ void Halvex::Impl::writeJoint(halvex::ObjectSink& out, b2Joint* joint)
         writer.wheel(*static_cast<b2WheelJoint*>(joint));
         break;
     case e_weldJoint:
-        writer.weld(*static_cast<b2WeldJoint*>(joint));
+        writer.rows(tables::weld(), *joint);
         warnUnsavedSoftness(*static_cast<b2WeldJoint*>(joint));
         break;
     case e_frictionJoint:
-        writer.friction(*static_cast<b2FrictionJoint*>(joint));
+        writer.rows(tables::friction(), *joint);
         break;
     case e_motorJoint:
-        writer.motor(*static_cast<b2MotorJoint*>(joint));
+        writer.rows(tables::motor(), *joint);
         break;
     default:
         note("Unknown joint type not stored in snapshot : " + std::to_string(joint->GetType()));

@@ -50,6 +50,8 @@ DrawBackendWebGL renderer;
 GLFWwindow* window = nullptr;
 bool ended = false;
 int framesShown = 0;
+// The shell's count of scene starts when the page was last told what runs.
+unsigned publishedStarts = 0;
 // Frames that drew the canvas anew (the others left it as it was).
 int framesDrawn = 0;
 int stepsTaken = 0;
@@ -143,15 +145,20 @@ int sceneRow(const char* name)
     return shell.FindScene(name);
 }
 
-// The address names the running scene, so the view can be linked.
+// The address names the running scene, so the view can be linked; for the scene file itself (not
+// a level) the page is told its path too, to name the file it put there.
 void publishScene()
 {
+    publishedStarts = shell.SceneStarts();
+    bool isFile = shell.CurrentEntry() == nullptr;
+    bool fileItself = isFile && !shell.Editor().Active();
     EM_ASM(
         {
             if (Module.onScene)
-                Module.onScene(UTF8ToString($0), $1 != 0);
+                Module.onScene(UTF8ToString($0), $1 != 0, UTF8ToString($2));
         },
-        shell.SceneName(shell.testIndex), shell.CurrentEntry() == nullptr);
+        shell.SceneName(shell.testIndex), isFile,
+        fileItself ? shell.SceneFileState().Path().c_str() : "");
 }
 
 // A document Save as wrote into the page's memory goes to the user as a download.
@@ -667,9 +674,9 @@ void Frame()
         drawnBuffer = buffer;
         ++framesDrawn;
     }
-    int shown = shell.testIndex;
+    // A switch, or an answer of the panel that dropped unsaved edits, starts another scene.
     shell.SwitchSceneIfSelected();
-    if (shell.testIndex != shown)
+    if (shell.SceneStarts() != publishedStarts)
         publishScene();
     ++framesShown;
 }
@@ -944,6 +951,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void testbed_start_again()
     shell.~Shell();
     new (&shell) Shell();
     startShell(nullptr);
+    publishedStarts = shell.SceneStarts();
     ended = false;
     pacer = StepPacer(Shell::k_framePeriodMs, k_maxStepsPerFrame);
     mouseRouting = MouseRouting();

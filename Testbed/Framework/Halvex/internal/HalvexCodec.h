@@ -51,6 +51,8 @@ void putVertex(Json::Value& list, Json::ArrayIndex index, b2Vec2 point, const Sp
 void putVertexList(Json::Value& list, const b2Vec2* points, int count, const Spelling& spelling);
 
 std::string hexDigits(float value);
+// The same in quotes, as a document holds it, at the end of out.
+void appendQuotedHex(std::string& out, float value);
 // Exactly eight hex digits (either case); false for anything else.
 bool parseHex(const char* begin, const char* end, float& value);
 // A double as float, false when it lies beyond the float range.

@@ -3,6 +3,7 @@
 // source file; this class is what they share.
 #pragma once
 
+#include "HalvexJointKeys.h"
 #include "HalvexKeySet.h"
 #include "HalvexNodes.h"
 #include "HalvexPlan.h"
@@ -58,6 +59,9 @@ struct Refusal
     std::string key;
     size_t parseAt = SIZE_MAX;
 };
+
+// The refusal of what is said of an object at that place (-1 for none).
+Refusal refusalAt(int body, int fixture, int joint, const std::string& what);
 
 // How strictly a document is read.
 struct ReadRules
@@ -117,6 +121,8 @@ template <class Node> class FieldReader
     };
 
     bool fail(const std::string& what);
+    // True for no refusal; else fails with it.
+    bool obeys(const std::string& refusal);
     void warn(const std::string& what);
     // "body 1 fixture 0: " for the object being read, or nothing at the document level.
     std::string place() const;
@@ -156,6 +162,7 @@ template <class Node> class FieldReader
 // The field readers as the layers above call them.
 #define HALVEX_USE_FIELD_READERS(Base)                                                             \
     using Base::fail;                                                                              \
+    using Base::obeys;                                                                             \
     using Base::knownKeys;                                                                         \
     using Base::warn;                                                                              \
     using Base::flag;                                                                              \
@@ -207,21 +214,26 @@ template <class Node> class JointDecoder : public ShapeDecoder<Node>
   private:
     bool decodeJointKind(const std::string& type, const Node& joint, const JointContext& context,
                          JointPlan& plan);
-    bool decodeRevolute(const Node& joint, const JointContext& context, JointPlan& plan);
+    // A kind whose keys are all plain rows of its table.
+    template <auto table>
+    bool decodePlain(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodePrismatic(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeDistance(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodePulley(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeMouse(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeGear(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeWheel(const Node& joint, const JointContext& context, JointPlan& plan);
-    bool decodeWeld(const Node& joint, const JointContext& context, JointPlan& plan);
-    bool decodeFriction(const Node& joint, const JointContext& context, JointPlan& plan);
     bool decodeRope(const Node& joint, const JointContext& context, JointPlan& plan);
-    bool decodeMotor(const Node& joint, const JointContext& context, JointPlan& plan);
-    bool anchors(const Node& joint, b2Vec2& anchorA, b2Vec2& anchorB);
+    // The kind's keys its table puts into the definition or into the values the kind converts.
+    template <class Def, class Joint>
+    bool decodeRows(const Node& joint, const JointTable<Def, Joint>& table, Def& def,
+                    Unmapped& unmapped);
+    // A number within the limit of its form.
+    bool limited(const Node& joint, const char* key, Form form, float fallback, float& out);
+    bool ordered(const char* lowerKey, float lower, const char* upperKey, float upper);
     // A frequency and damping ratio whose stiffness and damping stay finite.
-    bool spring(const Node& joint, const char* frequencyKey, const char* ratioKey, float massA,
-                float massB, float& frequency, float& ratio);
+    bool finiteSpring(const char* frequencyKey, const char* ratioKey, const Unmapped& spring,
+                      float massA, float massB);
     bool gearTarget(const JointContext& context, const char* key, int place);
     // The solver's effective mass of a joint stays within range for both bodies.
     bool withinLeverage(const JointContext& context, const JointPlan& plan);
@@ -234,10 +246,9 @@ template <class Node> class SceneDecoder : public JointDecoder<Node>
     using JointDecoder<Node>::JointDecoder;
     bool decodeScene(const Node& root, ScenePlan& scene);
     bool decodeBody(const Node& body, BodyPlan& plan);
-    // One body or joint on its own, read and named as decodeScene reads it in that place of the
-    // lists; a joint is read against the bodies and joints added to the context before it (in
-    // the reader's joint list order), and then added to it.
-    bool decodeBodyAt(int index, const Node& body, BodyPlan& plan);
+    // One joint on its own, read and named as decodeScene reads it in that place of the list,
+    // against the bodies and joints added to the context before it (in the reader's joint list
+    // order), and then added to it.
     bool decodeJointAt(int index, const Node& joint, JointContext& context, JointPlan& plan);
     using JointDecoder<Node>::decodeFixture;
     using JointDecoder<Node>::decodeJoint;

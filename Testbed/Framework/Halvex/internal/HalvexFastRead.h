@@ -21,12 +21,12 @@ enum class FastRead
 FastRead fastRead(const char* text, size_t length, const ReadRules& rules, ScenePlan& scene,
                   Refusal& refusal, std::vector<std::string>& warnings);
 
-// The library's own document read back one object at a time as it is written, by the rules the
-// reader applies to the whole document: the world's settings (as text), then each body and each
-// joint in their order, as the values the writer gives them to a document, spelled as the
-// reader takes their text. What joints refer to (their bodies, their masses, a gear's joints) is
-// kept from one to the next, so the rules that span objects hold as they do for the whole
-// document.
+// The library's own document read back as it is written, by the rules the reader applies to
+// the whole document: the world's settings (as text), then each joint in their order, as the
+// values the writer gives them to a document, spelled as the reader takes their text, against
+// the bodies as the reader takes them. What joints refer to (their bodies, their masses, a
+// gear's joints) is kept from one to the next, so the rules that span objects hold as they do
+// for the whole document.
 class ReadBack
 {
   public:
@@ -35,7 +35,8 @@ class ReadBack
     ReadBack();
     // A document of the world's settings alone, without the lists.
     bool settings(const std::string& text);
-    bool body(size_t index, const Write& write);
+    // Every body, in their order, before the joints.
+    void addBody(const BodyPlan& body);
     // Joints come after every body, in the reader's joint list order.
     bool joint(size_t index, const Write& write);
     // Why the last refused object was refused.

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Halvex::Impl
@@ -88,6 +89,7 @@ class Halvex::Impl
     bool writtenText(b2World* world, halvex::Layout layout, size_t pieceSize,
                      halvex::TextPieces& text, const std::string& what);
     void failUnreadable(const std::string& what, const std::string& refusal, halvex::Error place);
+    void failUnreadable(const std::string& what, const halvex::Refusal& refusal);
     // What the document of each part holds, for b2j and for the direct writer.
     void writeSettings(halvex::ObjectSink& out, b2World* world);
     void writeWorld(halvex::ObjectSink& out, b2World* world);
@@ -115,8 +117,8 @@ class Halvex::Impl
     void note(const std::string& text);
 
     halvex::Options m_options;
-    std::map<b2Body*, int> m_bodyIndexOf;
-    std::map<b2Joint*, int> m_jointIndexOf;
+    std::unordered_map<b2Body*, int> m_bodyIndexOf;
+    std::unordered_map<b2Joint*, int> m_jointIndexOf;
     // The world of the last read, compared but never followed: it may have been deleted.
     b2World* m_readWorld = nullptr;
     std::vector<b2Body*> m_readBodies;

@@ -13,6 +13,9 @@ namespace numbers
 std::string general(double value, int precision);
 // The same, added to the end of out.
 void appendGeneral(std::string& out, double value, int precision);
+// printf's "%.17g" of a float's value, exactly as appendGeneral gives it, made from the float's
+// bits with integer arithmetic: the general conversion at that precision is far slower.
+void appendFloat17(std::string& out, float value);
 // The double nearest to the whole text as a C++ stream reads it: a zero below the double range,
 // false beyond it or when the text is not all one number.
 bool parseDouble(const char* begin, const char* end, double& value);

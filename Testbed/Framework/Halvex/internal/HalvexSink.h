@@ -7,6 +7,8 @@
 
 #include "Halvex.h"
 #include "HalvexCodec.h"
+#include "HalvexDecoder.h"
+#include "HalvexReadable.h"
 
 #include <box2d/box2d.h>
 #include <json/json.h>
@@ -40,6 +42,40 @@ class ObjectSink
     virtual void object(const char* key, Fill fill) = 0;
     // An array of count objects; nothing at all when count is 0.
     virtual void objects(const char* key, size_t count, FillElement fill) = 0;
+
+    // What the reader would say to refuse a value of this object, as the reader meets it: with
+    // the values given so far, or once the object's lists are read (a body's mass data after its
+    // fixtures). Nothing for a refusal that is empty: the reader takes the value.
+    void require(const std::string& refusal)
+    {
+        if (!refusal.empty())
+        {
+            refuse(refusal);
+        }
+    }
+    void requireAtEnd(const std::string& refusal)
+    {
+        if (!refusal.empty())
+        {
+            refuseAtEnd(refusal);
+        }
+    }
+    // A value given with the rule the reader reads it by (readable::sized, amount, length...).
+    using Rule = std::string (*)(const char* key, float value);
+    void ruled(const char* key, float value, Rule rule)
+    {
+        scalar(key, value);
+        require(rule(key, value));
+    }
+    void sizedVector(const char* key, b2Vec2 value)
+    {
+        vector(key, value);
+        require(readable::vector(key, value));
+    }
+
+  protected:
+    virtual void refuse(const std::string& refusal) = 0;
+    virtual void refuseAtEnd(const std::string& refusal) = 0;
 };
 
 // Fills a Json::Value object.
@@ -63,6 +99,11 @@ class ValueSink final : public ObjectSink
     void object(const char* key, Fill fill) override;
     void objects(const char* key, size_t count, FillElement fill) override;
 
+  protected:
+    // A value is not checked on its way into a Json::Value.
+    void refuse(const std::string&) override {}
+    void refuseAtEnd(const std::string&) override {}
+
   private:
     Json::Value& m_object;
     codec::Spelling m_spelling;
@@ -74,17 +115,21 @@ enum class Layout
     styledStreamWriter // Json::StyledStreamWriter: it opens on the next line
 };
 
-// The first value the text holds that the reader would refuse (one that is not finite, which
-// neither spelling can hold): found as it is written, named by its place and key path.
+// The first value the text holds that the reader would refuse, found as it is written: one that
+// is not finite, which neither spelling can hold, named by its place and key path; and the first
+// that the reader's rules refuse, as the reader refuses it.
 struct Unwritten
 {
     bool found = false;
     std::string message; // "Invalid scene: body 2: "position.x" is nan, not a finite number"
     Error place;         // the body, fixture and joint, and the key path
+    bool refused = false;
+    Refusal refusal;
 };
 
-// Checks the elements of some of the document's lists as they are written: each such element's
-// values are given, as the reader takes their text, to a document of its own.
+// Checks the elements of some of the document's lists as they are written, for rules that span
+// objects: each such element's values are given, as the reader takes their text, to a document
+// of its own.
 class ElementCheck
 {
   public:
