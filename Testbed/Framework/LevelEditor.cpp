@@ -156,6 +156,14 @@ bool isGearable(const b2Joint* joint)
     return joint->GetType() == e_revoluteJoint || joint->GetType() == e_prismaticJoint;
 }
 
+// A gear turns the second body of each joint it couples, which must be dynamic, and follows no
+// disabled body: the physics library stops the process on either.
+bool turnsForGear(b2Joint* joint)
+{
+    return isGearable(joint) && joint->GetBodyB()->GetType() == b2_dynamicBody &&
+           joint->GetBodyA()->IsEnabled() && joint->GetBodyB()->IsEnabled();
+}
+
 // A joint of a kind that takes one anchor, or an anchor and an axis.
 template <typename Def> Def anchoredAt(b2Body* a, b2Body* b, const b2Vec2& anchor)
 {
@@ -204,6 +212,14 @@ std::string writeDocument(const Json::Value& level)
     return Json::writeString(builder, level);
 }
 
+// The library spells a zero vector as 0, which it cannot write a vector into: the old value goes
+// first.
+void putVector(Halvex& codec, const char* key, const b2Vec2& point, Json::Value& object)
+{
+    object.removeMember(key);
+    codec.vecToJson(key, point, object);
+}
+
 // Points a joint's reference (a body's or a joint's place) at the copy of what it names; false
 // when that was not copied.
 bool refersToCopy(Json::Value& joint, const char* key, const std::map<int, int>& copies)
@@ -226,7 +242,7 @@ bool copyJoint(Halvex& codec, Json::Value& joint, const std::map<int, int>& body
         {
             b2Vec2 point = Halvex::jsonToVec(key, joint) + offset;
             if (isSize(point))
-                codec.vecToJson(key, point, joint);
+                putVector(codec, key, point, joint);
         }
     return true;
 }
@@ -276,7 +292,7 @@ std::vector<int> appendCopies(Json::Value& level, const std::vector<int>& places
         Json::Value body = bodies[place];
         b2Vec2 position = Halvex::jsonToVec("position", body) + offset;
         if (isSize(position))
-            codec.vecToJson("position", position, body);
+            putVector(codec, "position", position, body);
         bodyCopies[place] = static_cast<int>(bodies.size());
         copies.push_back(bodyCopies[place]);
         bodies.append(std::move(body));
@@ -284,6 +300,123 @@ std::vector<int> appendCopies(Json::Value& level, const std::vector<int>& places
     if (level.isMember("joint"))
         level["joint"] = copiedJoints(codec, level["joint"], bodyCopies, offset);
     return copies;
+}
+
+// A body built from its document as a level's read builds it: the library builds a body's
+// fixtures into the head of its list, reversing them, so the body is built twice.
+b2Body* readBody(Halvex& json, b2World& world, const Json::Value& document)
+{
+    b2Body* reversed = json.j2b2Body(&world, document);
+    if (reversed == nullptr)
+        return nullptr;
+    Json::Value again = json.b2j(reversed);
+    world.DestroyBody(reversed);
+    return json.j2b2Body(&world, again);
+}
+
+// The body or joint at a place in a world's list, or null; and the place of one, or -1.
+template <typename Part> Part* atPlace(Part* head, int index)
+{
+    Part* part = index >= 0 ? head : nullptr;
+    for (; part != nullptr && index > 0; --index)
+        part = part->GetNext();
+    return part;
+}
+
+template <typename Part> int placeOf(Part* head, const Part* part)
+{
+    int index = 0;
+    for (const Part* p = head; p != nullptr; p = p->GetNext(), ++index)
+        if (p == part)
+            return index;
+    return -1;
+}
+
+// A copy of a joint's definition of any kind the joint tool makes.
+std::shared_ptr<const b2JointDef> copiedDef(const b2JointDef& def)
+{
+    switch (def.type)
+    {
+    case e_revoluteJoint:
+        return std::make_shared<b2RevoluteJointDef>(static_cast<const b2RevoluteJointDef&>(def));
+    case e_prismaticJoint:
+        return std::make_shared<b2PrismaticJointDef>(static_cast<const b2PrismaticJointDef&>(def));
+    case e_distanceJoint:
+        return std::make_shared<b2DistanceJointDef>(static_cast<const b2DistanceJointDef&>(def));
+    case e_pulleyJoint:
+        return std::make_shared<b2PulleyJointDef>(static_cast<const b2PulleyJointDef&>(def));
+    case e_wheelJoint:
+        return std::make_shared<b2WheelJointDef>(static_cast<const b2WheelJointDef&>(def));
+    case e_weldJoint:
+        return std::make_shared<b2WeldJointDef>(static_cast<const b2WeldJointDef&>(def));
+    case e_frictionJoint:
+        return std::make_shared<b2FrictionJointDef>(static_cast<const b2FrictionJointDef&>(def));
+    case e_motorJoint:
+        return std::make_shared<b2MotorJointDef>(static_cast<const b2MotorJointDef&>(def));
+    case e_gearJoint:
+        return std::make_shared<b2GearJointDef>(static_cast<const b2GearJointDef&>(def));
+    default:
+        return nullptr;
+    }
+}
+
+// A joint made from a copy of its definition on these bodies (and a gear on these joints).
+b2Joint* jointFrom(b2World& world, const b2JointDef& def, b2Body* a, b2Body* b, b2Joint* joint1,
+                   b2Joint* joint2)
+{
+    std::shared_ptr<b2JointDef> copy = std::const_pointer_cast<b2JointDef>(copiedDef(def));
+    copy->bodyA = a;
+    copy->bodyB = b;
+    if (def.type == e_gearJoint)
+    {
+        auto& gear = static_cast<b2GearJointDef&>(*copy);
+        gear.joint1 = joint1;
+        gear.joint2 = joint2;
+    }
+    return world.CreateJoint(copy.get());
+}
+
+// Whether the library reads back a joint with its bodies and, for a gear, the joints it couples:
+// a level of just those parts, written and read, as the reader checks a joint only against them.
+bool jointReadsBack(b2Joint* joint, std::string& error)
+{
+    std::vector<b2Joint*> joints;
+    if (joint->GetType() == e_gearJoint)
+    {
+        auto* gear = static_cast<b2GearJoint*>(joint);
+        joints = {gear->GetJoint1(), gear->GetJoint2()};
+    }
+    joints.push_back(joint);
+    std::vector<b2Body*> bodies;
+    auto place = [&bodies](b2Body* body)
+    {
+        auto found = std::find(bodies.begin(), bodies.end(), body);
+        if (found == bodies.end())
+            found = bodies.insert(bodies.end(), body);
+        return static_cast<int>(found - bodies.begin());
+    };
+    Halvex json(false);
+    json.setQuiet(true);
+    Json::Value level(Json::objectValue);
+    Json::Value& list = level["joint"] = Json::Value(Json::arrayValue);
+    for (b2Joint* part : joints)
+    {
+        Json::Value value = json.b2j(part);
+        value["bodyA"] = place(part->GetBodyA());
+        value["bodyB"] = place(part->GetBodyB());
+        if (part->GetType() == e_gearJoint)
+        {
+            value["joint1"] = 0;
+            value["joint2"] = 1;
+        }
+        list.append(std::move(value));
+    }
+    Json::Value& bodyList = level["body"] = Json::Value(Json::arrayValue);
+    for (b2Body* body : bodies)
+        bodyList.append(json.b2j(body));
+    std::unique_ptr<b2World> world(json.j2b2World(level));
+    error = json.lastError();
+    return world != nullptr;
 }
 } // namespace
 
@@ -339,7 +472,7 @@ bool LevelEditor::Begin(SceneFileTest* level, EditorMode mode, std::string& erro
     m_history.clear();
     m_position = 0;
     m_floor = 0;
-    Push({std::move(document), {}, {}, SettingsOf(), 0});
+    Push({std::move(document), {}, {}, {}, SettingsOf(), 0});
     m_savedSerial = m_history.front().serial;
     m_selection.clear();
     m_selectedJoints.clear();
@@ -348,6 +481,7 @@ bool LevelEditor::Begin(SceneFileTest* level, EditorMode mode, std::string& erro
     m_message.clear();
     SetMode(mode);
     m_level->Recount();
+    NoteInspected();
     return true;
 }
 
@@ -355,6 +489,7 @@ void LevelEditor::Detach()
 {
     m_level = nullptr;
     m_mode = EditorMode::Off;
+    m_inspected = Inspected();
     m_history.clear();
     m_position = 0;
     m_floor = 0;
@@ -398,7 +533,7 @@ bool LevelEditor::Commit()
     // After a move whose document is unwritten every edit that commits changed the level.
     if (document == m_history[m_position].document)
         return true;
-    Push({std::move(document), {}, {}, SettingsOf(), 0});
+    Push({std::move(document), {}, {}, {}, SettingsOf(), 0});
     return true;
 }
 
@@ -447,9 +582,205 @@ bool LevelEditor::CommitMove()
                            [](const Placement& a, const Placement& b)
                            { return a.position == b.position && a.angle == b.angle; });
     if (!same)
-        Push({std::string(), std::move(m_start), std::move(after), SettingsOf(), 0});
+        Push({std::string(), std::move(m_start), std::move(after), {}, SettingsOf(), 0});
     m_start.clear();
     return true;
+}
+
+bool LevelEditor::CommitAddedBody(b2Body* body)
+{
+    m_selectedJoints.clear();
+    if (!(SettingsOf() == m_history[m_position].settings))
+    {
+        SetSelection({body});
+        return Commit();
+    }
+    Halvex json(false);
+    json.setQuiet(true);
+    AddedBody added{json.b2j(body), Json::Value()};
+    DestroyBody(body);
+    b2Body* built = readBody(json, World(), added.document);
+    if (built == nullptr)
+    {
+        SyncInspector();
+        return Refuse("Refused: " + json.lastError());
+    }
+    added.written = json.b2j(built);
+    SetSelection({built});
+    m_message.clear();
+    m_level->Recount();
+    Push({std::string(), {}, {}, std::move(added), SettingsOf(), 0});
+    return true;
+}
+
+// The inspector checks each value as the reader does, and the reader checks a joint against its
+// bodies' masses: a body with joints whose mass changed is checked with the whole level.
+bool LevelEditor::CommitInspected()
+{
+    if (m_level == nullptr)
+        return false;
+    Inspected edit = m_inspected;
+    b2Body* body = BodyAtIndex(edit.body);
+    b2Joint* joint = JointAtIndex(edit.joint);
+    if (body != m_level->SelectedBody() || (body != nullptr && !edit.before.Fits(*body)) ||
+        !(SettingsOf() == m_history[m_position].settings))
+        return Commit();
+    if (body != nullptr)
+        edit.after = BodyRecord(*body, Names());
+    if (joint != nullptr)
+        edit.jointAfter = nameOf(&Names(), joint);
+    bool bodyChanged = body != nullptr && edit.after != edit.before;
+    if (!bodyChanged && edit.jointAfter == edit.jointBefore)
+    {
+        m_message.clear();
+        return true;
+    }
+    if (bodyChanged && body->GetJointList() != nullptr && !edit.after.SameMassAs(edit.before))
+        return Commit();
+    std::string error;
+    if (bodyChanged && !edit.after.Readable(error))
+    {
+        edit.before.GiveTo(*body, Names());
+        NoteInspected();
+        return Refuse("Refused: " + error);
+    }
+    if (!bodyChanged)
+        edit.body = -1;
+    if (edit.jointAfter == edit.jointBefore)
+        edit.joint = -1;
+    m_message.clear();
+    Push({std::string(), {}, {}, std::move(edit), SettingsOf(), 0});
+    return true;
+}
+
+void LevelEditor::NoteInspected()
+{
+    m_inspected = Inspected();
+    if (m_level == nullptr)
+        return;
+    b2Body* body = m_level->SelectedBody();
+    m_inspected.body = IndexOf(body);
+    if (m_inspected.body >= 0)
+        m_inspected.before = BodyRecord(*body, Names());
+    if (m_selectedJoints.size() == 1)
+    {
+        m_inspected.joint = IndexOf(m_selectedJoints.front());
+        m_inspected.jointBefore = nameOf(&Names(), m_selectedJoints.front());
+        m_inspected.jointAfter = m_inspected.jointBefore;
+    }
+}
+
+bool LevelEditor::Apply(const Step& step, bool forward)
+{
+    if (step.IsMove())
+    {
+        Place(forward ? step.after : step.before);
+        return true;
+    }
+    if (const auto* edit = std::get_if<Inspected>(&step.delta))
+        return ApplyInspected(*edit, forward);
+    if (const auto* added = std::get_if<AddedBody>(&step.delta))
+        return ApplyAddedBody(*added, forward);
+    if (const auto* added = std::get_if<AddedJoint>(&step.delta))
+        return ApplyAddedJoint(*added, forward);
+    return false;
+}
+
+bool LevelEditor::ApplyInspected(const Inspected& edit, bool forward)
+{
+    b2Body* body = BodyAtIndex(edit.body);
+    b2Joint* joint = JointAtIndex(edit.joint);
+    const BodyRecord& record = forward ? edit.after : edit.before;
+    if ((edit.body >= 0 && (body == nullptr || !record.Fits(*body))) ||
+        (edit.joint >= 0 && joint == nullptr))
+        return false;
+    if (body != nullptr)
+        record.GiveTo(*body, Names());
+    if (joint != nullptr)
+        setName(Names(), joint, forward ? edit.jointAfter : edit.jointBefore);
+    m_points.clear();
+    m_drag = Drag::None;
+    SyncInspector();
+    return true;
+}
+
+// A step's parts come and go as the whole level's would: the selection is let go.
+bool LevelEditor::ApplyAddedBody(const AddedBody& added, bool forward)
+{
+    if (forward)
+    {
+        Halvex json(false);
+        json.setQuiet(true);
+        if (readBody(json, World(), added.document) == nullptr)
+            return false;
+    }
+    else
+    {
+        b2Body* body = BodyAtIndex(0);
+        Halvex json(false);
+        json.setQuiet(true);
+        if (body == nullptr || body->GetJointList() != nullptr || json.b2j(body) != added.written)
+            return false;
+        DestroyBody(body);
+    }
+    m_selectedJoints.clear();
+    m_points.clear();
+    m_drag = Drag::None;
+    ClearSelection();
+    m_level->Recount();
+    return true;
+}
+
+bool LevelEditor::ApplyAddedJoint(const AddedJoint& added, bool forward)
+{
+    if (forward)
+    {
+        b2Body* a = BodyAtIndex(added.bodyA);
+        b2Body* b = BodyAtIndex(added.bodyB);
+        b2Joint* joint1 = JointAtIndex(added.joint1);
+        b2Joint* joint2 = JointAtIndex(added.joint2);
+        bool gear = added.def->type == e_gearJoint;
+        if (a == nullptr || b == nullptr || a == b ||
+            (gear && (joint1 == nullptr || joint2 == nullptr || !turnsForGear(joint1) ||
+                      !turnsForGear(joint2))))
+            return false;
+        jointFrom(World(), *added.def, a, b, joint1, joint2);
+    }
+    else
+    {
+        b2Joint* joint = JointAtIndex(0);
+        if (joint == nullptr || joint->GetType() != added.def->type ||
+            joint->GetBodyA() != BodyAtIndex(added.bodyA) ||
+            joint->GetBodyB() != BodyAtIndex(added.bodyB))
+            return false;
+        ForgetJoint(joint);
+    }
+    m_selectedJoints.clear();
+    m_points.clear();
+    m_drag = Drag::None;
+    ClearSelection();
+    m_level->Recount();
+    return true;
+}
+
+b2Body* LevelEditor::BodyAtIndex(int index) const
+{
+    return atPlace(World().GetBodyList(), index);
+}
+
+int LevelEditor::IndexOf(const b2Body* body) const
+{
+    return placeOf(World().GetBodyList(), body);
+}
+
+b2Joint* LevelEditor::JointAtIndex(int index) const
+{
+    return atPlace(World().GetJointList(), index);
+}
+
+int LevelEditor::IndexOf(const b2Joint* joint) const
+{
+    return placeOf(World().GetJointList(), joint);
 }
 
 // Once a drag first moves the selection: a click that only selects walks no list.
@@ -478,6 +809,7 @@ void LevelEditor::Push(Step step)
         m_position -= m_floor;
         m_floor = 0;
     }
+    NoteInspected();
 }
 
 bool LevelEditor::WorldSettings::operator==(const WorldSettings& other) const
@@ -538,7 +870,8 @@ bool LevelEditor::Reach(size_t position)
     if (!Restore(m_history[base].document))
         return false;
     for (size_t step = base + 1; step <= position; ++step)
-        Place(m_history[step].after);
+        if (!Apply(m_history[step], true))
+            return Refuse("Refused: the history does not fit the level");
     return true;
 }
 
@@ -562,6 +895,7 @@ bool LevelEditor::Restore(const std::string& document)
     bool same = World().GetBodyCount() == bodies && World().GetJointCount() == jointCount;
     SelectIndices(same ? selected : std::vector<int>());
     SelectJointIndices(same ? joints : std::vector<int>());
+    NoteInspected();
     return true;
 }
 
@@ -575,12 +909,11 @@ bool LevelEditor::Undo()
     if (!Editing() || !CanUndo())
         return false;
     const Step& undone = m_history[m_position];
-    bool placed = LiveIsCurrent();
+    bool live = LiveIsCurrent();
     --m_position;
     m_message.clear();
-    if (!undone.IsMove() || !placed)
+    if (!undone.Touched() || !live || !Apply(undone, false))
         return Reach(m_position);
-    Place(undone.before);
     return true;
 }
 
@@ -588,13 +921,12 @@ bool LevelEditor::Redo()
 {
     if (!Editing() || !CanRedo())
         return false;
-    bool placed = LiveIsCurrent();
+    bool live = LiveIsCurrent();
     ++m_position;
     m_message.clear();
     const Step& redone = m_history[m_position];
-    if (!redone.IsMove() || !placed)
+    if (!redone.Touched() || !live || !Apply(redone, true))
         return Reach(m_position);
-    Place(redone.after);
     return true;
 }
 
@@ -695,6 +1027,7 @@ void LevelEditor::SyncInspector()
 {
     if (m_level != nullptr)
         m_level->SelectBody(m_selection.empty() ? nullptr : m_selection.back());
+    NoteInspected();
 }
 
 bool LevelEditor::Selected(const b2Body* body) const
@@ -711,6 +1044,7 @@ void LevelEditor::SelectJoint(b2Joint* joint, bool add)
         m_selectedJoints.push_back(joint);
     else if (add)
         m_selectedJoints.erase(found);
+    NoteInspected();
 }
 
 b2Body* LevelEditor::BodyAt(const b2Vec2& p) const
@@ -940,7 +1274,7 @@ void LevelEditor::MouseUp(const b2Vec2& p)
         break;
     case Drag::Vertex:
         if (m_moved)
-            Commit();
+            CommitInspected();
         break;
     case Drag::Box:
         SelectUp(p);
@@ -1134,9 +1468,7 @@ bool LevelEditor::AddBody(const b2Vec2& origin, const std::vector<Json::Value>& 
     // The library builds a fixture as a file holds it, with the body's mass to come from the
     // file; a new body's mass comes from its fixtures' density.
     body->ResetMassData();
-    m_selectedJoints.clear();
-    SetSelection({body});
-    return Commit();
+    return CommitAddedBody(body);
 }
 
 void LevelEditor::MakeJoint(const b2Vec2& anchorA, const b2Vec2& anchorB)
@@ -1221,15 +1553,39 @@ void LevelEditor::MakeGear()
         Refuse("Not made: the two joints turn the same body");
         return;
     }
+    if (!turnsForGear(def.joint1) || !turnsForGear(def.joint2))
+    {
+        Refuse("Not made: a gear turns the dynamic, enabled body B of each joint");
+        return;
+    }
     AddJoint(def);
 }
 
 bool LevelEditor::AddJoint(const b2JointDef& def)
 {
+    AddedJoint added{copiedDef(def), IndexOf(def.bodyA), IndexOf(def.bodyB)};
+    if (def.type == e_gearJoint)
+    {
+        const auto& gear = static_cast<const b2GearJointDef&>(def);
+        added.joint1 = IndexOf(gear.joint1);
+        added.joint2 = IndexOf(gear.joint2);
+    }
     b2Joint* joint = World().CreateJoint(&def);
     ClearSelection();
     m_selectedJoints = {joint};
-    return Commit();
+    std::string error;
+    if (added.def == nullptr || !(SettingsOf() == m_history[m_position].settings))
+        return Commit();
+    if (!jointReadsBack(joint, error))
+    {
+        ForgetJoint(joint);
+        NoteInspected();
+        return Refuse("Refused: " + error);
+    }
+    m_message.clear();
+    m_level->Recount();
+    Push({std::string(), {}, {}, std::move(added), SettingsOf(), 0});
+    return true;
 }
 
 void LevelEditor::ForgetJoint(b2Joint* joint)

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "Framework/BodyRecord.h"
 #include "Framework/SceneFile.h"
 
 #include <box2d/box2d.h>
 #include <json/json.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 class DebugDraw;
@@ -15,10 +18,12 @@ class SceneFileTest;
 
 // The level editor: a mode of the shell that stops the running level and turns the left mouse
 // button into tools that build and change it. Every edit acts on the live world and ends in one
-// command of the undo history, a snapshot of the level as the scene-file library writes it, so
-// that undo and redo bring back exactly the level that was; a move or turn of bodies records
-// only where they stood and stand, as writing a large level takes many frames. The panel, the
-// web page and the headless runner issue the same commands.
+// command of the undo history, so that undo and redo bring back exactly the level that was. As
+// writing a large level takes many frames, a command keeps only what its edit touched, before and
+// after (where moved bodies stood and stand, an inspected body's values, a new body as the
+// scene-file library writes it, a new joint's definition), and the level's snapshot as the
+// library writes it is taken when Play, a save or an edit of another kind asks for it. The
+// panel, the web page and the headless runner issue the same commands.
 enum class EditorMode
 {
     Off,  // no level is edited: the scenes run as ever
@@ -88,6 +93,10 @@ class LevelEditor
     // Writes the level and adds it to the history when it differs from the current entry;
     // refuses (and undoes) a state the library would not read back.
     bool Commit();
+    // Commit for an edit of the inspector or a vertex drag, which changed only the body the
+    // inspector shows and the name of the lone selected joint: kept as their values before and
+    // after. Refuses (and undoes) a body the library would not read back.
+    bool CommitInspected();
     // Commit for what may have changed the level outside the editor's edits (a world switch of
     // the panel) before Play or a save: after a move with nothing else changed, only writes
     // the current entry.
@@ -157,16 +166,44 @@ class LevelEditor
         bool allowSleeping, autoClearForces, warmStarting, continuousPhysics, subStepping;
         bool operator==(const WorldSettings& other) const;
     };
-    // One state of the history: its document, or, for a move, the state before it with the
-    // moved bodies placed anew (its document is written only when asked for).
+    // What the inspector changed: the body it shows and the lone selected joint's name, by their
+    // places in the world's lists (-1: none).
+    struct Inspected
+    {
+        int body = -1;
+        BodyRecord before, after;
+        int joint = -1;
+        std::string jointBefore, jointAfter;
+    };
+    // A body a tool made, as the library writes it and as it writes once read back: it stands at
+    // the head of the world's list.
+    struct AddedBody
+    {
+        Json::Value document;
+        Json::Value written;
+    };
+    // A joint the joint tool made, by its definition with its bodies (and a gear's joints) by
+    // their places in the world's lists: it stands at the head of the joints' list.
+    struct AddedJoint
+    {
+        std::shared_ptr<const b2JointDef> def;
+        int bodyA, bodyB;
+        int joint1 = -1, joint2 = -1;
+    };
+    using Delta = std::variant<std::monostate, Inspected, AddedBody, AddedJoint>;
+    // One state of the history: its document, or the state before it with what its edit touched
+    // made anew: moved bodies placed, or a delta (its document is written only when asked for).
     struct Step
     {
         std::string document;
         std::vector<Placement> before;
         std::vector<Placement> after;
+        Delta delta;
         WorldSettings settings;
         unsigned serial;
         bool IsMove() const { return !after.empty(); }
+        // Undo and redo change only what the edit touched in the live world.
+        bool Touched() const { return IsMove() || delta.index() != 0; }
     };
 
     enum class Drag
@@ -211,6 +248,21 @@ class LevelEditor
     // refuses it as the loader would; the new body becomes the selection.
     bool AddBody(const b2Vec2& origin, const std::vector<Json::Value>& fixtures);
     bool AddJoint(const b2JointDef& def);
+    // Ends the edit that made this body: it is built again as the library reads it back, so
+    // that its redo builds the same body.
+    bool CommitAddedBody(b2Body* body);
+    // Gives the live world the state on the other side of a step kept as what it touched; false
+    // when the world does not hold what the step names.
+    bool Apply(const Step& step, bool forward);
+    bool ApplyInspected(const Inspected& edit, bool forward);
+    bool ApplyAddedBody(const AddedBody& added, bool forward);
+    bool ApplyAddedJoint(const AddedJoint& added, bool forward);
+    // Records the inspected body and the lone selected joint's name as they are.
+    void NoteInspected();
+    b2Body* BodyAtIndex(int index) const;
+    int IndexOf(const b2Body* body) const;
+    b2Joint* JointAtIndex(int index) const;
+    int IndexOf(const b2Joint* joint) const;
     void ForgetJoint(b2Joint* joint);
     void DestroyBody(b2Body* body);
     WorldSettings SettingsOf() const;
@@ -236,6 +288,7 @@ class LevelEditor
     size_t m_floor = 0;
     unsigned m_serial = 0;
     unsigned m_savedSerial = 0;
+    Inspected m_inspected; // the inspected body and joint name as the last command left them
     std::vector<Placement> m_start; // where the selection stood when a move or turn began
     bool m_startExact = false;      // and placing it there again gives back its state
 

@@ -1,16 +1,19 @@
 // The level editor's own work on a level of 10,000 bodies, beside the frame it runs in: a click
 // that picks a body through the world's AABB query, a drag that moves the selection, drawing the
 // grid, the selection and its handles into the frame's batches, the frame that ends a turn and
-// its undo, the snapshot of the other edits and their undo, and for scale the frame that draws
-// and steps the level.
+// its undo, the level's snapshot (Play and a save), the frame that ends each other kind of edit
+// and its undo and redo, and for scale the frame that draws and steps the level.
 
+#include "Framework/BodyInspector.h"
 #include "Framework/DrawBackend.h"
 #include "Framework/Shell.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -180,20 +183,224 @@ void BM_EditorSnapshot(benchmark::State& state)
 }
 BENCHMARK(BM_EditorSnapshot)->Unit(benchmark::kMillisecond);
 
-// Undo and redo of an edit kept as its snapshot (a body added), each reading a snapshot back.
-void BM_EditorUndo(benchmark::State& state)
+// Each kind of edit on the pile: what sets it up once, what readies each run (a selection the
+// undo let go), and the edit itself, which every run makes anew from the same state.
+struct EditKind
+{
+    const char* name;
+    std::function<void(EditedPile&)> prepare;
+    std::function<void(EditedPile&)> ready; // before each run, not timed; may be empty
+    std::function<void(EditedPile&)> edit;
+};
+
+const b2Vec2 k_boxPoint(k_spacing * 2.0f, k_halfSize); // a box's centre
+const b2Vec2 k_boxCorner = k_boxPoint + b2Vec2(k_halfSize, k_halfSize);
+
+void clickBody(EditedPile& pile, b2Vec2 p)
+{
+    pile.editor().SetTool(EditorTool::Select);
+    pile.editor().MouseDown(p, false);
+    pile.editor().MouseUp(p);
+}
+
+void points(EditedPile& pile, EditorTool tool, std::vector<b2Vec2> points)
+{
+    pile.editor().SetTool(tool);
+    for (const b2Vec2& p : points)
+    {
+        pile.editor().MouseDown(p, false);
+        pile.editor().MouseUp(p);
+    }
+    pile.editor().Finish();
+}
+
+void hinge(EditedPile& pile, float x)
+{
+    pile.editor().SetJointKind(e_revoluteJoint);
+    pile.editor().MouseDown(b2Vec2(x, k_halfSize), false);
+    pile.editor().MouseUp(b2Vec2(x, -k_halfSize));
+}
+
+// An inspector edit of the body at the box point, as the panel makes it.
+void inspect(EditedPile& pile, const std::function<void(b2Body&)>& edit)
+{
+    edit(*pile.shell.CurrentTest()->SelectedBody());
+    pile.editor().CommitInspected();
+}
+
+const EditKind k_editKinds[] = {
+    {"box", [](EditedPile& p) { p.editor().SetTool(EditorTool::Box); }, nullptr,
+     [](EditedPile& p)
+     {
+         p.editor().MouseDown(k_emptyPoint, false);
+         p.editor().MouseUp(k_emptyPoint + b2Vec2(1.0f, 1.0f));
+     }},
+    {"circle", [](EditedPile& p) { p.editor().SetTool(EditorTool::Circle); }, nullptr,
+     [](EditedPile& p)
+     {
+         p.editor().MouseDown(k_emptyPoint, false);
+         p.editor().MouseUp(k_emptyPoint + b2Vec2(1.0f, 0.0f));
+     }},
+    {"polygon", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
+     {
+         points(p, EditorTool::Polygon,
+                {k_emptyPoint, k_emptyPoint + b2Vec2(1, 0), k_emptyPoint + b2Vec2(0, 1)});
+     }},
+    {"edge", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
+     {
+         points(p, EditorTool::Edge,
+                {k_emptyPoint, k_emptyPoint + b2Vec2(1, 0), k_emptyPoint + b2Vec2(2, 1)});
+     }},
+    {"chain", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
+     {
+         points(p, EditorTool::Chain,
+                {k_emptyPoint, k_emptyPoint + b2Vec2(1, 0), k_emptyPoint + b2Vec2(2, 1)});
+     }},
+    {"revolute joint", [](EditedPile&) {}, nullptr, [](EditedPile& p) { hinge(p, 0.0f); }},
+    {"gear",
+     [](EditedPile& p)
+     {
+         hinge(p, 0.0f);
+         hinge(p, k_spacing);
+     },
+     [](EditedPile& p)
+     {
+         b2Joint* joint = p.shell.CurrentTest()->GetWorld()->GetJointList();
+         p.editor().SelectJoint(joint, false);
+         p.editor().SelectJoint(joint->GetNext(), true);
+     },
+     [](EditedPile& p) { p.editor().SetJointKind(e_gearJoint); }},
+    {"position", [](EditedPile& p) { clickBody(p, k_boxPoint); }, nullptr,
+     [](EditedPile& p)
+     {
+         inspect(p,
+                 [](b2Body& b)
+                 {
+                     std::string error;
+                     setBodyPosition(&b, k_boxPoint + b2Vec2(0.0f, 30.0f), error);
+                 });
+     }},
+    {"friction", [](EditedPile& p) { clickBody(p, k_boxPoint); }, nullptr,
+     [](EditedPile& p)
+     {
+         inspect(p,
+                 [](b2Body& b)
+                 {
+                     std::string error;
+                     setFixtureFriction(b.GetFixtureList(), 0.7f, error);
+                 });
+     }},
+    {"body type", [](EditedPile& p) { clickBody(p, k_boxPoint); }, nullptr,
+     [](EditedPile& p)
+     {
+         inspect(p,
+                 [](b2Body& b)
+                 {
+                     std::string error;
+                     setBodyType(&b, b2_staticBody, error);
+                 });
+     }},
+    // Zoomed in, so that the handle picked is the corner's.
+    {"vertex drag",
+     [](EditedPile& p)
+     {
+         clickBody(p, k_boxPoint);
+         p.editor().SetPixelSize(0.01f);
+     },
+     nullptr,
+     [](EditedPile& p)
+     {
+         b2Vec2 out = k_boxCorner + b2Vec2(0.2f, 0.2f);
+         p.editor().MouseDown(k_boxCorner, false);
+         p.editor().MouseMove(out);
+         p.editor().MouseUp(out);
+     }},
+    {"name", [](EditedPile& p) { clickBody(p, k_boxPoint); }, nullptr,
+     [](EditedPile& p)
+     { inspect(p, [&p](b2Body& b) { setName(p.shell.FileTest()->EditedNames(), &b, "crate"); }); }},
+    {"delete", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
+     {
+         clickBody(p, k_boxPoint);
+         p.editor().DeleteSelection();
+     }},
+    {"duplicate", [](EditedPile&) {}, nullptr,
+     [](EditedPile& p)
+     {
+         clickBody(p, k_boxPoint);
+         p.editor().DuplicateSelection();
+     }},
+};
+
+// The frame that ends an edit of this kind; the undo between runs is not counted.
+void BM_EditorEndEdit(benchmark::State& state, const EditKind* kind)
 {
     EditedPile pile;
-    pile.editor().SetTool(EditorTool::Box);
-    pile.editor().MouseDown(k_emptyPoint, false);
-    pile.editor().MouseUp(k_emptyPoint + b2Vec2(1.0f, 1.0f));
+    kind->prepare(pile);
     for (auto _ : state)
     {
+        if (kind->ready)
+        {
+            state.PauseTiming();
+            kind->ready(pile);
+            state.ResumeTiming();
+        }
+        kind->edit(pile);
+        state.PauseTiming();
         pile.editor().Undo();
-        pile.editor().Redo();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EditorUndo)->Unit(benchmark::kMillisecond);
+
+// Its undo, or its redo, the other one between runs not counted.
+void BM_EditorUndoRedo(benchmark::State& state, const EditKind* kind)
+{
+    EditedPile pile;
+    kind->prepare(pile);
+    if (kind->ready)
+        kind->ready(pile);
+    kind->edit(pile);
+    bool undo = state.range(0) == 0;
+    for (auto _ : state)
+    {
+        if (!undo)
+        {
+            state.PauseTiming();
+            pile.editor().Undo();
+            state.ResumeTiming();
+        }
+        pile.editor().Undo();
+        if (undo)
+        {
+            state.PauseTiming();
+            pile.editor().Redo();
+            state.ResumeTiming();
+        }
+        else
+            pile.editor().Redo();
+    }
+}
+
+bool registerEditKinds()
+{
+    for (const EditKind& kind : k_editKinds)
+    {
+        std::string name = kind.name;
+        benchmark::RegisterBenchmark(("BM_EditorEndEdit/" + name).c_str(), BM_EditorEndEdit, &kind)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_EditorUndoRedo/" + name).c_str(), BM_EditorUndoRedo,
+                                     &kind)
+            ->Arg(0)
+            ->Arg(1)
+            ->ArgName("redo")
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}
+const bool g_editKindsRegistered = registerEditKinds();
 
 // For scale: the whole frame of the edited level, drawn into the batches, and of the level
 // playing.

@@ -298,7 +298,7 @@ void selectionSection(Shell& shell)
     if (editor.Editing() && controls.jointEdited)
         editor.CommitAndReload();
     else if (editor.Editing() && controls.edited)
-        editor.Commit();
+        editor.CommitInspected();
     controls.edited = false;
     controls.jointEdited = false;
 }
