@@ -1,9 +1,11 @@
 // Spelling of scalars, vectors and vertex lists.
+#include "HalvexCodec.h"
 #include "HalvexNumbers.h"
 #include "HalvexTestSupport.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 TEST(Codec, HexDigitsOfKnownFloats)
@@ -26,6 +28,38 @@ TEST(Codec, HexDecodingOfShortOrForeignTextStaysInBounds)
     EXPECT_EQ(Halvex::hexToFloat("3F000000"), Halvex::hexToFloat("3F"));
     EXPECT_EQ(Halvex::hexToFloat("3F800000"), Halvex::hexToFloat("3f800000"));
     EXPECT_EQ(0.0f, Halvex::hexToFloat(""));
+}
+
+// In each of the eight places every byte is tried: the 22 hex digits are read as their value,
+// any other byte refuses the text.
+TEST(Codec, EachPlaceOfAHexFloatTakesHexDigitsOnly)
+{
+    const std::string digits = "0123456789abcdefABCDEF";
+    for (int place = 0; place < 8; ++place)
+    {
+        for (int byte = 0; byte < 256; ++byte)
+        {
+            std::string text = "3F800000";
+            text[static_cast<size_t>(place)] = static_cast<char>(byte);
+            size_t digit = digits.find(static_cast<char>(byte));
+            float value = 0.0f;
+            bool read = halvex::codec::parseHex(text.data(), text.data() + text.size(), value);
+            ASSERT_EQ(digit != std::string::npos, read) << place << " " << byte;
+            if (read)
+            {
+                uint32_t nibble = static_cast<uint32_t>(digit < 16 ? digit : digit - 6);
+                uint32_t bits =
+                    (0x3F800000u & ~(0xF0000000u >> (4 * place))) | (nibble << (4 * (7 - place)));
+                float expected = 0.0f;
+                std::memcpy(&expected, &bits, sizeof expected);
+                EXPECT_EQ(0, std::memcmp(&expected, &value, sizeof value)) << text;
+            }
+        }
+    }
+    float value = 0.0f;
+    const char* nine = "3F8000000";
+    EXPECT_FALSE(halvex::codec::parseHex(nine, nine + 9, value));
+    EXPECT_FALSE(halvex::codec::parseHex(nine, nine + 7, value));
 }
 
 TEST(Codec, ScalarsZeroAndOneAreIntegersInBothModes)

@@ -290,6 +290,43 @@ TEST(Reader, WhatIsNoRegularFileOrTooLargeIsRefusedUnread)
     rmdir(folder.c_str());
 }
 
+// A name is a key of its object only when every byte agrees: names that share a key's length,
+// first and last byte, that hold a key or a NUL, or that differ only in case, are unknown.
+TEST(Reader, NamesNearTheKeysAreUnknownKeys)
+{
+    const std::string document = R"({"gravitx": 0, "body": [{"type": 2, "agle": 1, "angle": 1,
+        "ANGLE": 2, "anglee": 3, "angl": 4, "anxle": 5, "": 6, "name\u0000": 7,
+        "position": {"x": 1, "xx": 2, "": 3}, "massData-I": 1, "massData-J": 2,
+        "fixture": [{"circle": {"radius": 1, "radiuss": 2}, "density": 1, "densitx": 2}]}, {}],
+        "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 1, "motorSpeed": 1, "motorSpeee": 2,
+        "rotorSpeed": 3}]})";
+    halvex::Options options;
+    options.quiet = true;
+    Halvex halvex(options);
+    std::unique_ptr<b2World> world = halvex.readWorldFromBuffer(document.data(), document.size());
+    ASSERT_NE(nullptr, world) << halvex.lastError();
+    const std::vector<std::string> expected = {
+        "unknown key \"gravitx\" ignored",
+        "body 0: unknown key \"\" ignored",
+        "body 0: unknown key \"ANGLE\" ignored",
+        "body 0: unknown key \"agle\" ignored",
+        "body 0: unknown key \"angl\" ignored",
+        "body 0: unknown key \"anglee\" ignored",
+        "body 0: unknown key \"anxle\" ignored",
+        "body 0: unknown key \"massData-J\" ignored",
+        std::string("body 0: unknown key \"name") + '\0' + "\" ignored",
+        "body 0: unknown key \"position.\" ignored",
+        "body 0: unknown key \"position.xx\" ignored",
+        "body 0 fixture 0: unknown key \"densitx\" ignored",
+        "body 0 fixture 0: unknown key \"radiuss\" ignored",
+        "joint 0: unknown key \"motorSpeee\" ignored",
+        "joint 0: unknown key \"rotorSpeed\" ignored",
+        "Note: world is not set to auto clear forces.",
+    };
+    EXPECT_EQ(expected, halvex.warnings());
+    expectSameVerdict(document);
+}
+
 TEST(Reader, CommentsAreAllowed)
 {
     Halvex halvex(false);

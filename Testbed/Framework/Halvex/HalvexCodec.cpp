@@ -32,21 +32,34 @@ float floatOf(uint32_t bits)
     return value;
 }
 
+// Each byte's value as a hex digit, -1 for a byte that is none: the reader looks up eight for
+// every hex float.
+struct HexDigits
+{
+    signed char value[256] = {};
+
+    constexpr HexDigits()
+    {
+        for (int byte = 0; byte < 256; ++byte)
+        {
+            value[byte] = -1;
+        }
+        for (int digit = 0; digit < 10; ++digit)
+        {
+            value['0' + digit] = static_cast<signed char>(digit);
+        }
+        for (int digit = 0; digit < 6; ++digit)
+        {
+            value['A' + digit] = static_cast<signed char>(10 + digit);
+            value['a' + digit] = static_cast<signed char>(10 + digit);
+        }
+    }
+};
+constexpr HexDigits k_hexValues;
+
 int hexDigitValue(char digit)
 {
-    if (digit >= '0' && digit <= '9')
-    {
-        return digit - '0';
-    }
-    if (digit >= 'A' && digit <= 'F')
-    {
-        return digit - 'A' + 10;
-    }
-    if (digit >= 'a' && digit <= 'f')
-    {
-        return digit - 'a' + 10;
-    }
-    return -1;
+    return k_hexValues.value[static_cast<unsigned char>(digit)];
 }
 
 bool isZero(b2Vec2 vector)
@@ -91,14 +104,16 @@ bool parseHex(const char* begin, const char* end, float& value)
         return false;
     }
     uint32_t bits = 0;
+    int anyBad = 0; // negative once a byte is no hex digit
     for (const char* digit = begin; digit != end; ++digit)
     {
         int nibble = hexDigitValue(*digit);
-        if (nibble < 0)
-        {
-            return false;
-        }
-        bits = (bits << 4) | static_cast<uint32_t>(nibble);
+        anyBad |= nibble;
+        bits = (bits << 4) | static_cast<uint32_t>(nibble & 0xF);
+    }
+    if (anyBad < 0)
+    {
+        return false;
     }
     value = floatOf(bits);
     return true;

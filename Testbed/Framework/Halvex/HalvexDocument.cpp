@@ -66,7 +66,8 @@ template <class Node> bool SceneDecoder<Node>::decodeWorld(const Node& root, Sce
     static const char* const k_keys[] = {K::gravity,           K::allowSleep,  K::autoClearForces,
                                          K::warmStarting,      K::subStepping, K::body,
                                          K::continuousPhysics, K::joint};
-    return knownKeys(root, k_keys) && vector(root, K::gravity, scene.gravity) &&
+    static const KeySet k_known(k_keys);
+    return knownKeys(root, k_known) && vector(root, K::gravity, scene.gravity) &&
            flag(root, K::allowSleep, false, scene.allowSleep) &&
            flag(root, K::autoClearForces, false, scene.autoClearForces) &&
            flag(root, K::warmStarting, false, scene.warmStarting) &&
@@ -149,7 +150,8 @@ template <class Node> bool SceneDecoder<Node>::decodeBody(const Node& body, Body
                                          K::allowSleep,     K::awake,          K::fixedRotation,
                                          K::bullet,         K::active,         K::massDataMass,
                                          K::massDataCenter, K::massDataI,      K::fixture};
-    if (!knownKeys(body, k_keys) || !decodeBodyDef(body, plan.def) ||
+    static const KeySet k_known(k_keys);
+    if (!knownKeys(body, k_known) || !decodeBodyDef(body, plan.def) ||
         !text(body, keys::Body::name, plan.name) || !objects(body, keys::Body::fixture, fixtures))
     {
         return false;

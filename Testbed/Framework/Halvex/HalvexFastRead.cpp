@@ -44,14 +44,30 @@ struct ByteClasses
 };
 constexpr ByteClasses k_classes;
 
+// A string this short that the document copies is held inside its value (RapidJSON's short
+// strings on a 64-bit machine), costing no room of its own. The decoder reads the keys and short
+// strings again after the parse, so such a copy spares it going back to the text, which by then
+// has left the cache.
+const rapidjson::SizeType k_heldLength = 13;
+
 const ptrdiff_t k_spaceWordSize = sizeof(uint64_t);
 
-bool isSpaceWord(const char* at)
+// How many of the eight bytes at `at` are spaces before the first that is not one.
+ptrdiff_t leadingSpaces(const char* at)
 {
     static const uint64_t k_spaces = 0x2020202020202020u;
     uint64_t word = 0;
     std::memcpy(&word, at, sizeof word);
-    return word == k_spaces;
+    uint64_t other = word ^ k_spaces;
+    if (other == 0)
+    {
+        return k_spaceWordSize;
+    }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_ctzll(other) / 8;
+#else
+    return __builtin_clzll(other) / 8;
+#endif
 }
 
 // A decimal number's double nudged off a midpoint between two floats it lands on by rounding,
@@ -143,6 +159,8 @@ class Grammar
         const char* data = nullptr;
         rapidjson::SizeType size = 0;
         bool copy = false;
+
+        bool copied() const { return copy || size <= k_heldLength; }
     };
 
     bool problem(const char* at, const std::string& what)
@@ -154,16 +172,21 @@ class Grammar
 
     char nextChar() { return m_at == m_end ? '\0' : *m_at++; }
 
-    // Byte by byte, and after each space (a line end before an indentation) eight spaces at a
-    // time while they last: indentation is long runs of spaces.
+    // Byte by byte, and after each space (a line end before an indentation) the run of spaces
+    // that follows eight bytes at a time: indentation is long runs of spaces.
     void skipSpaces()
     {
         while (m_at != m_end && k_classes.space[static_cast<unsigned char>(*m_at)])
         {
             ++m_at;
-            while (m_end - m_at >= k_spaceWordSize && isSpaceWord(m_at))
+            while (m_end - m_at >= k_spaceWordSize)
             {
-                m_at += k_spaceWordSize;
+                ptrdiff_t run = leadingSpaces(m_at);
+                m_at += run;
+                if (run != k_spaceWordSize)
+                {
+                    break;
+                }
             }
         }
     }
@@ -403,7 +426,8 @@ class Grammar
         case Type::string:
         {
             Text text;
-            return decodeString(token, text) && m_document.String(text.data, text.size, text.copy);
+            return decodeString(token, text) &&
+                   m_document.String(text.data, text.size, text.copied());
         }
         case Type::trueValue:
             return m_document.Bool(true);
@@ -450,7 +474,7 @@ class Grammar
             {
                 return false;
             }
-            m_document.Key(key.data, key.size, key.copy);
+            m_document.Key(key.data, key.size, key.copied());
             Token colon;
             if (!readToken(colon) || colon.type != Type::memberSeparator || !readValue())
             {

@@ -63,23 +63,6 @@ std::string quoted(const char* key)
     return std::string("\"") + key + "\"";
 }
 
-namespace
-{
-// A document's key may hold any byte, NUL included: it is the format's key when their bytes
-// agree over its length and the format's key ends there. Read no further than either ends.
-bool sameKey(const char* known, const char* name, size_t length)
-{
-    for (size_t i = 0; i < length; ++i)
-    {
-        if (known[i] == '\0' || known[i] != name[i])
-        {
-            return false;
-        }
-    }
-    return known[length] == '\0';
-}
-} // namespace
-
 std::string placeText(int body, int fixture, int joint)
 {
     std::string where;
@@ -176,8 +159,7 @@ template <class Node> bool FieldReader<Node>::wholeNumber(const Node& value, con
 
 // Named in key order, once each, as a JsonCpp object holds them.
 template <class Node>
-bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, size_t count,
-                                  const char* path)
+bool FieldReader<Node>::knownKeys(const Node& object, const KeySet& keys, const char* parent)
 {
     if (!m_rules.checkKeys)
     {
@@ -187,14 +169,10 @@ bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, s
     object.eachKey(
         [&](const char* name, size_t length)
         {
-            for (size_t i = 0; i < count; ++i)
+            if (!keys.contains(name, length))
             {
-                if (sameKey(keys[i], name, length))
-                {
-                    return;
-                }
+                unknown.emplace_back(name, length);
             }
-            unknown.emplace_back(name, length);
         });
     if (unknown.empty())
     {
@@ -202,9 +180,12 @@ bool FieldReader<Node>::knownKeys(const Node& object, const char* const* keys, s
     }
     std::sort(unknown.begin(), unknown.end());
     unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
-    for (std::string& key : unknown)
+    if (parent)
     {
-        key.insert(0, path);
+        for (std::string& key : unknown)
+        {
+            key.insert(0, std::string(parent) + ".");
+        }
     }
     if (m_rules.strict)
     {
@@ -345,10 +326,9 @@ bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
         return fail(quoted(key) + " is not a vector");
     }
     static const char* const k_components[] = {keys::Vector::x, keys::Vector::y};
-    std::string path = std::string(key) + ".";
-    if (!knownKeys(value, k_components, 2, path.c_str()) ||
-        !component(value, path, keys::Vector::x, out.x) ||
-        !component(value, path, keys::Vector::y, out.y))
+    static const KeySet k_known(k_components);
+    if (!knownKeys(value, k_known, key) || !component(value, key, keys::Vector::x, out.x) ||
+        !component(value, key, keys::Vector::y, out.y))
     {
         return false;
     }
@@ -357,13 +337,13 @@ bool FieldReader<Node>::vector(const Node& object, const char* key, b2Vec2& out)
 
 // A component is named by its key path ("gravity.x"), in the message and as the refused key.
 template <class Node>
-bool FieldReader<Node>::component(const Node& vector, const std::string& path, const char* axis,
-                                  float& out)
+bool FieldReader<Node>::component(const Node& vector, const char* key, const char* axis, float& out)
 {
     Node value = present(vector, axis);
     out = 0.0f;
     NumberProblem problem = value ? readNumber(value, out) : NumberProblem::none;
-    return problem == NumberProblem::none || numberFailed(problem, quoted((path + axis).c_str()));
+    return problem == NumberProblem::none ||
+           numberFailed(problem, quoted((std::string(key) + "." + axis).c_str()));
 }
 
 template <class Node>

@@ -18,6 +18,25 @@ float massOf(const JointContext& context, int body)
 {
     return context.bodyMasses[static_cast<size_t>(body)];
 }
+
+// The keys of each joint kind, in the order of jointKinds(): those every joint has and its own.
+// What the writer writes for information reads back as a known key too.
+std::vector<KeySet> jointKeySets()
+{
+    using J = keys::Joint;
+    std::vector<KeySet> sets;
+    for (const JointKind& kind : jointKinds())
+    {
+        std::vector<const char*> known = {J::type, J::bodyA, J::bodyB, J::collideConnected,
+                                          J::name};
+        for (const JointKey& key : kind.keys)
+        {
+            known.push_back(key.key);
+        }
+        sets.emplace_back(known.data(), known.size());
+    }
+    return sets;
+}
 } // namespace
 
 b2JointType jointType(const JointDef& def)
@@ -177,21 +196,13 @@ bool JointDecoder<Node>::decodeJointKind(const std::string& type, const Node& jo
         &D::template decodePlain<&tables::motor>,
     };
     static_assert(sizeof k_decoders / sizeof k_decoders[0] == 11, "a decoder for each kind");
+    static const std::vector<KeySet> k_known = jointKeySets();
     const std::vector<JointKind>& kinds = jointKinds();
     for (size_t i = 0; i < kinds.size(); ++i)
     {
         if (type == kinds[i].type)
         {
-            using J = keys::Joint;
-            std::vector<const char*> known = {J::type, J::bodyA, J::bodyB, J::collideConnected,
-                                              J::name};
-            // What the writer writes for information reads back as a known key too.
-            for (const JointKey& key : kinds[i].keys)
-            {
-                known.push_back(key.key);
-            }
-            return knownKeys(joint, known.data(), known.size()) &&
-                   (this->*k_decoders[i])(joint, context, plan);
+            return knownKeys(joint, k_known[i]) && (this->*k_decoders[i])(joint, context, plan);
         }
     }
     warn("skipped: \"type\" \"" + type + "\" is no joint kind of the format");

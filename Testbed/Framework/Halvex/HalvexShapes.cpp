@@ -55,8 +55,9 @@ template <class Node> bool ShapeDecoder<Node>::decodeFixture(const Node& fixture
         K::name,         K::restitution,   K::friction,       K::density,        K::sensor,
         K::categoryBits, K::maskBits,      K::groupIndex,     keys::Circle::key, keys::Edge::key,
         keys::Loop::key, keys::Chain::key, keys::Polygon::key};
+    static const KeySet k_known(k_keys);
     b2FixtureDef& def = plan.def;
-    return knownKeys(fixture, k_keys) && sized(fixture, K::restitution, 0.0f, def.restitution) &&
+    return knownKeys(fixture, k_known) && sized(fixture, K::restitution, 0.0f, def.restitution) &&
            length(fixture, K::friction, def.friction) && amount(fixture, K::density, def.density) &&
            flag(fixture, K::sensor, false, def.isSensor) && decodeFilter(fixture, def.filter) &&
            text(fixture, K::name, plan.name) && decodeShape(fixture, plan);
@@ -92,20 +93,24 @@ template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, 
     static const char* const k_chain[] = {V::vertices, C::hasPrevVertex, C::hasNextVertex,
                                           C::prevVertex, C::nextVertex};
     static const char* const k_vertices[] = {V::vertices};
+    static const KeySet k_circleKeys(k_circle);
+    static const KeySet k_edgeKeys(k_edge);
+    static const KeySet k_chainKeys(k_chain);
+    static const KeySet k_verticesKeys(k_vertices);
     struct Kind
     {
         const char* key;
         ShapeKind kind;
         Decode decode;
-        const char* const* keys;
-        size_t keyCount;
+        const KeySet& keys;
     };
     static const Kind shapes[] = {
-        {keys::Circle::key, ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle, k_circle, 2},
-        {keys::Edge::key, ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge, k_edge, 6},
-        {keys::Loop::key, ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop, k_vertices, 1},
-        {keys::Chain::key, ShapeKind::chain, &ShapeDecoder<Node>::decodeChain, k_chain, 5},
-        {keys::Polygon::key, ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon, k_vertices, 1},
+        {keys::Circle::key, ShapeKind::circle, &ShapeDecoder<Node>::decodeCircle, k_circleKeys},
+        {keys::Edge::key, ShapeKind::edge, &ShapeDecoder<Node>::decodeEdge, k_edgeKeys},
+        {keys::Loop::key, ShapeKind::loop, &ShapeDecoder<Node>::decodeLoop, k_verticesKeys},
+        {keys::Chain::key, ShapeKind::chain, &ShapeDecoder<Node>::decodeChain, k_chainKeys},
+        {keys::Polygon::key, ShapeKind::polygon, &ShapeDecoder<Node>::decodePolygon,
+         k_verticesKeys},
     };
     const Kind* chosen = nullptr;
     for (const auto& shape : shapes)
@@ -133,7 +138,7 @@ template <class Node> bool ShapeDecoder<Node>::decodeShape(const Node& fixture, 
         return fail(quoted(chosen->key) + " is not an object");
     }
     plan.kind = chosen->kind;
-    return knownKeys(value, chosen->keys, chosen->keyCount) && (this->*chosen->decode)(value, plan);
+    return knownKeys(value, chosen->keys) && (this->*chosen->decode)(value, plan);
 }
 
 // What the format reads past: a warning, or strict, a refusal.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "HalvexJointKeys.h"
+#include "HalvexKeySet.h"
 #include "HalvexNodes.h"
 #include "HalvexPlan.h"
 
@@ -140,20 +141,15 @@ template <class Node> class FieldReader
     // A place in a list; a number that names no place reads as -1.
     bool index(const Node& object, const char* key, int& out);
     bool vector(const Node& object, const char* key, b2Vec2& out);
-    bool component(const Node& vector, const std::string& path, const char* axis, float& out);
+    bool component(const Node& vector, const char* key, const char* axis, float& out);
     bool droppedAfterNull(const char* key, unsigned place, unsigned size);
     bool vertices(const Node& shape, const char* shapeKey, std::vector<b2Vec2>& out);
     bool numberFailed(NumberProblem problem, const std::string& what);
     bool objects(const Node& parent, const char* key, std::vector<Node>& out);
 
-    // The object's members the format does not have: a warning each, or strict, a refusal. The
-    // path comes before each such key in what is said ("position.").
-    bool knownKeys(const Node& object, const char* const* keys, size_t count,
-                   const char* path = "");
-    template <size_t N> bool knownKeys(const Node& object, const char* const (&keys)[N])
-    {
-        return knownKeys(object, keys, N);
-    }
+    // The object's members the format does not have: a warning each, or strict, a refusal. An
+    // object held under a key (a vector) names each such key by its path ("position.z").
+    bool knownKeys(const Node& object, const KeySet& keys, const char* parent = nullptr);
     // Strict: an integer value with a fraction is refused.
     bool wholeNumber(const Node& value, const char* key);
 
