@@ -2,7 +2,9 @@
 
 #include "Halvex.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -221,4 +223,39 @@ bool setJointValue(b2Joint* joint, const JointValue& row, float value, std::stri
     joint->GetBodyA()->SetAwake(true);
     joint->GetBodyB()->SetAwake(true);
     return true;
+}
+
+bool JointValues::operator==(const JointValues& other) const
+{
+    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return switches == other.switches &&
+           std::equal(values.begin(), values.end(), other.values.begin(), other.values.end(),
+                      sameBits);
+}
+
+JointValues jointValuesOf(const b2Joint* joint)
+{
+    JointValues held;
+    for (const JointSwitch* row : jointSwitches(joint))
+        held.switches.push_back(row->get(joint));
+    for (const JointValue* row : jointValues(joint))
+        held.values.push_back(row->get(joint));
+    return held;
+}
+
+bool setJointValues(b2Joint* joint, const JointValues& values)
+{
+    std::vector<const JointSwitch*> switches = jointSwitches(joint);
+    std::vector<const JointValue*> rows = jointValues(joint);
+    if (switches.size() != values.switches.size() || rows.size() != values.values.size())
+        return false;
+    for (size_t i = 0; i < switches.size(); ++i)
+        switches[i]->set(joint, values.switches[i]);
+    // Two rounds: a value its neighbour refuses in the first is taken in the second.
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]->get(joint) != values.values[i] &&
+                rows[i]->refusal(joint, values.values[i]).empty())
+                rows[i]->set(joint, values.values[i]);
+    return jointValuesOf(joint) == values;
 }

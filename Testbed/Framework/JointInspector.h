@@ -35,3 +35,16 @@ std::vector<const JointValue*> jointValues(const b2Joint* joint);
 
 // Changes nothing and says why in `error` when the value is refused.
 bool setJointValue(b2Joint* joint, const JointValue& row, float value, std::string& error);
+
+// What the rows of a joint's kind hold, in their order.
+struct JointValues
+{
+    std::vector<bool> switches;
+    std::vector<float> values;
+    bool operator==(const JointValues& other) const;
+    bool operator!=(const JointValues& other) const { return !(*this == other); }
+};
+JointValues jointValuesOf(const b2Joint* joint);
+// Sets the rows to these values through their setters, each only once its check takes it (a
+// lower limit may wait for its upper one); false when the joint does not then hold them all.
+bool setJointValues(b2Joint* joint, const JointValues& values);

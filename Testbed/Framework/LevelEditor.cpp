@@ -441,9 +441,10 @@ b2Joint* jointFrom(b2World& world, const b2JointDef& def, b2Body* a, b2Body* b, 
     return world.CreateJoint(copy.get());
 }
 
-// Whether the library reads back a joint with its bodies and, for a gear, the joints it couples:
-// a level of just those parts, written and read, as the reader checks a joint only against them.
-bool jointReadsBack(b2Joint* joint, std::string& error)
+// The joint as the library reads it back with its bodies and, for a gear, the joints it couples:
+// a level of just those parts, written and read, as the reader checks a joint only against them
+// and builds it from them alone. Null (and error says why) when the library refuses it.
+std::unique_ptr<b2World> jointReadBack(b2Joint* joint, std::string& error)
 {
     std::vector<b2Joint*> joints;
     if (joint->GetType() == e_gearJoint)
@@ -481,7 +482,44 @@ bool jointReadsBack(b2Joint* joint, std::string& error)
         bodyList.append(json.b2j(body));
     std::unique_ptr<b2World> world(json.j2b2World(level));
     error = json.lastError();
-    return world != nullptr;
+    return world;
+}
+
+bool jointReadsBack(b2Joint* joint, std::string& error)
+{
+    return jointReadBack(joint, error) != nullptr;
+}
+
+// The joint of this kind in a level read back by jointReadBack: a gear is its only one.
+b2Joint* readBackJoint(b2World& world, b2JointType kind)
+{
+    b2Joint* joint = world.GetJointList();
+    while (joint != nullptr && joint->GetType() != kind)
+        joint = joint->GetNext();
+    return joint;
+}
+
+// A joint as the library writes it, but for the places of the parts it joins.
+Json::Value writtenJoint(b2Joint* joint)
+{
+    Halvex json(false);
+    json.setQuiet(true);
+    Json::Value written = json.b2j(joint);
+    for (const char* key : {"bodyA", "bodyB", "joint1", "joint2"})
+        written.removeMember(key);
+    return written;
+}
+
+// Sets a joint's values and tells whether it then writes as expected.
+bool setsTo(b2Joint* joint, const JointValues& values, const Json::Value& written)
+{
+    return setJointValues(joint, values) && writtenJoint(joint) == written;
+}
+
+// Whether a body keeps its state through an edit that wakes it: a static body does not wake.
+bool wakesUnchanged(const b2Body* body)
+{
+    return body->GetType() == b2_staticBody || body->IsAwake();
 }
 } // namespace
 
@@ -729,10 +767,76 @@ void LevelEditor::NoteInspected()
         m_inspected.before = BodyRecord(*body, Names());
     if (m_selectedJoints.size() == 1)
     {
-        m_inspected.joint = IndexOf(m_selectedJoints.front());
-        m_inspected.jointBefore = nameOf(&Names(), m_selectedJoints.front());
+        b2Joint* joint = m_selectedJoints.front();
+        m_inspected.joint = IndexOf(joint);
+        m_inspected.jointBefore = nameOf(&Names(), joint);
         m_inspected.jointAfter = m_inspected.jointBefore;
+        m_inspected.valuesBefore = jointValuesOf(joint);
+        m_inspected.valuesAfter = m_inspected.valuesBefore;
+        m_inspected.jointWritten = writtenJoint(joint);
+        m_inspected.bodiesUnchanged =
+            wakesUnchanged(joint->GetBodyA()) && wakesUnchanged(joint->GetBodyB());
     }
+}
+
+// The inspector's edit woke the joint's bodies, which keeps them as they were only while they
+// were awake; the inspected body is the one the inspector shows, which this edit leaves alone.
+bool LevelEditor::CommitJointEdit()
+{
+    if (m_level == nullptr)
+        return false;
+    Inspected edit = m_inspected;
+    b2Joint* joint = JointAtIndex(edit.joint);
+    b2Body* body = BodyAtIndex(edit.body);
+    if (joint == nullptr || m_selectedJoints != std::vector<b2Joint*>{joint} ||
+        !edit.bodiesUnchanged || body != m_level->SelectedBody() ||
+        (body != nullptr && BodyRecord(*body, Names()) != edit.before) ||
+        !(SettingsOf() == m_history[m_position].settings))
+        return CommitAndReload();
+    std::string error;
+    if (!SetReadBackValues(joint, edit, error))
+        return error.empty() ? CommitAndReload() : Refuse("Refused: " + error);
+    edit.jointAfter = nameOf(&Names(), joint);
+    if (!edit.valuesChanged && edit.jointAfter == edit.jointBefore)
+    {
+        NoteInspected();
+        m_message.clear();
+        return true;
+    }
+    edit.body = -1;
+    edit.jointWritten = Json::Value();
+    m_message.clear();
+    Push({std::string(), {}, {}, std::move(edit), SettingsOf(), 0});
+    return true;
+}
+
+// Undo and redo set the values before and after in place, so both are tried here. When the
+// setters cannot give them the joint keeps the values the edit gave it and error stays empty;
+// when the library refuses the joint it goes back to its values before.
+bool LevelEditor::SetReadBackValues(b2Joint* joint, Inspected& edit, std::string& error)
+{
+    const JointValues edited = jointValuesOf(joint);
+    std::unique_ptr<b2World> readBack = jointReadBack(joint, error);
+    if (readBack == nullptr)
+    {
+        if (!setsTo(joint, edit.valuesBefore, edit.jointWritten))
+            Reach(m_position);
+        NoteInspected();
+        return false;
+    }
+    b2Joint* read = readBackJoint(*readBack, joint->GetType());
+    edit.valuesAfter = jointValuesOf(read);
+    const Json::Value after = writtenJoint(read);
+    if (!setsTo(joint, edit.valuesAfter, after) ||
+        !setsTo(joint, edit.valuesBefore, edit.jointWritten) ||
+        !setsTo(joint, edit.valuesAfter, after))
+    {
+        setJointValues(joint, edited);
+        error.clear();
+        return false;
+    }
+    edit.valuesChanged = after != edit.jointWritten;
+    return true;
 }
 
 bool LevelEditor::Apply(const Step& step, bool forward)
@@ -760,6 +864,9 @@ bool LevelEditor::ApplyInspected(const Inspected& edit, bool forward)
     const BodyRecord& record = forward ? edit.after : edit.before;
     if ((edit.body >= 0 && (body == nullptr || !record.Fits(*body))) ||
         (edit.joint >= 0 && joint == nullptr))
+        return false;
+    if (edit.valuesChanged &&
+        !setJointValues(joint, forward ? edit.valuesAfter : edit.valuesBefore))
         return false;
     if (body != nullptr)
         record.GiveTo(*body, Names());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/BodyRecord.h"
+#include "Framework/JointInspector.h"
 #include "Framework/SceneFile.h"
 
 #include <box2d/box2d.h>
@@ -105,6 +106,10 @@ class LevelEditor
     // Commits, then builds the level again from what was written, so that a joint's values show as
     // the library reads them back (a spring or a rope the format writes in its own terms).
     bool CommitAndReload();
+    // Commit for an edit of the lone selected joint's values in the inspector: the joint is given
+    // the values the library reads back for it and kept as its values before and after. Where
+    // the setters cannot give exactly what the library would read back, CommitAndReload.
+    bool CommitJointEdit();
     bool Undo();
     bool Redo();
     bool CanUndo() const { return m_position > m_floor; }
@@ -167,14 +172,20 @@ class LevelEditor
         bool allowSleeping, autoClearForces, warmStarting, continuousPhysics, subStepping;
         bool operator==(const WorldSettings& other) const;
     };
-    // What the inspector changed: the body it shows and the lone selected joint's name, by their
-    // places in the world's lists (-1: none).
+    // What the inspector changed: the body it shows and the lone selected joint's name and
+    // values, by their places in the world's lists (-1: none).
     struct Inspected
     {
         int body = -1;
         BodyRecord before, after;
         int joint = -1;
         std::string jointBefore, jointAfter;
+        bool valuesChanged = false;
+        JointValues valuesBefore, valuesAfter;
+        // The joint as written before the edit and whether its bodies kept their state through
+        // the edit's waking them; only while the edit is made.
+        Json::Value jointWritten;
+        bool bodiesUnchanged = false;
     };
     // A body a tool made, as the library writes it and as it writes once read back: it stands at
     // the head of the world's list.
@@ -275,6 +286,9 @@ class LevelEditor
     // when the world does not hold what the step names.
     bool Apply(const Step& step, bool forward);
     bool ApplyInspected(const Inspected& edit, bool forward);
+    // Gives the joint the values the library reads back for it, checking that these and the
+    // values before the edit set in place write exactly as a level read back would.
+    bool SetReadBackValues(b2Joint* joint, Inspected& edit, std::string& error);
     bool ApplyAddedBody(const AddedBody& added, bool forward);
     bool ApplyAddedJoint(const AddedJoint& added, bool forward);
     bool ApplyDuplicated(const Duplicated& copies, bool forward);

@@ -1,4 +1,5 @@
 #include "Framework/BodyInspector.h"
+#include "Framework/JointInspector.h"
 #include "Framework/Shell.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ TestEntry k_entries[] = {
 };
 
 // A level as a user's file holds one: named parts, two bodies with a mass set apart from their
-// fixtures' densities, hinges coupled by a gear, a rod, and one body with no joint.
+// fixtures' densities, hinges coupled by a gear, a rod, a cart held to the ground by one joint of
+// each other kind the inspector edits, and one body with no joint.
 std::string jointedLevel()
 {
     b2World world(b2Vec2(0.0f, -10.0f));
@@ -72,8 +74,31 @@ std::string jointedLevel()
     b2DistanceJointDef rod;
     rod.Initialize(crate, ball, crate->GetPosition(), ball->GetPosition());
     world.CreateJoint(&rod);
+    b2Body* cart = box(b2Vec2(-8.0f, 2.0f), "cart");
+    b2PrismaticJointDef slider;
+    slider.Initialize(ground, cart, cart->GetPosition(), b2Vec2(1.0f, 0.0f));
+    names.joints[world.CreateJoint(&slider)] = "slider";
+    b2WheelJointDef wheel;
+    wheel.Initialize(ground, cart, cart->GetPosition(), b2Vec2(0.0f, 1.0f));
+    names.joints[world.CreateJoint(&wheel)] = "wheel";
+    b2DistanceJointDef spring;
+    spring.Initialize(ground, cart, b2Vec2(-8.0f, 0.5f), cart->GetPosition());
+    spring.stiffness = 40.0f;
+    spring.damping = 2.0f;
+    names.joints[world.CreateJoint(&spring)] = "spring";
+    b2FrictionJointDef friction;
+    friction.Initialize(ground, cart, cart->GetPosition());
+    names.joints[world.CreateJoint(&friction)] = "friction";
+    b2MotorJointDef motor;
+    motor.Initialize(ground, cart);
+    names.joints[world.CreateJoint(&motor)] = "motor";
     std::string error;
     return writeLevel(world, names, error);
+}
+
+void expectOk(bool done, const std::string& error)
+{
+    EXPECT_TRUE(done) << error;
 }
 
 const b2Vec2 k_wheelA(-4.0f, 3.0f);
@@ -154,6 +179,26 @@ struct EditedLevel
         edit(*inspected());
         editor.CommitInspected();
     }
+    // An inspector edit of the named joint's rows, as the panel makes one.
+    void inspectJoint(b2Joint* joint, const std::vector<std::pair<const char*, bool>>& switches,
+                      const std::vector<std::pair<const char*, float>>& values)
+    {
+        if (joint == nullptr)
+            return;
+        editor.SelectJoint(joint, false);
+        for (const auto& [label, on] : switches)
+            for (const JointSwitch* row : jointSwitches(joint))
+                if (std::string(row->label) == label)
+                    row->set(joint, on);
+        for (const auto& [label, value] : values)
+            for (const JointValue* row : jointValues(joint))
+                if (std::string(row->label) == label)
+                {
+                    std::string e;
+                    expectOk(setJointValue(joint, *row, value, e), e);
+                }
+        editor.CommitJointEdit();
+    }
     b2Joint* jointOf(const char* name) const
     {
         for (b2Joint* j = world().GetJointList(); j != nullptr; j = j->GetNext())
@@ -180,11 +225,6 @@ struct EditRow
     // Undo and redo change the live world in place, as the edit kept only what it touched.
     bool inPlace = true;
 };
-
-void expectOk(bool done, const std::string& error)
-{
-    EXPECT_TRUE(done) << error;
-}
 
 const char* const k_massless = "dynamic edge, without mass";
 
@@ -380,6 +420,64 @@ const std::vector<EditRow>& editRows()
              setName(l.names(), hinge, "axle");
              l.editor.CommitInspected();
          }},
+        // The inspector's rows of each joint kind. The hinge's lower limit rises above where its
+        // upper one stood, so that setting it waits for the upper one.
+        {"revolute joint's values",
+         [](EditedLevel& l)
+         {
+             l.inspectJoint(
+                 l.jointOf("hingeA"), {{"Limit", true}, {"Motor", true}},
+                 {{"Upper", 0.7f}, {"Lower", 0.5f}, {"Motor speed", 1.5f}, {"Max torque", 3.0f}});
+         }},
+        {"prismatic joint's values",
+         [](EditedLevel& l)
+         {
+             l.inspectJoint(
+                 l.jointOf("slider"), {{"Limit", true}, {"Motor", true}},
+                 {{"Lower", -0.5f}, {"Upper", 0.7f}, {"Motor speed", -1.5f}, {"Max force", 3.0f}});
+         }},
+        {"wheel joint's values",
+         [](EditedLevel& l)
+         {
+             l.inspectJoint(l.jointOf("wheel"), {{"Limit", true}, {"Motor", true}},
+                            {{"Lower", -0.5f},
+                             {"Upper", 0.7f},
+                             {"Motor speed", 1.5f},
+                             {"Max torque", 3.0f},
+                             {"Stiffness", 4.5f},
+                             {"Damping", 0.37f}});
+         }},
+        // The format writes a spring as a frequency and a damping ratio: this stiffness and damping
+        // read back a rounding away.
+        {"distance joint's spring",
+         [](EditedLevel& l) {
+             l.inspectJoint(l.jointOf("spring"), {}, {{"Stiffness", 4.5f}, {"Damping", 0.37f}});
+         }},
+        {"distance joint's length",
+         [](EditedLevel& l) {
+             l.inspectJoint(l.jointOf("spring"), {}, {{"Length", 2.3f}});
+         }},
+        {"friction joint's values",
+         [](EditedLevel& l) {
+             l.inspectJoint(l.jointOf("friction"), {}, {{"Max force", 3.1f}, {"Max torque", 2.2f}});
+         }},
+        {"motor joint's values",
+         [](EditedLevel& l)
+         {
+             l.inspectJoint(l.jointOf("motor"), {},
+                            {{"Angle offset", 0.3f},
+                             {"Max force", 3.1f},
+                             {"Max torque", 2.2f},
+                             {"Correction", 0.6f}});
+         }},
+        {"gear's ratio",
+         [](EditedLevel& l)
+         {
+             b2Joint* gear = l.world().GetJointList();
+             while (gear != nullptr && gear->GetType() != e_gearJoint)
+                 gear = gear->GetNext();
+             l.inspectJoint(gear, {}, {{"Ratio", -1.3f}});
+         }},
         {"delete",
          [](EditedLevel& l)
          {
@@ -534,8 +632,8 @@ TEST(EditHistory, ADuplicateKeepsNamesAndOrder)
     std::vector<std::string> names;
     for (b2Body* body = level.world().GetBodyList(); body != nullptr; body = body->GetNext())
         names.push_back(nameOf(&level.names(), body));
-    EXPECT_EQ(names, (std::vector<std::string>{"wheelB", "wheelA", "ground", "", "loose", "crate",
-                                               "wheelB", "wheelA", "ground"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"wheelB", "wheelA", "ground", "cart", "", "loose",
+                                               "crate", "wheelB", "wheelA", "ground"}));
     EXPECT_EQ(
         nameOf(&level.names(), level.world().GetBodyList()->GetNext()->GetNext()->GetFixtureList()),
         "floor");
@@ -573,6 +671,62 @@ TEST(EditHistory, AGearOnAJointOfAStillBodyIsRefused)
     level.editor.SetJointKind(e_gearJoint);
     EXPECT_NE(level.editor.Message().find("Not made"), std::string::npos);
     EXPECT_EQ(level.written(), before);
+}
+
+// A spring's edited values show as the library reads them back, a rounding away from those
+// typed; undo and redo set the values before and after in place.
+TEST(EditHistory, AJointEditShowsItsValuesAsReadBack)
+{
+    for (const char* name : {"spring", "wheel"})
+    {
+        SCOPED_TRACE(name);
+        EditedLevel level;
+        b2Joint* joint = level.jointOf(name);
+        ASSERT_NE(joint, nullptr);
+        const JointValues before = jointValuesOf(joint);
+        level.inspectJoint(joint, {}, {{"Stiffness", 4.5f}, {"Damping", 0.37f}});
+        ASSERT_TRUE(level.editor.Message().empty()) << level.editor.Message();
+        ASSERT_EQ(level.jointOf(name), joint);
+        SceneFileLoad load = readLevel(level.written());
+        ASSERT_TRUE(load.world) << load.error;
+        const b2Joint* read = nullptr;
+        for (const auto& [part, partName] : load.names.joints)
+            if (partName == name)
+                read = part;
+        ASSERT_NE(read, nullptr);
+        const JointValues after = jointValuesOf(read);
+        EXPECT_EQ(jointValuesOf(joint), after);
+        for (const JointValue* row : jointValues(read))
+            if (std::string(row->label) == "Stiffness")
+                EXPECT_NE(row->get(read), 4.5f) << "the fixture's stiffness reads back as typed";
+        ASSERT_TRUE(level.editor.Undo());
+        EXPECT_EQ(jointValuesOf(joint), before);
+        ASSERT_TRUE(level.editor.Redo());
+        EXPECT_EQ(jointValuesOf(joint), after);
+    }
+}
+
+// The inspector's edit wakes the joint's bodies, which undoing the values in place would not put
+// back to sleep: the edit is kept as the level's snapshot and undoes exactly.
+TEST(EditHistory, AJointEditThatWakesABodyIsASnapshot)
+{
+    EditedLevel level;
+    b2Joint* spring = level.jointOf("spring");
+    ASSERT_NE(spring, nullptr);
+    spring->GetBodyB()->SetAwake(false);
+    ASSERT_TRUE(level.editor.CommitOutsideEdits());
+    const std::string before = level.written();
+    const uintptr_t mark = 0x5eed;
+    level.oldest()->GetUserData().pointer = mark;
+    level.inspectJoint(spring, {}, {{"Length", 2.3f}});
+    ASSERT_TRUE(level.editor.Message().empty()) << level.editor.Message();
+    const std::string after = level.written();
+    ASSERT_NE(after, before);
+    EXPECT_NE(level.oldest()->GetUserData().pointer, mark);
+    ASSERT_TRUE(level.editor.Undo());
+    EXPECT_EQ(level.written(), before);
+    ASSERT_TRUE(level.editor.Redo());
+    EXPECT_EQ(level.written(), after);
 }
 
 // A body the library would not read back is refused and the level stays as it was.

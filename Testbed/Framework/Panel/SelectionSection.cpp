@@ -296,7 +296,7 @@ void selectionSection(Shell& shell)
     // While a level is edited each change is one step of its undo history; a joint's values are
     // then read back as the library writes them.
     if (editor.Editing() && controls.jointEdited)
-        editor.CommitAndReload();
+        editor.CommitJointEdit();
     else if (editor.Editing() && controls.edited)
         editor.CommitInspected();
     controls.edited = false;
