@@ -2,10 +2,12 @@
 // that picks a body through the world's AABB query, a drag that moves the selection, drawing the
 // grid, the selection and its handles into the frame's batches, the frame that ends a turn and
 // its undo, the level's snapshot (Play and a save), the frame that ends each other kind of edit
-// and its undo and redo, and for scale the frame that draws and steps the level.
+// (a joint's values in the inspector among them) and its undo and redo, and for scale the frame
+// that draws and steps the level.
 
 #include "Framework/BodyInspector.h"
 #include "Framework/DrawBackend.h"
+#include "Framework/JointInspector.h"
 #include "Framework/Shell.h"
 
 #include <benchmark/benchmark.h>
@@ -221,6 +223,23 @@ void hinge(EditedPile& pile, float x)
     pile.editor().MouseUp(b2Vec2(x, -k_halfSize));
 }
 
+// An inspector edit of the selected joint's spring, as the panel makes it: values the library
+// reads back a rounding away.
+void inspectSpring(EditedPile& pile)
+{
+    b2Joint* joint = pile.editor().SelectedJoints().front();
+    for (const JointValue* row : jointValues(joint))
+    {
+        std::string label = row->label;
+        std::string error;
+        if (label == "Stiffness")
+            setJointValue(joint, *row, 4.5f, error);
+        else if (label == "Damping")
+            setJointValue(joint, *row, 0.37f, error);
+    }
+    pile.editor().CommitJointEdit();
+}
+
 // An inspector edit of the body at the box point, as the panel makes it.
 void inspect(EditedPile& pile, const std::function<void(b2Body&)>& edit)
 {
@@ -303,6 +322,15 @@ const EditKind k_editKinds[] = {
                      setBodyType(&b, b2_staticBody, error);
                  });
      }},
+    // A distance joint between two boxes, given a spring.
+    {"joint values",
+     [](EditedPile& p)
+     {
+         p.editor().SetJointKind(e_distanceJoint);
+         p.editor().MouseDown(b2Vec2(0.0f, k_halfSize), false);
+         p.editor().MouseUp(b2Vec2(k_spacing * 2.0f, k_halfSize));
+     },
+     nullptr, inspectSpring},
     // Zoomed in, so that the handle picked is the corner's.
     {"vertex drag",
      [](EditedPile& p)
@@ -392,21 +420,20 @@ void BM_EditorUndoRedo(benchmark::State& state, const EditKind* kind)
     bool undo = state.range(0) == 0;
     for (auto _ : state)
     {
-        if (!undo)
-        {
-            state.PauseTiming();
-            pile.editor().Undo();
-            state.ResumeTiming();
-        }
-        pile.editor().Undo();
         if (undo)
         {
+            pile.editor().Undo();
             state.PauseTiming();
             pile.editor().Redo();
             state.ResumeTiming();
         }
         else
+        {
+            state.PauseTiming();
+            pile.editor().Undo();
+            state.ResumeTiming();
             pile.editor().Redo();
+        }
     }
 }
 
