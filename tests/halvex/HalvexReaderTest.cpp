@@ -327,6 +327,33 @@ TEST(Reader, NamesNearTheKeysAreUnknownKeys)
     expectSameVerdict(document);
 }
 
+// More long key names than the reader keeps copies of, and names that share a known key's
+// length and its first, middle and last bytes: each is still its own key.
+TEST(Reader, EveryLongKeyNameIsItsOwnPastTheKeptNames)
+{
+    const int unknownCount = 300;
+    std::string document = R"({"body": [{"type": 2, "aqqqqqqVqqqqqqy": 5, )";
+    std::vector<std::string> expected;
+    for (int i = 0; i < unknownCount; ++i)
+    {
+        std::string key = "unknownLongKey" + std::to_string(1000 + i);
+        document += "\"" + key + "\": " + std::to_string(i) + ", ";
+        expected.push_back("body 0: unknown key \"" + key + "\" ignored");
+    }
+    expected.insert(expected.begin(), "body 0: unknown key \"aqqqqqqVqqqqqqy\" ignored");
+    expected.push_back("Note: world is not set to auto clear forces.");
+    document += R"("angularVelocity": 2, "linearVelocity": {"x": 3, "y": 4}}]})";
+    halvex::Options options;
+    options.quiet = true;
+    Halvex halvex(options);
+    std::unique_ptr<b2World> world = halvex.readWorldFromBuffer(document.data(), document.size());
+    ASSERT_NE(nullptr, world) << halvex.lastError();
+    EXPECT_EQ(expected, halvex.warnings());
+    EXPECT_EQ(2.0f, world->GetBodyList()->GetAngularVelocity());
+    EXPECT_EQ(b2Vec2(3.0f, 4.0f), world->GetBodyList()->GetLinearVelocity());
+    expectSameVerdict(document);
+}
+
 TEST(Reader, CommentsAreAllowed)
 {
     Halvex halvex(false);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,61 @@ constexpr ByteClasses k_classes;
 // strings again after the parse, so such a copy spares it going back to the text, which by then
 // has left the cache.
 const rapidjson::SizeType k_heldLength = 13;
+
+// The names of a document's longer keys, each kept once. A document repeats a few dozen key
+// names many thousand times; a key that points at its one copy here, rather than into the text,
+// is still in the cache when the decoder reads it again after the parse.
+class KeyNames
+{
+  public:
+    KeyNames() : m_slots(k_slots, nullptr) {}
+
+    // The kept copy of these bytes, or null once the names fill their room (a document of
+    // made-up keys then points into its text as before).
+    const char* held(const char* name, rapidjson::SizeType size)
+    {
+        for (size_t at = hash(name, size), probes = 0; probes < k_slots; at = next(at), ++probes)
+        {
+            const std::string* slot = m_slots[at];
+            if (!slot)
+            {
+                return keep(at, name, size);
+            }
+            if (slot->size() == size && std::memcmp(slot->data(), name, size) == 0)
+            {
+                return slot->data();
+            }
+        }
+        return nullptr;
+    }
+
+  private:
+    static const size_t k_slots = 512;
+    static const size_t k_mostNames = k_slots / 2;
+
+    static size_t hash(const char* name, rapidjson::SizeType size)
+    {
+        auto byte = [name](size_t i)
+        { return static_cast<size_t>(static_cast<unsigned char>(name[i])); };
+        return (size * 131 + byte(0) * 31 + byte(size / 2) * 7 + byte(size - 1)) & (k_slots - 1);
+    }
+
+    static size_t next(size_t at) { return (at + 1) & (k_slots - 1); }
+
+    const char* keep(size_t at, const char* name, rapidjson::SizeType size)
+    {
+        if (m_names.size() == k_mostNames)
+        {
+            return nullptr;
+        }
+        m_names.emplace_back(name, size);
+        m_slots[at] = &m_names.back();
+        return m_names.back().data();
+    }
+
+    std::deque<std::string> m_names;
+    std::vector<const std::string*> m_slots;
+};
 
 const ptrdiff_t k_spaceWordSize = sizeof(uint64_t);
 
@@ -98,8 +154,9 @@ double roundingOnce(double real, const char* text, const char* end)
 class Grammar
 {
   public:
-    Grammar(const char* begin, const char* end, bool strict, rapidjson::Document& document)
-        : m_at(begin), m_end(end), m_strict(strict), m_document(document)
+    Grammar(const char* begin, const char* end, bool strict, rapidjson::Document& document,
+            KeyNames* names)
+        : m_at(begin), m_end(end), m_strict(strict), m_document(document), m_names(names)
     {
     }
 
@@ -440,6 +497,14 @@ class Grammar
         }
     }
 
+    // A longer key found in the text is pointed at its name's one copy.
+    bool addKey(const Text& key)
+    {
+        const char* held = key.copied() || !m_names ? nullptr : m_names->held(key.data, key.size);
+        return held ? m_document.Key(held, key.size, false)
+                    : m_document.Key(key.data, key.size, key.copied());
+    }
+
     bool readObject()
     {
         m_document.StartObject();
@@ -474,7 +539,7 @@ class Grammar
             {
                 return false;
             }
-            m_document.Key(key.data, key.size, key.copied());
+            addKey(key);
             Token colon;
             if (!readToken(colon) || colon.type != Type::memberSeparator || !readValue())
             {
@@ -734,6 +799,7 @@ class Grammar
     const char* m_end;
     bool m_strict;
     rapidjson::Document& m_document;
+    KeyNames* m_names; // none: keys point into the text
     size_t m_depth = 0;
     std::string m_text;
     const char* m_problemAt = nullptr;
@@ -745,11 +811,11 @@ namespace
 {
 // The text as a document; when it is none, the verdict and, for a strict rule, the refusal.
 FastRead parse(const char* text, size_t length, bool strict, rapidjson::Document& document,
-               Refusal& refusal)
+               Refusal& refusal, KeyNames* names = nullptr)
 {
     size_t mark = codec::byteOrderMarkLength(text, length);
     bool parsed = false;
-    Grammar grammar(text + mark, text + length, strict, document);
+    Grammar grammar(text + mark, text + length, strict, document, names);
     auto generate = [&](rapidjson::Document&)
     {
         parsed = grammar.parse();
@@ -783,8 +849,9 @@ ReadRules ownTextRules()
 FastRead fastRead(const char* text, size_t length, const ReadRules& rules, ScenePlan& scene,
                   Refusal& refusal, std::vector<std::string>& warnings)
 {
+    KeyNames names; // outlives the document that points at it
     rapidjson::Document document;
-    FastRead verdict = parse(text, length, rules.strict, document, refusal);
+    FastRead verdict = parse(text, length, rules.strict, document, refusal, &names);
     if (verdict != FastRead::decoded)
     {
         return verdict;
