@@ -697,10 +697,8 @@ TEST(EditHistory, AJointEditShowsItsValuesAsReadBack)
         const JointValues after = jointValuesOf(read);
         EXPECT_EQ(jointValuesOf(joint), after);
         for (const JointValue* row : jointValues(read))
-        {
-            if (std::string(row->label) == "Stiffness")
-                EXPECT_NE(row->get(read), 4.5f) << "the fixture's stiffness reads back as typed";
-        }
+            EXPECT_TRUE(std::string(row->label) != "Stiffness" || row->get(read) != 4.5f)
+                << "the fixture's stiffness reads back as typed";
         ASSERT_TRUE(level.editor.Undo());
         EXPECT_EQ(jointValuesOf(joint), before);
         ASSERT_TRUE(level.editor.Redo());
