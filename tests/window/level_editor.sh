@@ -3,7 +3,7 @@
 # one from the panel, the digit keys pick tools, drags in the scene make a box and a circle,
 # Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo, a click selects and Delete removes, Play runs the
 # level and Stop brings it back as it was; Save as writes what was built; New over unsaved edits
-# asks first.
+# asks first; a joint's value typed into the inspector undoes and redoes.
 source "$SOURCE_DIR/tests/lib/window.sh"
 
 files="$window_tmp/files"
@@ -87,4 +87,28 @@ find_control "Drop edits"
 click_control "Drop edits"
 sleep 0.3
 [ "$(save dropped)" = "" ] || fail "Drop edits did not start a new level"
+
+# A hinge the joint tool makes between two boxes is selected; its motor speed typed into the
+# inspector is one step of the history, undone and redone byte for byte.
+send_key 2
+drag 400 300 500 360
+drag 550 300 650 360
+click_control "Tool/joint"
+drag 450 330 600 330
+save jointed >/dev/null
+click_control Selection
+scroll_panel 5
+type_into "Joint/Motor speed" 1.5
+send_key Return
+sleep 0.2
+scroll_panel 4
+save tuned >/dev/null
+grep -Eq '"motorSpeed" *: *(1.5|"3FC00000")' "$files/tuned.json" ||
+  fail "the motor speed typed into the inspector was not saved"
+send_key ctrl+z
+save untuned >/dev/null
+cmp -s "$files/jointed.json" "$files/untuned.json" || fail "Ctrl+Z did not undo the motor speed"
+send_key ctrl+shift+z
+save retuned >/dev/null
+cmp -s "$files/tuned.json" "$files/retuned.json" || fail "Ctrl+Shift+Z did not redo the motor speed"
 echo "level editor: passed"
