@@ -1350,25 +1350,34 @@ void LevelEditor::MouseDown(const b2Vec2& p, bool shift)
 }
 
 // The corners of a lone selected body's polygons and the points of its edges and chains have
-// handles that a drag moves.
+// handles that a drag moves; of the handles within reach, the one nearest the press, as
+// handles overlap when the view is zoomed out.
 bool LevelEditor::VertexDown(const b2Vec2& p)
 {
     if (m_selection.size() != 1)
         return false;
     const b2Body* body = m_selection.front();
+    float nearest = HandleRadius();
+    b2Fixture* found = nullptr;
     for (b2Fixture* f = m_selection.front()->GetFixtureList(); f != nullptr; f = f->GetNext())
     {
         std::vector<b2Vec2> points = verticesOf(f);
         for (size_t i = 0; i < points.size(); ++i)
-            if (b2Distance(body->GetWorldPoint(points[i]), p) <= HandleRadius())
+        {
+            float distance = b2Distance(body->GetWorldPoint(points[i]), p);
+            if (distance <= nearest)
             {
-                m_vertexFixture = f;
+                nearest = distance;
+                found = f;
                 m_vertexIndex = static_cast<int>(i);
-                m_drag = Drag::Vertex;
-                return true;
             }
+        }
     }
-    return false;
+    if (found == nullptr)
+        return false;
+    m_vertexFixture = found;
+    m_drag = Drag::Vertex;
+    return true;
 }
 
 void LevelEditor::SelectDown(const b2Vec2& p, bool shift)

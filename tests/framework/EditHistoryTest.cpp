@@ -621,6 +621,25 @@ TEST(EditHistory, AHistoryOfInspectorEditsKeepsItsLength)
 
 // Copies keep their originals' names and stand at the head of the lists in their originals'
 // order, the copied gear first.
+// Zoomed out, the handles of a box's corners overlap: a press drags the corner nearest it.
+TEST(EditHistory, AVertexDragTakesTheNearestCorner)
+{
+    EditedLevel level;
+    level.click(k_loose);
+    const float pixel = 0.2f;
+    ASSERT_GT(LevelEditor::k_pickPixels * pixel, 1.0f) << "two corners of the box within reach";
+    level.editor.SetPixelSize(pixel);
+    const b2Vec2 corner = k_loose + b2Vec2(0.5f, 0.5f);
+    level.drag(EditorTool::Select, corner, corner + b2Vec2(0.5f, 0.5f));
+    ASSERT_NE(nullptr, level.inspected());
+    std::vector<b2Vec2> corners = verticesOf(level.inspected()->GetFixtureList());
+    auto has = [&corners](b2Vec2 local)
+    { return std::find(corners.begin(), corners.end(), local) != corners.end(); };
+    EXPECT_TRUE(has(b2Vec2(1.0f, 1.0f))) << "the pressed corner moved";
+    EXPECT_TRUE(has(b2Vec2(0.5f, -0.5f))) << "the corner before it in the list stayed";
+    EXPECT_TRUE(has(b2Vec2(-0.5f, 0.5f)));
+}
+
 TEST(EditHistory, ADuplicateKeepsNamesAndOrder)
 {
     EditedLevel level;
